@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and benchmarking Velkaro 2 need,
+# and generates the locales the tests pin. Safe to run again: present packages are skipped.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config      # compiler and build
+  libgtest-dev libgmock-dev libbenchmark-dev        # tests and benchmarks
+  clang libclang-rt-14-dev                          # the fuzz build (libFuzzer, sanitizers)
+  libmpfr-dev                                       # reference arithmetic in the fidelity tests
+  libedit-dev                                       # line editing in the interactive CLI
+  qt6-base-dev                                      # the window (Widgets, Test)
+  xvfb xauth xdotool imagemagick x11-utils          # screenshots and typing into the real window
+  fonts-liberation2 fonts-dejavu-core fontconfig    # metric-compatible "Courier New" and a sans serif
+  locales                                           # de_DE and friends for the locale tests
+  libmuparser-dev libfparser-dev bc hyperfine time  # side-by-side benchmarks only
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Locales the tests run under; localedef rather than locale-gen, which would drop hand-made ones.
+for loc in en_US de_DE fr_FR de_CH nl_NL; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
+    "${sudo_cmd[@]}" localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
+  fi
+done

@@ -1,0 +1,58 @@
+// Helpers shared by the engine's tests: running one evaluation on a fresh engine and
+// describing Ext80 values bit for bit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/evaluate.h"
+
+inline std::string Describe(Ext80 value) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%04X:%016llX (%.21Lg)", SignExponentOf(value),
+                static_cast<unsigned long long>(SignificandOf(value)), value);
+  return text;
+}
+
+inline bool SameBits(Ext80 a, Ext80 b) {
+  return SignExponentOf(a) == SignExponentOf(b) && SignificandOf(a) == SignificandOf(b);
+}
+
+// Equal bit for bit when tolerance is 0, else within that relative distance.
+inline testing::AssertionResult Near(Ext80 actual, Ext80 expected, long double tolerance) {
+  const bool ok = tolerance == 0 ? SameBits(actual, expected)
+                                 : std::fabs(actual - expected) <=
+                                       tolerance * std::fmax(std::fabs(expected), 1e-300L);
+  if (ok) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "got " << Describe(actual) << ", want "
+                                     << Describe(expected) << " (tolerance " << (double)tolerance
+                                     << ")";
+}
+
+struct Outcome {
+  EvalStatus status = 0xFFFF;
+  Ext80 value = 0;
+  std::string error;
+  std::string rest;
+};
+
+// One Enter's evaluation as the window makes it: capacity 255, an empty aux text.
+inline Outcome EvaluateText(Engine& engine, std::string_view text) {
+  Text255 expr(text), aux;
+  Outcome outcome;
+  bool cellsReady = true;
+  outcome.value = engine.Evaluate(expr.Ref(), aux.Ref(), outcome.status, cellsReady);
+  outcome.error.assign(engine.ErrorText.view());
+  outcome.rest.assign(expr.view());
+  return outcome;
+}
+
+// Case names for parameterised tests: GoogleTest accepts only letters, digits and "_".
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}

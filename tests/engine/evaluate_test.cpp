@@ -1,0 +1,166 @@
+// Evaluate's contract: status word, value, accumulated error text, the text after ";",
+// the aux text handed back, start-up values and floating-point faults.
+#include <string>
+
+#include "engine_test_support.h"
+
+namespace {
+
+struct ContractCase {
+  std::string name;
+  std::string text;
+  EvalStatus status;
+  Ext80 value;
+  std::string error;
+  std::string rest;
+};
+
+class EvaluateContract : public testing::TestWithParam<ContractCase> {};
+
+TEST_P(EvaluateContract, GivesStatusValueErrorAndRest) {
+  const ContractCase& c = GetParam();
+  Engine engine;
+  const Outcome out = EvaluateText(engine, c.text);
+  EXPECT_EQ(out.status, c.status);
+  EXPECT_TRUE(Near(out.value, c.value, 0));
+  EXPECT_EQ(out.error, c.error);
+  EXPECT_EQ(out.rest, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EvaluateContract,
+    testing::Values(
+        ContractCase{"CommentComesBackUpperCase", "1+2;note", 1, 3, "", "NOTE"},
+        ContractCase{"CommentKeepsLeadingBlank", "2; x", 1, 2, "", " X"},
+        ContractCase{"WholeTextLeavesNoRest", "1+2", 1, 3, "", ""},
+        ContractCase{"EmptyText", "", 0, 0, " parentheses", ""},
+        ContractCase{"UnknownFirstCharacter", "?", 0, 0, " ? parentheses", "?"},
+        ContractCase{"MathThenSyntaxError", "1/0)", 0, 0, " /0 parentheses", "1/0)"},
+        ContractCase{"MathErrorAlone", "1/0", 9, 0, " /0", "1/0"},
+        ContractCase{"MathErrorsAccumulate", "1/0+LN(0)", 9, 0, " /0 Log0", "1/0+LN(0)"},
+        ContractCase{"CellWithoutTable", "A1+1", 2, 1, "", ""},
+        ContractCase{"CellAndMathError", "A1/0+1/0", 10, 0, " /0", "A1/0+1/0"},
+        ContractCase{"SyntaxErrorHidesMathError", "1/0+3E9 AND 1", 0, 0, " /0 Integer",
+                     "1/0+3E9 AND 1"},
+        ContractCase{"NegativeZeroResult", "-0", 1, -0.0L, "", ""}),
+    CaseName<ContractCase>);
+
+TEST(Evaluate, FailedCallLeavesNothingBehind) {
+  Engine engine;
+  EvaluateText(engine, "(1/0");
+  const Outcome out = EvaluateText(engine, "2*3");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(Near(out.value, 6, 0));
+  EXPECT_EQ(out.error, "");
+}
+
+TEST(Evaluate, ErrorTextStopsAtExactly255Characters) {
+  // Each "1E+" reports seven characters ( "1E+" in quotes), so 63 of them pass 255.
+  std::string text;
+  for (int i = 0; i < 63; ++i) text += "1E++";
+  text.pop_back();
+  Engine engine;
+  const Outcome out = EvaluateText(engine, text);
+  EXPECT_EQ(out.status, 9);
+  ASSERT_EQ(out.error.size(), 255u);
+  std::string expected;
+  for (int i = 0; i < 63; ++i) expected += " \"1E+\"";
+  EXPECT_EQ(out.error, expected.substr(0, 255));
+}
+
+TEST(Evaluate, AuxTextComesBackAsItWentIn) {
+  Engine engine;
+  for (const char* text : {"1+2", "(", "1/0"}) {
+    Text255 expr(text), aux("keep me");
+    EvalStatus status = 0;
+    bool ready = true;
+    engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+    EXPECT_EQ(aux.view(), "keep me") << text;
+    EXPECT_TRUE(ready) << text;
+  }
+}
+
+TEST(Evaluate, RestIsCutToTheCallersCapacity) {
+  Engine engine;
+  ShortString<5> expr("1;abcdefgh"), aux;
+  EXPECT_EQ(expr.view(), "1;abc");  // the caller's own text is already cut at its capacity
+  EvalStatus status = 0;
+  bool ready = true;
+  engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(expr.view(), "ABC");
+}
+
+TEST(Evaluate, StartUpValues) {
+  Engine engine;
+  EXPECT_TRUE(Near(DegToRad, 0.0174532925199432957691L, 0));
+  EXPECT_EQ(SignExponentOf(DegToRad), 0x3FF9);
+  EXPECT_EQ(SignificandOf(DegToRad), 0x8EFA351294E9C8AEull);
+  EXPECT_EQ(SignExponentOf(HalfPi), 0x3FFF);
+  EXPECT_EQ(SignificandOf(HalfPi), 0xC90FDAA22168C235ull);
+  EXPECT_EQ(SignExponentOf(engine.Sqrt2), 0x3FFF);
+  EXPECT_EQ(SignificandOf(engine.Sqrt2), 0xB504F333F9DE6484ull);
+  EXPECT_TRUE(SameBits(engine.AngleFactor, DegToRad));
+  EXPECT_TRUE(SameBits(engine.LastResult, 0));
+  EXPECT_EQ(engine.CellGrid, nullptr);
+  EXPECT_EQ(engine.EmptyCellCount, 0);
+}
+
+TEST(Evaluate, LastResultIsReadWhereverItStands) {
+  Engine engine;
+  engine.LastResult = 7;
+  EXPECT_TRUE(Near(EvaluateText(engine, "$+1").value, 8, 0));
+  EXPECT_TRUE(Near(EvaluateText(engine, ",*2").value, 14, 0));
+  EXPECT_TRUE(Near(EvaluateText(engine, "1.2.3").value, 0, 0));  // 1.2, then "." and 3 side by side
+  EXPECT_EQ(EvaluateText(engine, "1.2.3").error, " parentheses");
+}
+
+struct FaultCase {
+  std::string name;
+  std::string text;
+  FloatingPointFault::Kind kind;
+};
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndTheEvaluationAndTheNextCallWorks) {
+  const FaultCase& c = GetParam();
+  Engine engine;
+  engine.LastResult = 5;
+  Text255 expr(c.text), aux;
+  EvalStatus status = 77;
+  bool ready = true;
+  try {
+    engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+    ADD_FAILURE() << "no fault for " << c.text;
+  } catch (const FloatingPointFault& fault) {
+    EXPECT_EQ(fault.kind(), c.kind);
+  }
+  EXPECT_EQ(status, 77);  // no status is written
+  EXPECT_EQ(expr.view(), c.text);
+  const Outcome next = EvaluateText(engine, "$*2");
+  EXPECT_EQ(next.status, 1);
+  EXPECT_TRUE(Near(next.value, 10, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Faults,
+    testing::Values(FaultCase{"ProductOverflows", "1E4000*1E4000", FloatingPointFault::kOverflow},
+                    FaultCase{"SinhOverflows", "SINH(12000)", FloatingPointFault::kOverflow},
+                    FaultCase{"DegOverflows", "DEG(1E4931)", FloatingPointFault::kOverflow},
+                    FaultCase{"LiteralBeyondRange", "1E5000", FloatingPointFault::kOverflow},
+                    FaultCase{"SumOverflows", "1E4932+1E4932", FloatingPointFault::kOverflow},
+                    FaultCase{"ZeroToNegativePower", "0^-1", FloatingPointFault::kZeroDivide},
+                    FaultCase{"PowerLogarithmOverflows", "1E10^1E4931", FloatingPointFault::kOverflow},
+                    FaultCase{"RoundNearTopOfRange", "RNDG(1E4931)", FloatingPointFault::kOverflow},
+                    FaultCase{"DivisionBySmall", "1E4000/1E-4000", FloatingPointFault::kOverflow}),
+    CaseName<FaultCase>);
+
+TEST(Evaluate, NotANumberLastResultFaultsInIntegerConversion) {
+  Engine engine;
+  engine.LastResult = std::numeric_limits<Ext80>::quiet_NaN();
+  EXPECT_THROW(EvaluateText(engine, "$ AND 1"), FloatingPointFault);
+  EXPECT_EQ(EvaluateText(engine, "INT($)").error, " INT");  // the closed-range test refuses it
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The number-format settings of the user's locale that the result line follows: separators,
+// currency symbol and the positive and negative currency orders (Windows-style codes).
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct NumberSettings {
+  std::string decimalSeparator = ".";    // one character, UTF-8
+  std::string thousandsSeparator = ",";  // one character, UTF-8; never equal to the decimal one
+  std::string currencySymbol;            // the whole symbol, UTF-8; may be empty
+  int positiveCurrencyOrder = 0;         // 0..3
+  int negativeCurrencyOrder = 0;         // 0..15
+};
+
+// What the C library tells of a locale's currency layout (struct lconv's fields).
+struct CurrencyLayout {
+  int p_cs_precedes, p_sep_by_space, p_sign_posn;
+  int n_cs_precedes, n_sep_by_space, n_sign_posn;
+};
+
+// Windows-style orders for a C-library currency layout (documented fallbacks where the
+// layout has no Windows-style code).
+int PositiveCurrencyOrder(const CurrencyLayout& layout);
+int NegativeCurrencyOrder(const CurrencyLayout& layout);
+
+// The settings of the named locale ("" = the user's environment: LC_ALL, LC_NUMERIC,
+// LC_MONETARY, LANG), or nothing when the locale cannot be loaded. Reads the locale through
+// newlocale, so the process locale is neither needed nor changed.
+std::optional<NumberSettings> ReadNumberSettings(const std::string& localeName);
+
+// The user's settings, with the fallbacks when the environment names no usable locale.
+// Call it again when the locale may have changed.
+NumberSettings UserNumberSettings();
