@@ -1,0 +1,143 @@
+// UTF-8 <-> Windows-1252 for every host. Both directions run on each line of a CLI stream, so
+// each makes one allocation for its result and looks every byte up in a compile-time table.
+#include "text/cp1252.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The characters of the bytes 80..9F hexadecimal; the bytes A0..FF are U+00A0..U+00FF and
+// 00..7F are ASCII. The five bytes Windows-1252 leaves undefined stand for the C1 controls of
+// the same number, so that every byte survives a round trip.
+// clang-format off
+constexpr char32_t kHighCharacters[32] = {
+  //        +0      +1      +2      +3      +4      +5      +6      +7
+  /* 80 */  0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // € . ‚ ƒ „ … † ‡
+  /* 88 */  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // ˆ ‰ Š ‹ Œ . Ž .
+  /* 90 */  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // . ‘ ’ “ ” • – —
+  /* 98 */  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // ˜ ™ š › œ . ž Ÿ
+};
+// clang-format on
+
+constexpr char32_t CharacterOf(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F ? kHighCharacters[byte - 0x80] : char32_t{byte};
+}
+
+// The byte for a character, or '?' when Windows-1252 cannot hold it.
+char ByteOf(char32_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+    return static_cast<char>(character);
+  for (std::size_t i = 0; i < 32; ++i)
+    if (kHighCharacters[i] == character) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+// The UTF-8 form of each byte's character (at most three bytes: all lie below U+10000).
+struct Utf8Form {
+  std::uint8_t length;
+  char bytes[3];
+};
+
+constexpr std::array<Utf8Form, 256> MakeUtf8Forms() {
+  std::array<Utf8Form, 256> forms{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const char32_t c = CharacterOf(static_cast<unsigned char>(byte));
+    Utf8Form& f = forms[byte];
+    if (c < 0x80) {
+      f = {1, {static_cast<char>(c), 0, 0}};
+    } else if (c < 0x800) {
+      f = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+    } else {
+      f = {3,
+           {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))}};
+    }
+  }
+  return forms;
+}
+constexpr std::array<Utf8Form, 256> kUtf8Forms = MakeUtf8Forms();
+static_assert(kUtf8Forms[0x80].length == 3 && kUtf8Forms[0x80].bytes[0] == '\xE2' &&
+              kUtf8Forms[0x80].bytes[1] == '\x82' && kUtf8Forms[0x80].bytes[2] == '\xAC');
+
+// What a lead byte of well-formed UTF-8 demands: how many continuation bytes follow, and the
+// range the first of them must lie in (the rest lie in 80..BF). The narrowed ranges shut out
+// overlong forms, the surrogates D800..DFFF and everything above U+10FFFF; C0, C1 and F5..FF
+// never lead.
+struct LeadRule {
+  std::uint8_t first, last;  // the lead bytes the row covers
+  std::uint8_t follow;       // continuation bytes
+  std::uint8_t low, high;    // range of the first continuation byte
+};
+// clang-format off
+constexpr LeadRule kLeadRules[] = {
+  // first  last  follow  low   high
+  {  0xC2,  0xDF, 1,      0x80, 0xBF },
+  {  0xE0,  0xE0, 2,      0xA0, 0xBF },  // below A0: overlong, under U+0800
+  {  0xE1,  0xEC, 2,      0x80, 0xBF },
+  {  0xED,  0xED, 2,      0x80, 0x9F },  // from A0: surrogates
+  {  0xEE,  0xEF, 2,      0x80, 0xBF },
+  {  0xF0,  0xF0, 3,      0x90, 0xBF },  // below 90: overlong, under U+10000
+  {  0xF1,  0xF3, 3,      0x80, 0xBF },
+  {  0xF4,  0xF4, 3,      0x80, 0x8F },  // from 90: above U+10FFFF
+};
+// clang-format on
+
+// Indexed by the byte minus 80 hexadecimal; follow 0 marks a byte that cannot lead.
+constexpr std::array<LeadRule, 128> MakeLeads() {
+  std::array<LeadRule, 128> leads{};
+  for (const LeadRule& rule : kLeadRules)
+    for (unsigned byte = rule.first; byte <= rule.last; ++byte) leads[byte - 0x80] = rule;
+  return leads;
+}
+constexpr std::array<LeadRule, 128> kLeads = MakeLeads();
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+  // Never longer than the input: every character and every bad byte gives one byte.
+  std::string out(utf8.size(), '\0');
+  char* o = out.data();
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char lead = s[i];
+    if (lead < 0x80) {
+      *o++ = static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const LeadRule& rule = kLeads[lead - 0x80];
+    bool wellFormed = rule.follow != 0 && n - i > rule.follow && s[i + 1] >= rule.low &&
+                      s[i + 1] <= rule.high;
+    for (std::size_t k = 2; wellFormed && k <= rule.follow; ++k)
+      wellFormed = (s[i + k] & 0xC0) == 0x80;
+    if (!wellFormed) {
+      // One "?" for the bad byte alone: decoding starts afresh at the next byte, so each byte
+      // of a broken sequence gives its own "?" and a good sequence right after it survives.
+      *o++ = '?';
+      ++i;
+      continue;
+    }
+    char32_t character = lead & (0x3F >> rule.follow);
+    for (std::size_t k = 1; k <= rule.follow; ++k) character = (character << 6) | (s[i + k] & 0x3F);
+    *o++ = ByteOf(character);
+    i += 1 + rule.follow;
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return out;
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::size_t size = 0;
+  for (const char b : bytes) size += kUtf8Forms[static_cast<unsigned char>(b)].length;
+  std::string out(size, '\0');
+  char* o = out.data();
+  for (const char b : bytes) {
+    const Utf8Form& form = kUtf8Forms[static_cast<unsigned char>(b)];
+    for (std::size_t k = 0; k < form.length; ++k) *o++ = form.bytes[k];
+  }
+  return out;
+}

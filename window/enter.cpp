@@ -1,0 +1,89 @@
+// The road of one Enter, from the entry line's text to the result line's text and colour.
+#include "window/enter.h"
+
+#include "text/cp1252.h"
+
+namespace {
+
+// Cuts a UTF-8 text after its 255th character.
+std::string CutToCharacters(std::string text, std::size_t limit) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == limit) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+void SwapCommasAndDots(std::string& text) {
+  for (char& c : text) {
+    if (c == ',') c = '.';
+    else if (c == '.') c = ',';
+  }
+}
+
+}  // namespace
+
+std::string FaultMessage(FloatingPointFault::Kind kind) {
+  switch (kind) {
+    case FloatingPointFault::kOverflow: return "Überlauf bei Fließkommaoperation.";
+    case FloatingPointFault::kZeroDivide: return "Fließkommadivision durch Null.";
+    case FloatingPointFault::kInvalid: break;
+  }
+  return "Fehler bei Fließkommaoperation.";
+}
+
+std::string FailureText(std::string_view errorText) {
+  if (errorText.empty()) return "=== Error ===";
+  Text255 text("Err");
+  text.Append(errorText);  // the error text begins with a blank: "Err parentheses"
+  return Cp1252ToUtf8(text.view());
+}
+
+EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,
+                      FormatFields& fields, const NumberSettings& settings,
+                      HistoryList* history) {
+  EnterOutcome outcome;
+  Text255 expression(entryText);
+  TrimText(expression);
+  if (expression.empty()) return outcome;
+  outcome.evaluated = true;
+  outcome.trimmed.assign(expression.view());
+
+  Text255 aux;
+  EvalStatus status = 0;
+  bool cellsReady = true;
+  try {
+    outcome.value = engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
+  } catch (const FloatingPointFault& fault) {
+    outcome.fault = fault.kind();
+    return outcome;
+  }
+  outcome.status = status;
+  outcome.rest.assign(expression.view());
+
+  if (status != 1) {
+    outcome.resultText = FailureText(engine.ErrorText.view());
+    outcome.colour = ResultColour::kRed;
+    return outcome;
+  }
+  const ResDigitsOutcome digits = ResDigits(controls.selectedDisplayItem, controls.digitsText, fields);
+  controls.digitsText = digits.digitsText;
+  if (digits.selectFirstItem) {
+    controls.selectedDisplayItem = 0;
+    outcome.selectFirstDisplayItem = true;
+  }
+  std::string text = CutToCharacters(
+      FormatValueText(outcome.value, fields.DisplayMode, fields.FormatPrecision,
+                      fields.FormatDigits, settings),
+      255);
+  if (controls.swapCommas) SwapCommasAndDots(text);
+  outcome.resultText = std::move(text);
+  outcome.colour = ResultColour::kBlack;
+  engine.LastResult = outcome.value;
+  if (history != nullptr) AddToHistory(*history, outcome.trimmed);
+  return outcome;
+}

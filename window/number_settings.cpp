@@ -1,0 +1,181 @@
+// Reads a locale's number-format settings from the C library and turns its currency layout
+// (struct lconv's p_*/n_* fields) into the Windows-style order codes the result line uses.
+#include "window/number_settings.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// clang-format off
+// One row per (cs_precedes, sep_by_space), one column per sign_posn 0..4, indexed
+// [cs_precedes][sep_by_space][sign_posn]. A cell holds the Windows-style code whose template
+// writes what the C library writes for 1 or -1; the comments show the C library's text.
+//
+// A "~" marks a text that no code writes. Those cells hold the code that keeps the order of
+// number, symbol and sign and moves the space to the one other place a code puts it:
+//   cs=1 sep=1 posn=4   "$- 1"  ->  12 "$ -1"
+//   cs=1 sep=2 posn=1,3 "- $1"  ->   9 "-$ 1"
+//   cs=0 sep=1 posn=3   "1 -$"  ->  13 "1- $"
+//   cs=0 sep=2 posn=2,4 "1$ -"  ->  10 "1 $-"
+constexpr int kNegativeOrder[2][3][5] = {
+  //           posn:    0   1   2   3   4        0      1      2      3      4
+  /* cs=0 sep=0 */ {{   4,  5,  7,  6,  7 },  // (1$)   -1$    1$-    1-$    1$-
+  /* cs=0 sep=1 */  {  15,  8, 10, 13, 10 },  // (1 $)  -1 $   1 $-  ~1 -$   1 $-
+  /* cs=0 sep=2 */  {   4,  5, 10, 13, 10 }}, // (1$)   -1$   ~1$ -   1- $  ~1$ -
+  /* cs=1 sep=0 */ {{   0,  1,  3,  1,  2 },  // ($1)   -$1    $1-   -$1    $-1
+  /* cs=1 sep=1 */  {  14,  9, 11,  9, 12 },  // ($ 1)  -$ 1   $ 1-  -$ 1  ~$- 1
+  /* cs=1 sep=2 */  {   0,  9,  3,  9, 12 }}, // ($1)  ~- $1   $1-  ~- $1   $ -1
+};
+
+// The same for positive amounts. The positive templates have no sign and no parentheses, so
+// sign_posn matters only where sep_by_space=2 puts a space between the symbol and an empty
+// sign that stands next to the number: posn 4 after a leading symbol, posn 3 before a
+// trailing one.
+constexpr int kPositiveOrder[2][3][5] = {
+  //           posn:    0   1   2   3   4
+  /* cs=0 sep=0 */ {{   1,  1,  1,  1,  1 },  // 1$
+  /* cs=0 sep=1 */  {   3,  3,  3,  3,  3 },  // 1 $
+  /* cs=0 sep=2 */  {   1,  1,  1,  3,  1 }}, // 1$, posn 3: 1 $
+  /* cs=1 sep=0 */ {{   0,  0,  0,  0,  0 },  // $1
+  /* cs=1 sep=1 */  {   2,  2,  2,  2,  2 },  // $ 1
+  /* cs=1 sep=2 */  {   0,  0,  0,  0,  2 }}, // $1, posn 4: $ 1
+};
+// clang-format on
+
+// CHAR_MAX (the C locale: "not available") and any value outside the fields' ranges give 0,
+// the order a locale without currency data shows on Windows.
+int LookUp(const int (&table)[2][3][5], int csPrecedes, int sepBySpace, int signPosn) {
+  if (csPrecedes < 0 || csPrecedes > 1 || sepBySpace < 0 || sepBySpace > 2 || signPosn < 0 ||
+      signPosn > 4)
+    return 0;
+  return table[csPrecedes][sepBySpace][signPosn];
+}
+
+// The bytes of the first character of a UTF-8 text, or empty when the text is empty or does
+// not begin with a well-formed character (overlong forms and surrogates included).
+std::string_view FirstUtf8Character(std::string_view text) {
+  if (text.empty()) return {};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length;
+  char32_t minimum;
+  if (lead < 0x80) return text.substr(0, 1);
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, minimum = 0x10000;
+  } else {
+    return {};
+  }
+  if (text.size() < length) return {};
+  char32_t code = lead & (0x3F >> (length - 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return {};
+    code = (code << 6) | (c & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return text.substr(0, length);
+}
+
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::string_view first = FirstUtf8Character(text);
+    if (first.empty()) return false;
+    text.remove_prefix(first.size());
+  }
+  return true;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A locale text in UTF-8. Texts of a locale with another character set (fr_FR.ISO-8859-1's
+// no-break space, for instance) are converted; empty when that fails.
+std::string ToUtf8(const char* text, const char* codeset) {
+  const std::string_view bytes = text ? text : "";
+  if (IsAscii(bytes) || std::strcmp(codeset, "UTF-8") == 0) return std::string(bytes);
+  iconv_t cd = iconv_open("UTF-8", codeset);
+  if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return {};
+  std::string in(bytes);
+  std::string out(in.size() * 4 + 4, '\0');
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  const std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) return {};
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The one-byte monetary fields come as a pointer to the byte itself, so 0 is a value, not an
+// empty text. glibc stores "not available" as 0xFF, which localeconv reports as CHAR_MAX.
+int ByteField(locale_t locale, nl_item item) {
+  const char* text = nl_langinfo_l(item, locale);
+  if (text == nullptr) return CHAR_MAX;
+  const auto byte = static_cast<unsigned char>(text[0]);
+  return byte == 0xFF ? CHAR_MAX : static_cast<signed char>(byte);
+}
+
+}  // namespace
+
+int PositiveCurrencyOrder(const CurrencyLayout& layout) {
+  return LookUp(kPositiveOrder, layout.p_cs_precedes, layout.p_sep_by_space, layout.p_sign_posn);
+}
+
+int NegativeCurrencyOrder(const CurrencyLayout& layout) {
+  return LookUp(kNegativeOrder, layout.n_cs_precedes, layout.n_sep_by_space, layout.n_sign_posn);
+}
+
+NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_view thousandsSep,
+                                  std::string_view currencySymbol, const CurrencyLayout& layout) {
+  NumberSettings settings;
+  const std::string_view decimal = FirstUtf8Character(decimalPoint);
+  settings.decimalSeparator = decimal.empty() ? "." : std::string(decimal);
+  const std::string_view thousands = FirstUtf8Character(thousandsSep);
+  settings.thousandsSeparator = thousands.empty() ? "," : std::string(thousands);
+  // A locale without a thousands separator whose decimal separator is "," (and the odd locale
+  // that gives both the same character) would make 1,234,5 unreadable: take the other of the
+  // two usual separators.
+  if (settings.thousandsSeparator == settings.decimalSeparator)
+    settings.thousandsSeparator.assign(1, settings.decimalSeparator == "," ? '.' : ',');
+  if (IsUtf8(currencySymbol)) settings.currencySymbol = std::string(currencySymbol);
+  settings.positiveCurrencyOrder = PositiveCurrencyOrder(layout);
+  settings.negativeCurrencyOrder = NegativeCurrencyOrder(layout);
+  return settings;
+}
+
+std::optional<NumberSettings> ReadNumberSettings(const std::string& localeName) {
+  locale_t locale = newlocale(LC_ALL_MASK, localeName.c_str(), static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return std::nullopt;
+  const char* codeset = nl_langinfo_l(CODESET, locale);
+  if (codeset == nullptr) codeset = "";
+  const CurrencyLayout layout{
+      ByteField(locale, __P_CS_PRECEDES),  ByteField(locale, __P_SEP_BY_SPACE),
+      ByteField(locale, __P_SIGN_POSN),    ByteField(locale, __N_CS_PRECEDES),
+      ByteField(locale, __N_SEP_BY_SPACE), ByteField(locale, __N_SIGN_POSN),
+  };
+  // The numeric thousands separator, not the monetary one: the result line has one number
+  // layout, which the currency layout embeds.
+  const std::string decimalPoint = ToUtf8(nl_langinfo_l(RADIXCHAR, locale), codeset);
+  const std::string thousandsSep = ToUtf8(nl_langinfo_l(THOUSEP, locale), codeset);
+  const std::string currencySymbol = ToUtf8(nl_langinfo_l(__CURRENCY_SYMBOL, locale), codeset);
+  NumberSettings settings = MakeNumberSettings(decimalPoint, thousandsSep, currencySymbol, layout);
+  freelocale(locale);
+  return settings;
+}
+
+NumberSettings UserNumberSettings() { return ReadNumberSettings("").value_or(NumberSettings{}); }

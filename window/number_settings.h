@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct NumberSettings {
   std::string decimalSeparator = ".";    // one character, UTF-8
@@ -23,6 +24,11 @@ struct CurrencyLayout {
 // layout has no Windows-style code).
 int PositiveCurrencyOrder(const CurrencyLayout& layout);
 int NegativeCurrencyOrder(const CurrencyLayout& layout);
+
+// The settings from a locale's texts (UTF-8) and currency layout: the first character of each
+// separator or its fallback, the whole symbol (empty unless well-formed UTF-8), the orders.
+NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_view thousandsSep,
+                                  std::string_view currencySymbol, const CurrencyLayout& layout);
 
 // The settings of the named locale ("" = the user's environment: LC_ALL, LC_NUMERIC,
 // LC_MONETARY, LANG), or nothing when the locale cannot be loaded. Reads the locale through

@@ -1,0 +1,104 @@
+// ResDigits: turns the display-mode selector and the digits box into the formatting fields,
+// and the digits box's text into the digit count that is in force.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "window/result_display.h"
+
+namespace {
+
+// Far beyond any digit count, yet small enough that one more digit cannot overflow: a run of
+// forty digits simply means "as many as possible".
+constexpr std::int64_t kSaturation = 1'000'000'000'000;
+
+int DigitValue(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+struct IntegerReading {
+  std::int64_t value;  // of the whole text, or of its valid beginning (0 when there is none)
+  bool valid;          // the whole text is one number
+};
+
+// Decimal digits after an optional "+" or "-", or "$" and hexadecimal digits; a sign before
+// "$" is not part of the notation, so "-$A" reads as an invalid 0.
+IntegerReading ReadInteger(std::string_view text) {
+  std::size_t i = 0;
+  int base = 10;
+  bool negative = false;
+  if (!text.empty() && text[0] == '$') {
+    base = 16;
+    i = 1;
+  } else if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  const std::size_t firstDigit = i;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const int d = DigitValue(text[i], base);
+    if (d < 0) break;
+    value = std::min<std::int64_t>(value * base + d, kSaturation);
+  }
+  const bool valid = i > firstDigit && i == text.size();
+  return {negative ? -value : value, valid};
+}
+
+std::string_view Trimmed(std::string_view text) {
+  auto blankish = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && blankish(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blankish(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
+                           FormatFields& fields) {
+  ResDigitsOutcome outcome;
+  fields.DisplayMode = static_cast<std::uint8_t>(selectedDisplayItem & 0xFF);
+
+  std::int64_t n = 18;
+  bool valid = true;
+  if (const std::string_view text = Trimmed(digitsText); !text.empty()) {
+    const IntegerReading reading = ReadInteger(text);
+    n = reading.value;
+    valid = reading.valid;
+  }
+  n = std::clamp<std::int64_t>(n, 0, 18);
+
+  // An invalid text leaves the precision and digit count of the last Enter in force, while the
+  // new display mode already counts; the corrected number shown in the box counts next time.
+  if (valid) {
+    const int count = static_cast<int>(n);
+    switch (fields.DisplayMode) {
+      case kLayoutGeneral:
+        fields.FormatPrecision = count;
+        fields.FormatDigits = 4;
+        break;
+      case kLayoutExponent:
+        fields.FormatPrecision = count + 1;
+        fields.FormatDigits = 4;
+        break;
+      case kLayoutFixed:
+      case kLayoutNumber:
+      case kLayoutCurrency:
+        fields.FormatPrecision = 18;
+        fields.FormatDigits = count;
+        break;
+      default:  // no item selected
+        fields.DisplayMode = kLayoutGeneral;
+        outcome.selectFirstItem = true;
+        fields.FormatPrecision = 14;
+        fields.FormatDigits = 4;
+        n = 14;
+        break;
+    }
+  }
+  outcome.digitsText = std::to_string(n);
+  return outcome;
+}

@@ -1,0 +1,264 @@
+// The text of the result line: the value's 18 significant decimal digits, rounded once more
+// for the chosen precision and decimals, written in the general, exponent, fixed, number or
+// currency layout with the locale's separators.
+#include "window/result_display.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSignificantDigits = 18;
+constexpr std::uint16_t kExponentAllOnes = 0x7FFF;
+
+// clang-format off
+// ORDER: indexed by the Windows-style currency order codes of NumberSettings. "$" is the
+// currency symbol, "*" the number layout without its sign; every other character is itself.
+constexpr std::string_view kPositiveTemplates[4] = {
+  /* 0 */ "$*",   /* 1 */ "*$",   /* 2 */ "$ *",  /* 3 */ "* $",
+};
+constexpr std::string_view kNegativeTemplates[16] = {
+  /*  0 */ "($*)",  /*  1 */ "-$*",   /*  2 */ "$-*",   /*  3 */ "$*-",
+  /*  4 */ "(*$)",  /*  5 */ "-*$",   /*  6 */ "*-$",   /*  7 */ "*$-",
+  /*  8 */ "-* $",  /*  9 */ "-$ *",  /* 10 */ "* $-",  /* 11 */ "$ *-",
+  /* 12 */ "$ -*",  /* 13 */ "*- $",  /* 14 */ "($ *)", /* 15 */ "(* $)",
+};
+// clang-format on
+
+void DropTrailingZeros(DecimalForm& form) {
+  while (form.count > 0 && form.digits[form.count - 1] == '0') --form.count;
+}
+
+// Keeps the first k digits (k < 18), rounding half away from zero on the decimal digits. A carry
+// out of the first digit leaves "1" one place higher; with k = 0 that is how 0.6 becomes 1.
+// A value that rounds to nothing keeps its sign and exponent, so -0.4 can still show "-0".
+void RoundToDigits(DecimalForm& form, int k) {
+  const char next = k < form.count ? form.digits[k] : '0';
+  form.count = static_cast<std::uint8_t>(std::min<int>(form.count, k));
+  if (next >= '5') {
+    int i = k - 1;
+    while (i >= 0 && form.digits[i] == '9') --i;
+    if (i < 0) {
+      form.digits[0] = '1';
+      form.count = 1;
+      ++form.exponent;
+    } else {
+      ++form.digits[i];
+      form.count = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+  DropTrailingZeros(form);
+}
+
+// Writes the digit string from left to right; once it is used up, every further digit is 0.
+class DigitReader {
+ public:
+  explicit DigitReader(const DecimalForm& form) : form_(form) {}
+  char Next() { return position_ < form_.count ? form_.digits[position_++] : '0'; }
+  bool AnyLeft() const { return position_ < form_.count; }
+  std::string_view Rest() {
+    const std::string_view rest(form_.digits + position_, form_.count - position_);
+    position_ = form_.count;
+    return rest;
+  }
+
+ private:
+  const DecimalForm& form_;
+  int position_ = 0;
+};
+
+void AppendMagnitude(std::string& out, int value, int minimumWidth) {
+  const std::string magnitude = std::to_string(std::abs(value));
+  if (static_cast<int>(magnitude.size()) < minimumWidth)
+    out.append(minimumWidth - magnitude.size(), '0');
+  out += magnitude;
+}
+
+// The layouts below write the sign themselves, except the currency layout's "*" part.
+
+void WriteGeneral(std::string& out, const DecimalForm& form, int precision,
+                  const NumberSettings& settings) {
+  const int e = form.exponent;
+  DigitReader reader(form);
+  if (form.negative) out += '-';
+  if (e > precision || e < -3) {
+    out += reader.Next();
+    if (reader.AnyLeft()) (out += settings.decimalSeparator) += reader.Rest();
+    out += 'E';
+    if (e - 1 < 0) out += '-';
+    AppendMagnitude(out, e - 1, 0);
+  } else if (e <= 0) {
+    out += '0';
+    if (form.count > 0) {
+      out += settings.decimalSeparator;
+      out.append(-e, '0');
+      out += reader.Rest();
+    }
+  } else {
+    for (int i = 0; i < e; ++i) out += reader.Next();
+    if (reader.AnyLeft()) (out += settings.decimalSeparator) += reader.Rest();
+  }
+}
+
+// The exponent is padded to `digits` characters only for 0..3: the window passes 4 and so
+// shows E+3, while a caller asking for 3 gets E+003.
+void WriteExponent(std::string& out, const DecimalForm& form, int precision, int digits,
+                   const NumberSettings& settings) {
+  DigitReader reader(form);
+  if (form.negative) out += '-';
+  out += reader.Next();
+  out += settings.decimalSeparator;
+  for (int i = 1; i < precision; ++i) out += reader.Next();
+  const int power = form.count == 0 ? 0 : form.exponent - 1;
+  out += 'E';
+  out += power < 0 ? '-' : '+';
+  AppendMagnitude(out, power, digits >= 0 && digits <= 3 ? digits : 0);
+}
+
+// Fixed and number layouts without the sign; e is at most 18 here (larger ones go general).
+void WriteFixedUnsigned(std::string& out, const DecimalForm& form, int digits, bool grouped,
+                        const NumberSettings& settings) {
+  const int e = form.exponent;
+  DigitReader reader(form);
+  if (e <= 0) {
+    out += '0';
+  } else {
+    for (int i = 0; i < e; ++i) {
+      if (grouped && i > 0 && (e - i) % 3 == 0) out += settings.thousandsSeparator;
+      out += reader.Next();
+    }
+  }
+  const int decimals = std::min(digits, kSignificantDigits);
+  if (decimals > 0) {
+    out += settings.decimalSeparator;
+    int written = 0;
+    if (e < 0) {
+      written = std::min(-e, decimals);
+      out.append(written, '0');
+    }
+    for (; written < decimals; ++written) out += reader.Next();
+  }
+}
+
+void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
+                   const NumberSettings& settings) {
+  std::string number;
+  WriteFixedUnsigned(number, form, digits, true, settings);
+  const std::string_view pattern =
+      form.negative ? kNegativeTemplates[std::clamp(settings.negativeCurrencyOrder, 0, 15)]
+                    : kPositiveTemplates[std::clamp(settings.positiveCurrencyOrder, 0, 3)];
+  for (char c : pattern) {
+    if (c == '$')
+      out += settings.currencySymbol;
+    else if (c == '*')
+      out += number;
+    else
+      out += c;
+  }
+}
+
+// Cuts a UTF-8 text after its first 255 characters (code points), never inside one.
+void CutTo255Characters(std::string& text) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (++characters > 255) {
+      text.resize(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+DecimalForm ToDecimalForm(Ext80 value) {
+  DecimalForm form;
+  int biased = BiasedExponentOf(value);
+  std::uint64_t significand = SignificandOf(value);
+  if (biased == 0) return form;  // zero, denormals and pseudo-denormals alike
+  if (biased == kExponentAllOnes) {
+    // Only the top 16 significand bits decide, so 8000 0000 0000 0001 counts as infinite too.
+    if ((significand >> 48) == 0x8000) {
+      form.exponent = DecimalForm::kInfinity;
+      form.negative = SignBitOf(value);
+    } else {
+      form.exponent = DecimalForm::kNotANumber;
+    }
+    return form;
+  }
+  // An unnormal (integer bit clear) still denotes significand * 2^(biased - 16446); the
+  // processor refuses it as an operand and the C library prints it as "nan", so normalise it
+  // first. What lands below 2^-16382 is the zero form, like every other value down there.
+  if ((significand >> 63) == 0) {
+    if (significand == 0) return form;  // a pseudo-zero
+    const int shift = std::countl_zero(significand);
+    if (shift >= biased) return form;
+    significand <<= shift;
+    biased -= shift;
+  }
+  const Ext80 magnitude = MakeExt80(static_cast<std::uint16_t>(biased), significand);
+
+  // to_chars is correctly rounded (ties to even) and ignores the C library's locale:
+  // "d.ddddddddddddddddde+X" with 17 digits after the point.
+  char text[48];
+  const auto written =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+  const char* end = written.ptr;
+  const char* e = std::find(static_cast<const char*>(text), end, 'e');
+  int power = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, power);
+  form.digits[0] = text[0];
+  std::copy(text + 2, text + 2 + (kSignificantDigits - 1), form.digits + 1);
+  form.count = kSignificantDigits;
+  form.exponent = static_cast<std::int16_t>(power + 1);
+  form.negative = SignBitOf(value);
+  DropTrailingZeros(form);
+  return form;
+}
+
+std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std::int32_t digits,
+                            const NumberSettings& settings) {
+  // Unknown format numbers are general through and through, unlimited decimals included.
+  if (format < kLayoutGeneral || format > kLayoutCurrency) format = kLayoutGeneral;
+  precision = std::clamp(precision, 2, kSignificantDigits);
+
+  DecimalForm form = ToDecimalForm(value);
+  if (form.exponent == DecimalForm::kInfinity) return "INF";
+  if (form.exponent == DecimalForm::kNotANumber) return "NAN";
+
+  // 64-bit, so that an exponent of 4933 plus any digit count cannot overflow.
+  const bool limitedDecimals = format >= kLayoutFixed;
+  const std::int64_t k =
+      limitedDecimals ? std::int64_t{form.exponent} + digits : std::int64_t{precision};
+  if (k < 0) {
+    form = DecimalForm{};
+  } else if (const std::int64_t kept = std::min<std::int64_t>(k, precision);
+             kept < kSignificantDigits) {
+    RoundToDigits(form, static_cast<int>(kept));
+  }
+
+  int layout = format;
+  if (limitedDecimals && form.exponent > precision) layout = kLayoutGeneral;
+
+  std::string out;
+  switch (layout) {
+    case kLayoutExponent:
+      WriteExponent(out, form, precision, digits, settings);
+      break;
+    case kLayoutFixed:
+    case kLayoutNumber:
+      if (form.negative) out += '-';
+      WriteFixedUnsigned(out, form, digits, layout == kLayoutNumber, settings);
+      break;
+    case kLayoutCurrency:
+      WriteCurrency(out, form, digits, settings);
+      break;
+    default:
+      WriteGeneral(out, form, precision, settings);
+      break;
+  }
+  CutTo255Characters(out);
+  return out;
+}

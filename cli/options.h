@@ -1,0 +1,24 @@
+// The command line of velkaro2-cli.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "window/number_settings.h"
+
+struct CliOptions {
+  bool help = false;
+  bool json = false;
+  bool radians = false;
+  bool swapCommas = false;
+  bool noColour = false;       // NO_COLOR is set
+  int displayItem = 0;         // 0 "--", 1 "ex", 2 "fx", 3 "nu", 4 "cu"
+  std::string digitsText = "18";
+  NumberSettings settings;     // the locale's, with the overrides applied
+  std::vector<std::string> expressions;
+};
+
+// Fills options from argv; on a usage error returns false with the reason.
+bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error);
+
+extern const char kHelpText[];

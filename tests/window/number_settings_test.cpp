@@ -1,0 +1,289 @@
+// The locale adapter: C-library currency layouts mapped to Windows-style orders, the
+// separator fallbacks, and the settings read from real locales.
+#include "window/number_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window/result_display.h"
+
+namespace {
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// Currency orders. Each case also writes 1 or -1 with the chosen template, which must
+// read as the C library's own text for that layout (or, where no template can, its fallback).
+
+struct OrderCase {
+  const char* name;
+  int csPrecedes, sepBySpace, signPosn;
+  int order;
+  const char* written;  // the amount 1 (or -1) with symbol "$", no decimals
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+std::string WriteOne(bool negative, int order) {
+  const NumberSettings settings{".", ",", "$", order, order};
+  return FormatValueText(negative ? -1.0L : 1.0L, kLayoutCurrency, 18, 0, settings);
+}
+
+// clang-format off
+const OrderCase kNegativeCases[] = {
+  // name                cs sep posn  order written
+  {"Cs1Sep0Posn0",       1, 0,  0,    0,    "($1)"},
+  {"Cs1Sep0Posn1",       1, 0,  1,    1,    "-$1"},
+  {"Cs1Sep0Posn2",       1, 0,  2,    3,    "$1-"},
+  {"Cs1Sep0Posn3",       1, 0,  3,    1,    "-$1"},
+  {"Cs1Sep0Posn4",       1, 0,  4,    2,    "$-1"},
+  {"Cs1Sep1Posn0",       1, 1,  0,    14,   "($ 1)"},
+  {"Cs1Sep1Posn1",       1, 1,  1,    9,    "-$ 1"},
+  {"Cs1Sep1Posn2",       1, 1,  2,    11,   "$ 1-"},
+  {"Cs1Sep1Posn3",       1, 1,  3,    9,    "-$ 1"},
+  {"Cs1Sep1Posn4",       1, 1,  4,    12,   "$ -1"},   // C library "$- 1"
+  {"Cs1Sep2Posn0",       1, 2,  0,    0,    "($1)"},
+  {"Cs1Sep2Posn1",       1, 2,  1,    9,    "-$ 1"},   // C library "- $1"
+  {"Cs1Sep2Posn2",       1, 2,  2,    3,    "$1-"},
+  {"Cs1Sep2Posn3",       1, 2,  3,    9,    "-$ 1"},   // C library "- $1"
+  {"Cs1Sep2Posn4",       1, 2,  4,    12,   "$ -1"},
+  {"Cs0Sep0Posn0",       0, 0,  0,    4,    "(1$)"},
+  {"Cs0Sep0Posn1",       0, 0,  1,    5,    "-1$"},
+  {"Cs0Sep0Posn2",       0, 0,  2,    7,    "1$-"},
+  {"Cs0Sep0Posn3",       0, 0,  3,    6,    "1-$"},
+  {"Cs0Sep0Posn4",       0, 0,  4,    7,    "1$-"},
+  {"Cs0Sep1Posn0",       0, 1,  0,    15,   "(1 $)"},
+  {"Cs0Sep1Posn1",       0, 1,  1,    8,    "-1 $"},
+  {"Cs0Sep1Posn2",       0, 1,  2,    10,   "1 $-"},
+  {"Cs0Sep1Posn3",       0, 1,  3,    13,   "1- $"},   // C library "1 -$"
+  {"Cs0Sep1Posn4",       0, 1,  4,    10,   "1 $-"},
+  {"Cs0Sep2Posn0",       0, 2,  0,    4,    "(1$)"},
+  {"Cs0Sep2Posn1",       0, 2,  1,    5,    "-1$"},
+  {"Cs0Sep2Posn2",       0, 2,  2,    10,   "1 $-"},   // C library "1$ -"
+  {"Cs0Sep2Posn3",       0, 2,  3,    13,   "1- $"},
+  {"Cs0Sep2Posn4",       0, 2,  4,    10,   "1 $-"},   // C library "1$ -"
+};
+
+const OrderCase kPositiveCases[] = {
+  // name                cs sep posn  order written
+  {"Cs1Sep0Posn0",       1, 0,  0,    0,    "$1"},
+  {"Cs1Sep0Posn1",       1, 0,  1,    0,    "$1"},
+  {"Cs1Sep0Posn2",       1, 0,  2,    0,    "$1"},
+  {"Cs1Sep0Posn3",       1, 0,  3,    0,    "$1"},
+  {"Cs1Sep0Posn4",       1, 0,  4,    0,    "$1"},
+  {"Cs1Sep1Posn0",       1, 1,  0,    2,    "$ 1"},
+  {"Cs1Sep1Posn1",       1, 1,  1,    2,    "$ 1"},
+  {"Cs1Sep1Posn2",       1, 1,  2,    2,    "$ 1"},
+  {"Cs1Sep1Posn3",       1, 1,  3,    2,    "$ 1"},
+  {"Cs1Sep1Posn4",       1, 1,  4,    2,    "$ 1"},
+  {"Cs1Sep2Posn0",       1, 2,  0,    0,    "$1"},
+  {"Cs1Sep2Posn1",       1, 2,  1,    0,    "$1"},
+  {"Cs1Sep2Posn2",       1, 2,  2,    0,    "$1"},
+  {"Cs1Sep2Posn3",       1, 2,  3,    0,    "$1"},
+  {"Cs1Sep2Posn4",       1, 2,  4,    2,    "$ 1"},
+  {"Cs0Sep0Posn0",       0, 0,  0,    1,    "1$"},
+  {"Cs0Sep0Posn1",       0, 0,  1,    1,    "1$"},
+  {"Cs0Sep0Posn2",       0, 0,  2,    1,    "1$"},
+  {"Cs0Sep0Posn3",       0, 0,  3,    1,    "1$"},
+  {"Cs0Sep0Posn4",       0, 0,  4,    1,    "1$"},
+  {"Cs0Sep1Posn0",       0, 1,  0,    3,    "1 $"},
+  {"Cs0Sep1Posn1",       0, 1,  1,    3,    "1 $"},
+  {"Cs0Sep1Posn2",       0, 1,  2,    3,    "1 $"},
+  {"Cs0Sep1Posn3",       0, 1,  3,    3,    "1 $"},
+  {"Cs0Sep1Posn4",       0, 1,  4,    3,    "1 $"},
+  {"Cs0Sep2Posn0",       0, 2,  0,    1,    "1$"},
+  {"Cs0Sep2Posn1",       0, 2,  1,    1,    "1$"},
+  {"Cs0Sep2Posn2",       0, 2,  2,    1,    "1$"},
+  {"Cs0Sep2Posn3",       0, 2,  3,    3,    "1 $"},
+  {"Cs0Sep2Posn4",       0, 2,  4,    1,    "1$"},
+};
+// clang-format on
+
+class NegativeOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(NegativeOrder, MapsLayout) {
+  const OrderCase& c = GetParam();
+  // The positive fields hold values that would give other codes if they were read instead.
+  const CurrencyLayout layout{0, 1, 3, c.csPrecedes, c.sepBySpace, c.signPosn};
+  const int order = NegativeCurrencyOrder(layout);
+  EXPECT_EQ(order, c.order);
+  EXPECT_EQ(WriteOne(true, order), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThirty, NegativeOrder, testing::ValuesIn(kNegativeCases),
+                         CaseName<OrderCase>);
+
+class PositiveOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(PositiveOrder, MapsLayout) {
+  const OrderCase& c = GetParam();
+  const CurrencyLayout layout{c.csPrecedes, c.sepBySpace, c.signPosn, 0, 1, 3};
+  const int order = PositiveCurrencyOrder(layout);
+  EXPECT_EQ(order, c.order);
+  EXPECT_EQ(WriteOne(false, order), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PositiveOrder, testing::ValuesIn(kPositiveCases),
+                         CaseName<OrderCase>);
+
+// CHAR_MAX in any field (the C locale has no currency data) and values outside the fields'
+// ranges give order 0 instead of reading past the tables.
+TEST(CurrencyOrder, UnavailableOrOutOfRangeFieldsGiveZero) {
+  const int bad[] = {CHAR_MAX, -1, 5, 255};
+  for (int value : bad) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(PositiveCurrencyOrder({value, 1, 1, 0, 1, 1}), 0);
+    EXPECT_EQ(PositiveCurrencyOrder({0, value, 1, 0, 1, 1}), 0);
+    EXPECT_EQ(PositiveCurrencyOrder({0, 1, value, 0, 1, 1}), 0);
+    EXPECT_EQ(NegativeCurrencyOrder({0, 1, 1, value, 1, 1}), 0);
+    EXPECT_EQ(NegativeCurrencyOrder({0, 1, 1, 0, value, 1}), 0);
+    EXPECT_EQ(NegativeCurrencyOrder({0, 1, 1, 0, 1, value}), 0);
+  }
+  EXPECT_EQ(PositiveCurrencyOrder({2, 1, 1, 0, 1, 1}), 0);
+  EXPECT_EQ(PositiveCurrencyOrder({0, 3, 1, 0, 1, 1}), 0);
+  EXPECT_EQ(NegativeCurrencyOrder({0, 1, 1, 2, 1, 1}), 0);
+  EXPECT_EQ(NegativeCurrencyOrder({0, 1, 1, 0, 3, 1}), 0);
+}
+
+// The separator and symbol rules, from the locale's texts.
+
+struct TextsCase {
+  const char* name;
+  std::string decimalPoint, thousandsSep, currencySymbol;
+  const char* decimal;
+  const char* thousands;
+  const char* symbol;
+};
+void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const TextsCase kTextsCases[] = {
+  // name                        decimal point   thousands sep   symbol       -> decimal   thousands  symbol
+  {"Usual",                      ".",            ",",            "$",           ".",       ",",       "$"},
+  {"EmptyDecimalPoint",          "",             ",",            "",            ".",       ",",       ""},
+  {"EmptyThousands",             ".",            "",             "",            ".",       ",",       ""},
+  {"EmptyThousandsCommaDecimal", ",",            "",             "",            ",",       ".",       ""},
+  {"BothDots",                   ".",            ".",            "",            ".",       ",",       ""},
+  {"BothCommas",                 ",",            ",",            "",            ",",       ".",       ""},
+  {"BothOther",                  "\u00B7",       "\u00B7",       "",            "\u00B7",  ",",       ""},
+  {"FirstCharacterOnly",         ",.",           "'x",           "CHF",         ",",       "'",       "CHF"},
+  {"MultiByteKeptWhole",         ",",            "\u202F",       "\u20AC",      ",",       "\u202F",  "\u20AC"},
+  {"FirstMultiByteOfTwo",        ".",            "\u2019\u2019", "",            ".",       "\u2019",  ""},
+  {"BrokenUtf8Decimal",          "\xFF",         ",",            "",            ".",       ",",       ""},
+  {"TruncatedUtf8Thousands",     ".",            "\xE2\x80",     "",            ".",       ",",       ""},
+  {"OverlongUtf8Thousands",      ".",            "\xC0\xAE",     "",            ".",       ",",       ""},
+  {"BrokenUtf8Symbol",           ".",            ",",            "E\xFFUR",     ".",       ",",       ""},
+};
+// clang-format on
+
+class SettingsFromTexts : public testing::TestWithParam<TextsCase> {};
+
+TEST_P(SettingsFromTexts, AppliesFallbacks) {
+  const TextsCase& c = GetParam();
+  const NumberSettings s =
+      MakeNumberSettings(c.decimalPoint, c.thousandsSep, c.currencySymbol, {1, 0, 1, 0, 1, 1});
+  EXPECT_EQ(s.decimalSeparator, c.decimal);
+  EXPECT_EQ(s.thousandsSeparator, c.thousands);
+  EXPECT_EQ(s.currencySymbol, c.symbol);
+  EXPECT_EQ(s.positiveCurrencyOrder, 0);
+  EXPECT_EQ(s.negativeCurrencyOrder, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SettingsFromTexts, testing::ValuesIn(kTextsCases),
+                         CaseName<TextsCase>);
+
+// Real locales, generated by scripts/install-deps.sh.
+
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  NumberSettings expected;
+};
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const LocaleCase kLocaleCases[] = {
+  // name       locale            decimal  thousands  symbol     pos neg
+  {"en_US",     "en_US.UTF-8",    {".",    ",",       "$",       0,  1}},
+  {"de_DE",     "de_DE.UTF-8",    {",",    ".",       "\u20AC",  3,  8}},
+  {"fr_FR",     "fr_FR.UTF-8",    {",",    "\u202F",  "\u20AC",  3,  8}},
+  {"de_CH",     "de_CH.UTF-8",    {".",    "\u2019",  "CHF",     2,  12}},  // "CHF- 1" has no code
+  {"nl_NL",     "nl_NL.UTF-8",    {",",    ".",       "\u20AC",  2,  12}},
+  {"C",         "C",              {".",    ",",       "",        0,  0}},
+  {"POSIX",     "POSIX",          {".",    ",",       "",        0,  0}},
+  {"C_UTF8",    "C.UTF-8",        {".",    ",",       "",        0,  0}},
+};
+// clang-format on
+
+void ExpectSettings(const NumberSettings& actual, const NumberSettings& expected) {
+  EXPECT_EQ(actual.decimalSeparator, expected.decimalSeparator);
+  EXPECT_EQ(actual.thousandsSeparator, expected.thousandsSeparator);
+  EXPECT_EQ(actual.currencySymbol, expected.currencySymbol);
+  EXPECT_EQ(actual.positiveCurrencyOrder, expected.positiveCurrencyOrder);
+  EXPECT_EQ(actual.negativeCurrencyOrder, expected.negativeCurrencyOrder);
+}
+
+class RealLocale : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(RealLocale, ReadsSettings) {
+  const LocaleCase& c = GetParam();
+  const std::optional<NumberSettings> settings = ReadNumberSettings(c.locale);
+  if (!settings) GTEST_SKIP() << c.locale << " is not installed (scripts/install-deps.sh)";
+  ExpectSettings(*settings, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, RealLocale, testing::ValuesIn(kLocaleCases),
+                         CaseName<LocaleCase>);
+
+TEST(ReadNumberSettings, UnknownLocaleGivesNothing) {
+  EXPECT_FALSE(ReadNumberSettings("xx_XX.NO-SUCH-CODESET").has_value());
+}
+
+// Reading another locale neither needs nor moves the process locale.
+TEST(ReadNumberSettings, LeavesTheProcessLocaleAlone) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  const std::optional<NumberSettings> german = ReadNumberSettings("de_DE.UTF-8");
+  if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+  EXPECT_EQ(german->decimalSeparator, ",");
+}
+
+// "" means the user's environment; LC_ALL outranks LANG.
+class UserSettings : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"LC_ALL", "LANG"})
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+  }
+  void TearDown() override {
+    unsetenv("LC_ALL");
+    unsetenv("LANG");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(UserSettings, FollowEnvironment) {
+  if (!ReadNumberSettings("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  setenv("LANG", "en_US.UTF-8", 1);
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ExpectSettings(UserNumberSettings(), {",", ".", "\u20AC", 3, 8});
+}
+
+TEST_F(UserSettings, UnusableEnvironmentGivesDefaults) {
+  setenv("LC_ALL", "xx_XX.NO-SUCH-CODESET", 1);
+  ExpectSettings(UserNumberSettings(), {".", ",", "", 0, 0});
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// ResDigits: the digits box read as an integer, clamped, and turned into the formatting fields
+// by display mode; an invalid text changes only the mode and the box.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "window/result_display.h"
+
+namespace {
+
+// The fields as an earlier Enter left them: values no valid text gives in the cases below,
+// so a case that wrongly keeps or wrongly sets them shows.
+constexpr FormatFields kEarlier{3, 7, 5};
+
+struct ResDigitsCase {
+  const char* name;
+  int selected;  // index of the selected display mode, -1 for none
+  std::string text;
+  FormatFields expected;
+  const char* shown;  // the digits box afterwards
+  bool selectFirst;
+};
+void PrintTo(const ResDigitsCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const ResDigitsCase kCases[] = {
+  // name                       selected text                 DisplayMode Precision Digits    shown  selectFirst
+  {"EmptyIsEighteen",           0,       "",                  {0,         18,       4},       "18",  false},
+  {"BlanksAreEmpty",            2,       " \t ",              {2,         18,       18},      "18",  false},
+  {"GeneralTwo",                0,       "2",                 {0,         2,        4},       "2",   false},
+  {"ExponentTwo",               1,       "2",                 {1,         3,        4},       "2",   false},
+  {"ExponentEighteen",          1,       "18",                {1,         19,       4},       "18",  false},
+  {"FixedTwo",                  2,       "2",                 {2,         18,       2},       "2",   false},
+  {"NumberTwo",                 3,       "2",                 {3,         18,       2},       "2",   false},
+  {"CurrencyTwo",               4,       "2",                 {4,         18,       2},       "2",   false},
+  {"GeneralZero",               0,       "0",                 {0,         0,        4},       "0",   false},
+  {"TwentyFiveClampsTo18",      0,       "25",                {0,         18,       4},       "18",  false},
+  {"MinusFiveClampsTo0",        2,       "-5",                {2,         18,       0},       "0",   false},
+  {"PlusThree",                 3,       "+3",                {3,         18,       3},       "3",   false},
+  {"TrimmedBlanks",             1,       " 7 ",               {1,         8,        4},       "7",   false},
+  {"TrimmedControlCharacters",  2,       std::string("\x01\x1F" "7\x00", 4),
+                                                              {2,         18,       7},       "7",   false},
+  {"HexUpperCase",              2,       "$A",                {2,         18,       10},      "10",  false},
+  {"HexLowerCase",              4,       "$c",                {4,         18,       12},      "12",  false},
+  {"HexClampsTo18",             3,       "$1F",               {3,         18,       18},      "18",  false},
+  {"FortyDigits",               2,       std::string(40, '9'),{2,         18,       18},      "18",  false},
+  {"FortyDigitsNegative",       2,       "-" + std::string(40, '9'),
+                                                              {2,         18,       0},       "0",   false},
+  {"LongHexRun",                0,       "$" + std::string(30, 'F'),
+                                                              {0,         18,       4},       "18",  false},
+  // Invalid: the value of the valid beginning goes into the box; the fields stay.
+  {"TrailingLetterInvalid",     2,       "1X",                {2,         7,        5},       "1",   false},
+  {"InnerBlankInvalid",         0,       "1 2",               {0,         7,        5},       "1",   false},
+  {"DollarAloneInvalid",        4,       "$",                 {4,         7,        5},       "0",   false},
+  {"SignAloneInvalid",          1,       "+",                 {1,         7,        5},       "0",   false},
+  {"HexWithBadDigitInvalid",    3,       "$1G",               {3,         7,        5},       "1",   false},
+  {"SignBeforeDollarInvalid",   0,       "-$A",               {0,         7,        5},       "0",   false},
+  {"DecimalPointInvalid",       2,       "2.5",               {2,         7,        5},       "2",   false},
+  {"InvalidLongRunClamps",      2,       std::string(40, '9') + "X",
+                                                              {2,         7,        5},       "18",  false},
+  // No mode selected: general with 14 digits, whatever the box says, if the text is valid.
+  {"NoModeEmptyText",           -1,      "",                  {0,         14,       4},       "14",  true},
+  {"NoModeValidText",           -1,      "7",                 {0,         14,       4},       "14",  true},
+  {"ModeFiveValidText",         5,       "3",                 {0,         14,       4},       "14",  true},
+  {"NoModeInvalidText",         -1,      "3X",                {255,       7,        5},       "3",   false},
+  // Only the low 8 bits of the index count: 260 is 4, currency.
+  {"IndexLow8Bits",             260,     "2",                 {4,         18,       2},       "2",   false},
+};
+// clang-format on
+
+class ResDigitsReads : public testing::TestWithParam<ResDigitsCase> {};
+
+TEST_P(ResDigitsReads, SetsFieldsAndBox) {
+  const ResDigitsCase& c = GetParam();
+  FormatFields fields = kEarlier;
+  const ResDigitsOutcome outcome = ResDigits(c.selected, c.text, fields);
+  EXPECT_EQ(fields.DisplayMode, c.expected.DisplayMode);
+  EXPECT_EQ(fields.FormatPrecision, c.expected.FormatPrecision);
+  EXPECT_EQ(fields.FormatDigits, c.expected.FormatDigits);
+  EXPECT_EQ(outcome.digitsText, c.shown);
+  EXPECT_EQ(outcome.selectFirstItem, c.selectFirst);
+}
+
+std::string CaseName(const testing::TestParamInfo<ResDigitsCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DigitsBox, ResDigitsReads, testing::ValuesIn(kCases), CaseName);
+
+// "1X" shows 1 in the box, but that Enter keeps the earlier precision; the next Enter with the
+// corrected box uses 1.
+TEST(ResDigits, CorrectedTextCountsFromTheNextEnter) {
+  FormatFields fields;  // as the window starts: mode 0, precision 18, digits 4
+  const ResDigitsOutcome first = ResDigits(0, "1X", fields);
+  EXPECT_EQ(fields.FormatPrecision, 18);
+  const ResDigitsOutcome second = ResDigits(0, first.digitsText, fields);
+  EXPECT_EQ(second.digitsText, "1");
+  EXPECT_EQ(fields.FormatPrecision, 1);
+}
+
+}  // namespace

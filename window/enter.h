@@ -1,0 +1,45 @@
+// The road of one Enter, shared by the window and the command line so they cannot drift
+// apart: trim, evaluate, format, swap commas, and decide what the result line shows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/evaluate.h"
+#include "window/history.h"
+#include "window/number_settings.h"
+#include "window/result_display.h"
+
+// The display controls as the window reads them after a successful evaluation.
+struct DisplayControls {
+  int selectedDisplayItem = 0;  // ResultDisplay's selected item, -1 for none
+  std::string digitsText = "18";  // ResultDigits' text; rewritten after each success
+  bool swapCommas = false;       // CheckBoxKomma1
+};
+
+enum class ResultColour { kUnchanged, kBlack, kRed };
+
+struct EnterOutcome {
+  bool evaluated = false;        // false for a text that was empty after trimming
+  std::string trimmed;           // the trimmed text (Windows-1252), kept for the history
+  EvalStatus status = 0;         // valid when evaluated and no fault
+  Ext80 value = 0;               // what Evaluate returned
+  std::string rest;              // ExprText after the call (Windows-1252)
+  std::optional<FloatingPointFault::Kind> fault;
+  std::string resultText;        // UTF-8: what the result line shows (unchanged on a fault)
+  ResultColour colour = ResultColour::kUnchanged;
+  bool selectFirstDisplayItem = false;
+};
+
+// The error box's text for a floating-point fault (UTF-8).
+std::string FaultMessage(FloatingPointFault::Kind kind);
+
+// The result line's text for a failed evaluation: "Err" and the error text, or "=== Error ===".
+std::string FailureText(std::string_view errorText);
+
+// Runs one Enter over entryText (Windows-1252). On success it stores LastResult, adds the
+// trimmed text to the history (when one is given) and rewrites the digits box text.
+EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,
+                      FormatFields& fields, const NumberSettings& settings,
+                      HistoryList* history);
