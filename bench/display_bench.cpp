@@ -1,0 +1,46 @@
+// The result line and the other work around one Enter: formatting in every layout, adding to
+// a full history, and the code-page conversion of a line.
+#include <benchmark/benchmark.h>
+
+#include "text/cp1252.h"
+#include "window/history.h"
+#include "window/result_display.h"
+
+namespace {
+
+void BM_FormatValueText(benchmark::State& state) {
+  const int layout = static_cast<int>(state.range(0));
+  NumberSettings settings;
+  settings.currencySymbol = "€";
+  const Ext80 values[] = {1234.5L, -0.000123456789L, 3.14159265358979323846L, 1e300L, 0};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FormatValueText(values[i], layout, 18, 2, settings));
+    if (++i == std::size(values)) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatValueText)->DenseRange(0, 4)->ArgName("layout");
+
+void BM_HistoryAddToFullList(benchmark::State& state) {
+  HistoryList items;
+  for (int i = 0; i < 36; ++i) items.push_back("sin(" + std::to_string(i) + ")*12.5+3;note");
+  int n = 0;
+  for (auto _ : state) {
+    AddToHistory(items, "cos(" + std::to_string(n++ % 1000) + ")");
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HistoryAddToFullList);
+
+void BM_Utf8ToCp1252(benchmark::State& state) {
+  const std::string line = "45°30'15\"+SQRT(10,22+3,6774)*½-(2é3)²;Größe in €";
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToCp1252(line));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(BM_Utf8ToCp1252);
+
+}  // namespace
+
+BENCHMARK_MAIN();
