@@ -73,11 +73,7 @@ Ext80 Engine::Evaluate(TextRef ExprText, TextRef AuxText, EvalStatus& Status, bo
   PushEntry(StackEntry{});  // the bottom entry: state 0, value 0
   ClearFloatingPointStatus();
   Lookahead = NextToken();
-  // The first step is always taken, even when the first token already failed.
-  bool accepted;
-  do {
-    accepted = ParseStep();
-  } while (!accepted && !SyntaxErrorSeen);
+  Parse();  // the first step is taken even when the first token already failed
 
   AuxText.Assign(AuxCopy.view());
   if (SyntaxErrorSeen) {

@@ -135,6 +135,7 @@ class Engine {
   void MulOrReduce(std::uint8_t rule);
   void Reduce(std::uint8_t rule);
   bool ParseStep();  // one action; true when the parse is accepted
+  void Parse();      // steps until accepted or a syntax error
 
   // Reduction rules that compute
   void ReduceAdditive(char code, Ext80 L, Ext80 R);        // rule 1

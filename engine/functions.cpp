@@ -42,6 +42,12 @@ constexpr Ext80 kExpLimit = 2000;
 
 Ext80 Sign(Ext80 x) { return x >= 0 ? 1 : -1; }  // -0 counts as positive
 
+// ln 10 as the processor's logarithm gives it: LOG and GOL have no base-10 operation.
+Ext80 Ln10() {
+  static const Ext80 ln10 = std::log(10.0L);
+  return ln10;
+}
+
 }  // namespace
 
 Ext80 RoundWhole(Ext80 x) {
@@ -97,48 +103,59 @@ Ext80 Engine::Hyperbolic(int kind, Ext80 x) {
   }
 }
 
-// Reports a failed domain test and gives the meaningless value the rule then pushes.
-#define DOMAIN_FAILS(text) (ReportMathError(text), Ext80{0})
+// A word of up to five letters as one number, so the dispatch is a switch on exact words.
+constexpr std::uint64_t Packed(std::string_view word) {
+  std::uint64_t key = 0;
+  for (const char c : word) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
 
 Ext80 Engine::ApplyFunction(std::string_view word, Ext80 X) {
-  const Ext80 ln10 = std::log(10.0L);
-  // Bounds written as "allowed" ranges, so that a not-a-number fails them too.
-  if (word == "ABS") return std::fabs(X);
-  if (word == "SIGN") return X < 0 ? -1 : (X > 0 ? 1 : 0);
-  if (word == "PLUS") return X >= 0 ? X : 0;
-  if (word == "INT")  // closed bounds, unlike the operators' integer conversion
-    return (X >= -kIntLimit && X <= kIntLimit) ? Ext80(static_cast<std::int32_t>(X))
-                                               : DOMAIN_FAILS("INT");
-  if (word == "FRAC") return Checked(X - std::trunc(X));
-  if (word == "ROUND") return RoundWhole(X);
-  if (word == "RNDG" || word == "RND2") return RoundCents(X);
-  if (word == "RND3") return RoundThousandths(X);
-  if (word == "SQR")
-    return (X >= -kSqrLimit && X <= kSqrLimit) ? Checked(X * X) : DOMAIN_FAILS("SQR");
-  if (word == "SQRT") return X >= 0 ? Checked(std::sqrt(X)) : DOMAIN_FAILS("SQRT(<0)");
-  if (word == "EXP")
-    return (X >= -kExpLimit && X <= kExpLimit) ? Checked(std::exp(X)) : DOMAIN_FAILS("EXP");
-  if (word == "GOL") {
-    const Ext80 limit = kExpLimit / 3;
-    return (X >= -limit && X <= limit) ? Checked(std::exp(Checked(X * ln10)))
-                                       : DOMAIN_FAILS("EXP");
+  // Reports a failed domain test; the value the rule then pushes is meaningless.
+  auto fails = [this](std::string_view text) {
+    ReportMathError(text);
+    return Ext80{0};
+  };
+  // Bounds are written as allowed ranges, so that a not-a-number fails them too.
+  switch (Packed(word)) {
+    case Packed("ABS"): return std::fabs(X);
+    case Packed("SIGN"): return X < 0 ? -1 : (X > 0 ? 1 : 0);
+    case Packed("PLUS"): return X >= 0 ? X : 0;
+    case Packed("INT"):  // closed bounds, unlike the operators' integer conversion
+      return (X >= -kIntLimit && X <= kIntLimit) ? Ext80(static_cast<std::int32_t>(X))
+                                                 : fails("INT");
+    case Packed("FRAC"): return Checked(X - std::trunc(X));
+    case Packed("ROUND"): return RoundWhole(X);
+    case Packed("RNDG"):
+    case Packed("RND2"): return RoundCents(X);
+    case Packed("RND3"): return RoundThousandths(X);
+    case Packed("SQR"):
+      return (X >= -kSqrLimit && X <= kSqrLimit) ? Checked(X * X) : fails("SQR");
+    case Packed("SQRT"): return X >= 0 ? Checked(std::sqrt(X)) : fails("SQRT(<0)");
+    case Packed("EXP"):
+      return (X >= -kExpLimit && X <= kExpLimit) ? Checked(std::exp(X)) : fails("EXP");
+    case Packed("GOL"): {
+      const Ext80 limit = kExpLimit / 3;
+      return (X >= -limit && X <= limit) ? Checked(std::exp(Checked(X * Ln10())))
+                                         : fails("EXP");
+    }
+    case Packed("LN"): return X > 0 ? Checked(std::log(X)) : fails("Log0");
+    case Packed("LOG"): return X > 0 ? Checked(Checked(std::log(X)) / Ln10()) : fails("Log0");
+    case Packed("SIN"): return Checked(Sine(Checked(X * AngleFactor)));
+    case Packed("COS"): return Checked(Cosine(Checked(X * AngleFactor)));
+    case Packed("TAN"): {
+      const Ext80 t = Checked(X * AngleFactor);
+      const Ext80 c = Checked(Cosine(t));
+      return c != 0 ? Checked(Checked(Sine(t)) / c) : fails("TAN");
+    }
+    case Packed("ASIN"): return Checked(ArcSine(X) / AngleFactor);
+    case Packed("ACOS"): return Checked(Checked(HalfPi - ArcSine(X)) / AngleFactor);
+    case Packed("ATAN"): return Checked(Checked(std::atan(X)) / AngleFactor);
+    case Packed("ARC"): return Checked(X * DegToRad);
+    case Packed("DEG"): return Checked(X / DegToRad);
+    case Packed("SINH"): return Hyperbolic(0, X);
+    case Packed("COSH"): return Hyperbolic(1, X);
+    case Packed("TANH"): return Hyperbolic(2, X);
+    default: return 0;  // REG gives 0, whatever X is
   }
-  if (word == "LN") return X > 0 ? Checked(std::log(X)) : DOMAIN_FAILS("Log0");
-  if (word == "LOG") return X > 0 ? Checked(Checked(std::log(X)) / ln10) : DOMAIN_FAILS("Log0");
-  if (word == "SIN") return Checked(Sine(Checked(X * AngleFactor)));
-  if (word == "COS") return Checked(Cosine(Checked(X * AngleFactor)));
-  if (word == "TAN") {
-    const Ext80 t = Checked(X * AngleFactor);
-    const Ext80 c = Checked(Cosine(t));
-    return c != 0 ? Checked(Checked(Sine(t)) / c) : DOMAIN_FAILS("TAN");
-  }
-  if (word == "ASIN") return Checked(ArcSine(X) / AngleFactor);
-  if (word == "ACOS") return Checked(Checked(HalfPi - ArcSine(X)) / AngleFactor);
-  if (word == "ATAN") return Checked(Checked(std::atan(X)) / AngleFactor);
-  if (word == "ARC") return Checked(X * DegToRad);
-  if (word == "DEG") return Checked(X / DegToRad);
-  if (word == "SINH") return Hyperbolic(0, X);
-  if (word == "COSH") return Hyperbolic(1, X);
-  if (word == "TANH") return Hyperbolic(2, X);
-  return 0;  // REG gives 0, whatever X is
 }

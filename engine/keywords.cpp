@@ -12,9 +12,10 @@ bool Engine::MatchKeyword(std::string_view word) {
 
 // Tries the words in table order; the first match is the token. kError means no word matched.
 TokenKind Engine::ReadKeyword() {
-  const char first = InputText.front();
-  for (const Keyword& keyword : KeywordTable) {
-    if (keyword.word[0] != first || !MatchKeyword(keyword.word)) continue;
+  const int letter = InputText.front() - '@';
+  for (int i = 0; i < kKeywordsByLetter.count[letter]; ++i) {
+    const Keyword& keyword = KeywordTable[kKeywordsByLetter.index[letter][i]];
+    if (!MatchKeyword(keyword.word)) continue;
     switch (keyword.source) {
       case ConstantSource::kNone: break;
       case ConstantSource::kFixed: WorkEntry.value = keyword.value; break;

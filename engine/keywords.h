@@ -2,6 +2,7 @@
 // roots of 2 and 3, and the currency words with their fixed euro rates.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "evaluate.h"
@@ -94,3 +95,18 @@ constexpr int PairsWhereOneWordBeginsAnother() {
   return pairs;
 }
 static_assert(PairsWhereOneWordBeginsAnother() == 4, "only COSH/COS, SINH/SIN, SQRT/SQR, TANH/TAN");
+
+// For each first letter "@".."Z", the table positions of the words that begin with it, in
+// table order, so the lexer tries only those.
+struct KeywordsByLetter {
+  static constexpr int kMostPerLetter = 10;
+  std::uint8_t count[27] = {};
+  std::uint8_t index[27][kMostPerLetter] = {};
+  constexpr KeywordsByLetter() {
+    for (int k = 0; k < kKeywordCount; ++k) {
+      const int letter = KeywordTable[k].word[0] - '@';
+      index[letter][count[letter]++] = static_cast<std::uint8_t>(k);
+    }
+  }
+};
+inline constexpr KeywordsByLetter kKeywordsByLetter;

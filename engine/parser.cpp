@@ -80,15 +80,15 @@ constexpr ActionRow kActionTable[kParserStates] = {
   /* 29 function ( Expr )    */ ActionRow(Reduce(16)),
 };
 
-constexpr std::uint8_t __ = 0xFF;  // never arises from the action table
+constexpr std::uint8_t no = 0xFF;  // never arises from the action table
 constexpr int kGotoColumns = 9;
 constexpr std::uint8_t kGotoColumnStates[kGotoColumns] = {0, 5, 9, 12, 13, 14, 15, 16, 20};
 constexpr std::uint8_t kGotoTable[6][kGotoColumns] = {
   //   s =     0    5    9   12   13   14   15   16   20
-  /* Expr    */ { 1,  __,  19,  __,  __,  __,  __,  __,  28},
-  /* Term    */ { 2,  __,   2,  21,  22,  __,  __,  __,   2},
-  /* Power   */ { 3,  __,   3,   3,   3,  23,  24,  25,   3},
-  /* Signed  */ { 4,  __,   4,   4,   4,   4,   4,   4,   4},
+  /* Expr    */ { 1,  no,  19,  no,  no,  no,  no,  no,  28},
+  /* Term    */ { 2,  no,   2,  21,  22,  no,  no,  no,   2},
+  /* Power   */ { 3,  no,   3,   3,   3,  23,  24,  25,   3},
+  /* Signed  */ { 4,  no,   4,   4,   4,   4,   4,   4,   4},
   /* Operand */ { 6,  17,   6,   6,   6,   6,   6,   6,   6},
   /* Primary */ { 8,   8,   8,   8,   8,   8,   8,   8,   8},
 };
@@ -134,14 +134,29 @@ const Rule kRuleTable[kRules] = {
 };
 // clang-format on
 
+namespace {
+
+// The goto grid spread over every state, so that a reduction finds its state in one step.
+struct FullGotoTable {
+  std::uint8_t next[6][kParserStates];
+  constexpr FullGotoTable() : next{} {
+    for (auto& row : next)
+      for (std::uint8_t& cell : row) cell = no;
+    for (int group = 0; group < 6; ++group)
+      for (int column = 0; column < kGotoColumns; ++column)
+        next[group][kGotoColumnStates[column]] = kGotoTable[group][column];
+  }
+};
+constexpr FullGotoTable kGoto;
+
+}  // namespace
+
 const Action& ActionFor(std::uint8_t state, TokenKind lookahead) {
   return kActionTable[state].cells[lookahead];
 }
 
 std::uint8_t GotoFor(RuleGroup group, std::uint8_t s) {
-  for (int column = 0; column < kGotoColumns; ++column)
-    if (kGotoColumnStates[column] == s) return kGotoTable[group][column];
-  return __;
+  return s < kParserStates ? kGoto.next[group][s] : no;
 }
 
 void Engine::PushEntry(const StackEntry& entry) {
@@ -172,7 +187,7 @@ void Engine::MulOrReduce(std::uint8_t rule) {
 }
 
 bool Engine::ParseStep() {
-  const Action& action = ActionFor(ParseStack[StackCount - 1].state, Lookahead);
+  const Action& action = kActionTable[ParseStack[StackCount - 1].state].cells[Lookahead];
   switch (action.act) {
     case Act::kError: ReportSyntaxError("parentheses"); break;
     case Act::kShift: Shift(action.target); break;
@@ -184,71 +199,60 @@ bool Engine::ParseStep() {
   return false;
 }
 
+// Steps until the parse is accepted or a syntax error ends it; the first step is always taken,
+// and a step in progress always completes.
+void Engine::Parse() {
+  bool accepted;
+  do {
+    accepted = ParseStep();
+  } while (!accepted && !SyntaxErrorSeen);
+}
+
+// The popped entries are read where they lie: nothing overwrites them before the final push.
 void Engine::Reduce(std::uint8_t rule) {
-  StackEntry right, other;
+  const StackEntry* top = ParseStack + StackCount - 1;
   switch (rule) {
-    case 1:  // Expr ::= Expr op Term
-      PopEntry(right);
-      PopEntry(other);
-      {
-        const char code = other.name[0];  // the OperatorCode, read before the left operand
-        PopEntry(other);
-        ReduceAdditive(code, other.value, right.value);
-      }
+    case 1:  // Expr ::= Expr op Term; the operator entry's name holds the OperatorCode
+      StackCount = static_cast<std::uint16_t>(StackCount - 3);
+      ReduceAdditive(top[-1].name[0], top[-2].value, top[0].value);
       break;
     case 2:  // Expr ::= Expr - Term
-      PopEntry(right);
-      PopEntry(other);
-      PopEntry(other);
-      WorkEntry.value = Checked(other.value - right.value);
+      StackCount = static_cast<std::uint16_t>(StackCount - 3);
+      WorkEntry.value = Checked(top[-2].value - top[0].value);
       break;
     case 4:  // Term ::= Term * Power
-      PopEntry(right);
-      PopEntry(other);
-      PopEntry(other);
-      WorkEntry.value = Checked(other.value * right.value);
+      StackCount = static_cast<std::uint16_t>(StackCount - 3);
+      WorkEntry.value = Checked(top[-2].value * top[0].value);
       break;
     case 5:  // Term ::= Term op Power
-      PopEntry(right);
-      PopEntry(other);
-      {
-        const char code = other.name[0];  // the OperatorCode, read before the left operand
-        PopEntry(other);
-        ReduceMultiplicative(code, other.value, right.value);
-      }
+      StackCount = static_cast<std::uint16_t>(StackCount - 3);
+      ReduceMultiplicative(top[-1].name[0], top[-2].value, top[0].value);
       break;
     case 7:  // Power ::= Signed ^ Power
-      PopEntry(right);
-      PopEntry(other);
-      PopEntry(other);
-      WorkEntry.value = Power(other.value, right.value);
+      StackCount = static_cast<std::uint16_t>(StackCount - 3);
+      WorkEntry.value = Power(top[-2].value, top[0].value);
       break;
     case 9:  // Signed ::= - Operand; the sign flips for 0 too, giving -0
-      PopEntry(right);
-      PopEntry(other);
-      WorkEntry.value = -right.value;
+      StackCount = static_cast<std::uint16_t>(StackCount - 2);
+      WorkEntry.value = -top[0].value;
       break;
     case 11:  // Operand ::= cellref : cellref
-      PopEntry(right);
-      PopEntry(other);
-      PopEntry(other);
-      RangeSum(other, right);
+      StackCount = static_cast<std::uint16_t>(StackCount - 3);
+      RangeSum(top[-2], top[0]);
       break;
     case 13:  // Primary ::= cellref
       PopEntry(WorkEntry);
       WorkEntry.value = CellValue(WorkEntry.column, WorkEntry.row);
       break;
-    case 14:  // Primary ::= ( Expr )
-      PopEntry(other);
-      PopEntry(WorkEntry);
-      if (StackCount > 1) PopEntry(other);
+    case 14:  // Primary ::= ( Expr ): the ")" and the "(" are dropped
+      WorkEntry = top[-1];
+      StackCount = static_cast<std::uint16_t>(StackCount - 2);
+      if (StackCount > 1) --StackCount;
       break;
-    case 16:  // Primary ::= function ( Expr )
-      PopEntry(other);
-      PopEntry(WorkEntry);
-      PopEntry(other);
-      PopEntry(other);
-      WorkEntry.value = ApplyFunction(other.name.view(), WorkEntry.value);
+    case 16:  // Primary ::= function ( Expr ): the function entry's name is its keyword
+      WorkEntry = top[-1];
+      StackCount = static_cast<std::uint16_t>(StackCount - 4);
+      WorkEntry.value = ApplyFunction(top[-3].name.view(), WorkEntry.value);
       break;
     case 3: case 6: case 8: case 10: case 12: case 15:  // unit rules pass the entry on whole
       PopEntry(WorkEntry);
@@ -257,7 +261,7 @@ void Engine::Reduce(std::uint8_t rule) {
       break;
   }
   const std::uint8_t next = GotoFor(kRuleTable[rule].group, ParseStack[StackCount - 1].state);
-  if (next == __) {  // cannot arise from the tables; fail rather than run on in a bad state
+  if (next == no) {  // cannot arise from the tables; fail rather than run on in a bad state
     ReportSyntaxError("parentheses");
     return;
   }
