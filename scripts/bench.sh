@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Measures Velkaro 2 side by side with other evaluators and prints one Markdown table:
+# Evaluate against muparser, fparser and two floors (Google Benchmark, medians of repeated
+# runs), velkaro2-cli against bc on the same lines, start-up and peak memory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+corpus="${VELKARO_CORPUS:-$(cd .. && pwd)/shared/bench-corpus}"
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKARO_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target velkaro_bench velkaro2-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+VELKARO_CORPUS="$corpus" "$build/bench/velkaro_bench" --benchmark_repetitions=7 \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.3 \
+  --benchmark_format=json >"$work/bench.json" 2>/dev/null
+
+# bc spells the functions s, c, e and l; it reads the corpus otherwise as it is.
+sed -e 's/sqrt(/SQRT(/g; s/sin(/s(/g; s/cos(/c(/g; s/exp(/e(/g; s/ln(/l(/g; s/SQRT(/sqrt(/g' \
+  "$corpus/random.txt" >"$work/random.bc"
+cli="$build/cli/velkaro2-cli"
+hyperfine -N --warmup 2 --runs 10 --export-json "$work/throughput.json" \
+  --input "$corpus/random.txt" "$cli --rad" \
+  --input "$work/random.bc" "bc -l" >/dev/null 2>&1
+hyperfine -N --warmup 5 --runs 50 --export-json "$work/startup.json" --input /dev/null \
+  "$cli" "bc -l" "/bin/true" >/dev/null 2>&1
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+head -c 0 "$corpus/random.txt" >"$work/none.txt"
+head -n 1000 "$corpus/random.txt" >"$work/thousand.txt"
+rss0=$(peak "$cli" --rad <"$work/none.txt")
+rss1000=$(peak "$cli" --rad <"$work/thousand.txt")
+rss5000=$(peak "$cli" --rad <"$corpus/random.txt")
+
+python3 - "$work" "$rss0" "$rss1000" "$rss5000" <<'PY'
+import json, sys
+work, rss = sys.argv[1], [int(x) for x in sys.argv[2:5]]
+bench = {b["run_name"]: b["cpu_time"] for b in json.load(open(f"{work}/bench.json"))["benchmarks"]
+         if b.get("aggregate_name") == "median"}
+def ns(name): return bench.get(name)
+ours = ns("BM_Evaluate_Random")
+rows = [("Evaluate, random.txt (ns per expression)", f"{ours:.0f}", "")]
+for name, label, goal in [("BM_Muparser_Random", "muparser single-shot", "≤ 0.05"),
+                          ("BM_Fparser_Random", "fparser single-shot", "≤ 1.2"),
+                          ("BM_Floor_ScanAndStrtold", "floor: scan + strtold", "≤ 1.0"),
+                          ("BM_Floor_Scan", "floor: byte-class scan", "")]:
+    if ns(name):
+        rows.append((f"ratio to {label} ({ns(name):.0f} ns)", f"{ours / ns(name):.3f}", goal))
+for name in ["BM_Evaluate_Fixed", "BM_Evaluate_Upto30", "BM_Evaluate_31to100",
+             "BM_Evaluate_101to250", "BM_Evaluate_Degrees", "BM_Evaluate_Functions",
+             "BM_Evaluate_Longest"]:
+    if ns(name): rows.append((name.replace("BM_", "") + " (ns)", f"{ns(name):.0f}", ""))
+t = {r["command"]: r["mean"] for r in json.load(open(f"{work}/throughput.json"))["results"]}
+s = {r["command"]: r["mean"] for r in json.load(open(f"{work}/startup.json"))["results"]}
+cli = next(k for k in t if "velkaro2-cli" in k)
+clis = next(k for k in s if "velkaro2-cli" in k)
+rows.append((f"velkaro2-cli --rad on random.txt ({t[cli]*1e3:.1f} ms), ratio to bc -l "
+             f"({t['bc -l']*1e3:.1f} ms)", f"{t[cli] / t['bc -l']:.3f}", "≤ 0.05"))
+over_cli, over_bc = s[clis] - s["/bin/true"], s["bc -l"] - s["/bin/true"]
+rows.append((f"start-up above /bin/true ({over_cli*1e3:.2f} ms), ratio to bc's "
+             f"({over_bc*1e3:.2f} ms)", f"{over_cli / over_bc:.3f}", "≤ 1.0"))
+rows.append(("velkaro2-cli peak resident memory, 0 / 1000 / 5000 lines (MiB)",
+             " / ".join(f"{r/1024:.2f}" for r in rss), "≤ 3, flat"))
+print("| what | measured | goal |\n|---|---|---|")
+for what, value, goal in rows: print(f"| {what} | {value} | {goal} |")
+PY
