@@ -209,9 +209,20 @@ void Engine::Parse() {
 }
 
 // The popped entries are read where they lie: nothing overwrites them before the final push.
+// A reduction pops at least one entry before it pushes one, so its push is never refused.
 void Engine::Reduce(std::uint8_t rule) {
-  const StackEntry* top = ParseStack + StackCount - 1;
+  const RuleGroup group = kRuleTable[rule].group;
+  StackEntry* top = ParseStack + StackCount - 1;
   switch (rule) {
+    case 3: case 6: case 8: case 10: case 12: case 15: {
+      // A unit rule passes its entry on whole: popping it into WorkEntry and pushing that back
+      // with the goto state leaves the same entry in the same place.
+      const std::uint8_t next = kGoto.next[group][top[-1].state];
+      if (next == no) return ReportSyntaxError("parentheses");  // cannot arise from the tables
+      top->state = next;
+      WorkEntry = *top;
+      return;
+    }
     case 1:  // Expr ::= Expr op Term; the operator entry's name holds the OperatorCode
       StackCount = static_cast<std::uint16_t>(StackCount - 3);
       ReduceAdditive(top[-1].name[0], top[-2].value, top[0].value);
@@ -254,17 +265,11 @@ void Engine::Reduce(std::uint8_t rule) {
       StackCount = static_cast<std::uint16_t>(StackCount - 4);
       WorkEntry.value = ApplyFunction(top[-3].name.view(), WorkEntry.value);
       break;
-    case 3: case 6: case 8: case 10: case 12: case 15:  // unit rules pass the entry on whole
-      PopEntry(WorkEntry);
-      break;
     default:  // rule 0: nothing
       break;
   }
-  const std::uint8_t next = GotoFor(kRuleTable[rule].group, ParseStack[StackCount - 1].state);
-  if (next == no) {  // cannot arise from the tables; fail rather than run on in a bad state
-    ReportSyntaxError("parentheses");
-    return;
-  }
+  const std::uint8_t next = kGoto.next[group][ParseStack[StackCount - 1].state];
+  if (next == no) return ReportSyntaxError("parentheses");  // cannot arise from the tables
   WorkEntry.state = next;
   PushEntry(WorkEntry);
 }
