@@ -1,7 +1,7 @@
 // Line input and output for velkaro2-cli.
 #include "cli/line_input.h"
 
-#include <editline/readline.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -14,19 +14,62 @@ bool StreamInput::Read(std::string& line) {
   return true;
 }
 
-InteractiveInput::InteractiveInput() { using_history(); }
+namespace {
 
-InteractiveInput::~InteractiveInput() { clear_history(); }
+// The line editor is loaded only for the prompt: scripts that pipe lines through the CLI never
+// map it (it costs about half a MiB of resident memory and start-up time).
+struct LineEditor {
+  void* library = nullptr;
+  char* (*readline)(const char*) = nullptr;
+  int (*add_history)(const char*) = nullptr;
+  void (*using_history)() = nullptr;
+  void (*clear_history)() = nullptr;
+
+  LineEditor() {
+    library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    readline = reinterpret_cast<decltype(readline)>(dlsym(library, "readline"));
+    add_history = reinterpret_cast<decltype(add_history)>(dlsym(library, "add_history"));
+    using_history = reinterpret_cast<decltype(using_history)>(dlsym(library, "using_history"));
+    clear_history = reinterpret_cast<decltype(clear_history)>(dlsym(library, "clear_history"));
+    if (!readline || !add_history || !using_history || !clear_history) readline = nullptr;
+  }
+};
+
+LineEditor& Editor() {
+  static LineEditor editor;
+  return editor;
+}
+
+}  // namespace
+
+InteractiveInput::InteractiveInput() {
+  if (Editor().readline != nullptr) Editor().using_history();
+}
+
+InteractiveInput::~InteractiveInput() {
+  if (Editor().readline != nullptr) Editor().clear_history();
+}
 
 bool InteractiveInput::Read(std::string& line) {
-  char* text = readline("> ");
+  LineEditor& editor = Editor();
+  if (editor.readline == nullptr) {  // no line editor installed: a plain prompt
+    std::fputs("> ", stdout);
+    std::fflush(stdout);
+    if (!StreamInput(stdin).Read(line)) {
+      std::fputc('\n', stdout);
+      return false;
+    }
+    return true;
+  }
+  char* text = editor.readline("> ");
   if (text == nullptr) {
     std::fputc('\n', stdout);
     return false;
   }
   line = text;
   std::free(text);
-  if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+  if (line.find_first_not_of(" \t") != std::string::npos) editor.add_history(line.c_str());
   return true;
 }
 
