@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
+
 extern char** environ;
 
 namespace {
@@ -74,11 +76,6 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
   waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
-}
-
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
 }
 
 // Settings that make the output independent of the machine's locale.

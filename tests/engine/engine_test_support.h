@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_name.h"
 #include "engine/evaluate.h"
 
 inline std::string Describe(Ext80 value) {
@@ -49,10 +50,4 @@ inline Outcome EvaluateText(Engine& engine, std::string_view text) {
   outcome.error.assign(engine.ErrorText.view());
   outcome.rest.assign(expr.view());
   return outcome;
-}
-
-// Case names for parameterised tests: GoogleTest accepts only letters, digits and "_".
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
 }
