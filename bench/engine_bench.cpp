@@ -2,12 +2,16 @@
 // from one to the next, radian mode for the corpus (its angles are radians).
 #include <benchmark/benchmark.h>
 
+#include <locale.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "corpus.h"
 #include "engine/evaluate.h"
+#include "engine/number_reader.h"
 
 namespace {
 
@@ -82,3 +86,53 @@ BENCHMARK(BM_Evaluate_101to250);
 BENCHMARK(BM_Evaluate_Degrees);
 BENCHMARK(BM_Evaluate_Functions);
 BENCHMARK(BM_Evaluate_Longest);
+
+namespace {
+
+// The number literals of the corpus, as the lexer hands them to the reader.
+const std::vector<std::string>& CorpusNumbers() {
+  static const std::vector<std::string> numbers = [] {
+    std::vector<std::string> found;
+    for (const CorpusLine& line : Corpus("random.txt")) {
+      const std::string& t = line.text;
+      for (std::size_t i = 0; i < t.size();) {
+        if (t[i] < '0' || t[i] > '9') {
+          ++i;
+          continue;
+        }
+        const std::size_t start = i;
+        while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.')) ++i;
+        found.push_back(t.substr(start, i - start));
+      }
+    }
+    return found;
+  }();
+  return numbers;
+}
+
+void BM_ReadDecimal(benchmark::State& state) {
+  const auto& numbers = CorpusNumbers();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadDecimal(numbers[i]));
+    if (++i == numbers.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_StrtoldC(benchmark::State& state) {
+  const auto& numbers = CorpusNumbers();
+  const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(strtold_l(numbers[i].c_str(), nullptr, c));
+    if (++i == numbers.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  freelocale(c);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadDecimal);
+BENCHMARK(BM_StrtoldC);
