@@ -1,0 +1,175 @@
+// The help window and its text: one window at a time, a fresh one after each close, the memo's
+// look and wrapping, and the text line by line.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <memory>
+
+#include "window/help_text.h"
+#include "window/help_window.h"
+#include "window/main_window.h"
+
+namespace {
+
+QList<QWidget*> HelpWindows() {
+  QList<QWidget*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "Form2" && widget->isVisible()) windows << widget;
+  }
+  return windows;
+}
+
+// The number of screen lines the memo's text takes at its present width. The memo lays out
+// only what it shows, so every block is laid out first.
+int ShownLines(const QPlainTextEdit* memo) {
+  const auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo->document()->documentLayout());
+  int lines = 0;
+  for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+    layout->ensureBlockLayout(block);
+    lines += block.layout()->lineCount();
+  }
+  return lines;
+}
+
+}  // namespace
+
+class HelpWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // The main window, shown and active, with F1 as the user's way to ask for help.
+  std::unique_ptr<TForm1> OpenMain() {
+    auto window = std::make_unique<TForm1>(NumberSettings{},
+                                           folder_.filePath("Velkaro2.SAV").toStdString());
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+    return window;
+  }
+  static QWidget* PressF1(TForm1& window) {
+    window.activateWindow();
+    QTest::keyClick(window.findChild<QWidget*>("ComboBox1"), Qt::Key_F1);
+    const QList<QWidget*> open = HelpWindows();
+    return open.size() == 1 ? open.first() : nullptr;
+  }
+
+  QTemporaryDir folder_;
+
+ private slots:
+  void initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(folder_.isValid());
+  }
+
+  void textLines() {
+    QCOMPARE(kHelpLines.size(), std::size_t{88});
+    QCOMPARE(kHelpLines[0], std::string_view("VELKARO 2      Upd.: Jan-30 1999  Apr-10-2005"));
+    QCOMPARE(kHelpLines[81], std::string_view("----------------------"));
+    // The seconds-of-arc sign closes line 17 and stands before the parenthesis of line 30.
+    QCOMPARE(kHelpLines[16], std::string_view("real    imag ...-> RECT    eg.  120 real 35°12'45\""));
+    QCOMPARE(kHelpLines[29], std::string_view("cos       acos       cos(122°15'45\")"));
+    QCOMPARE(kHelpLines[2], std::string_view("Extraordinarily simple calculator utility running on "));
+    const std::string text = HelpText();
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'), std::ptrdiff_t{87});
+    // The contact lines name only example places and fictional numbers.
+    const QRegularExpression web("(https?://|www\\.)([^ /]+)");
+    const QRegularExpression phone("\\d{3}-\\d{4}");
+    for (std::size_t i = 82; i < kHelpLines.size(); ++i) {
+      const QString line = QString::fromUtf8(kHelpLines[i].data(), qsizetype(kHelpLines[i].size()));
+      for (const auto& match : web.globalMatch(line)) {
+        QVERIFY2(match.captured(2).endsWith(".example"), qPrintable(line));
+      }
+      for (const auto& match : phone.globalMatch(line)) {
+        QVERIFY2(match.captured().startsWith("555-01"), qPrintable(line));
+      }
+    }
+  }
+
+  void windowShowsTheText() {
+    auto main = OpenMain();
+    QVERIFY(main);
+    QWidget* help = PressF1(*main);
+    QVERIFY(help);
+    QCOMPARE(help->windowTitle(), QString("Velkaro Help"));
+    QVERIFY(help->windowFlags().testFlag(Qt::Tool));
+    auto* memo = help->findChild<QPlainTextEdit*>("Memo1");
+    QVERIFY(memo);
+    QCOMPARE(memo->toPlainText(), QString::fromStdString(HelpText()));
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->geometry(), help->rect());
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(memo->palette().color(QPalette::Active, QPalette::Text), QColor(0x80, 0, 0));
+    QCOMPARE(memo->palette().color(QPalette::Inactive, QPalette::Text), QColor(0x80, 0, 0));
+    const QFontInfo font(memo->font());
+    QVERIFY2(font.fixedPitch(), qPrintable(font.family()));
+    QCOMPARE(font.pixelSize(), 13);
+
+    // Typing changes nothing.
+    memo->setFocus();
+    QTest::keyClicks(memo, "xyz");
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QCOMPARE(memo->toPlainText(), QString::fromStdString(HelpText()));
+  }
+
+  // Narrowing rewraps the long lines at the memo's edge; the text itself stays.
+  void narrowingRewraps() {
+    auto main = OpenMain();
+    QVERIFY(main);
+    QWidget* help = PressF1(*main);
+    QVERIFY(help);
+    auto* memo = help->findChild<QPlainTextEdit*>("Memo1");
+    const int wide = ShownLines(memo);
+    QVERIFY(wide >= 88);
+    help->resize(200, help->height());
+    QTRY_VERIFY(ShownLines(memo) > wide);
+    QCOMPARE(memo->toPlainText(), QString::fromStdString(HelpText()));
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+  }
+
+  // F1 twice gives one window; a closed one goes for good, and the next request opens a new
+  // one at the initial place and size, scrolled to the top.
+  void oneAtATimeAndFreshAfterClose() {
+    auto main = OpenMain();
+    QVERIFY(main);
+    QPointer<QWidget> first = PressF1(*main);
+    QVERIFY(first);
+    QCOMPARE(first->pos(), QPoint(110, 161));
+    QCOMPARE(first->frameGeometry().size(), QSize(447, 299));
+    QCOMPARE(PressF1(*main), first.data());
+
+    auto* memo = first->findChild<QPlainTextEdit*>("Memo1");
+    QCOMPARE(memo->verticalScrollBar()->value(), 0);
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    QVERIFY(memo->verticalScrollBar()->value() > 0);
+    first->move(300, 250);
+    first->resize(250, 150);
+    QVERIFY(first->close());
+    QTRY_VERIFY(first.isNull());  // deleted, never shown again
+    QVERIFY(HelpWindows().isEmpty());
+
+    QWidget* second = PressF1(*main);
+    QVERIFY(second);
+    QCOMPARE(second->pos(), QPoint(110, 161));
+    QCOMPARE(second->frameGeometry().size(), QSize(447, 299));
+    QCOMPARE(second->findChild<QPlainTextEdit*>("Memo1")->verticalScrollBar()->value(), 0);
+  }
+
+  // The help window belongs to the main window and goes with it.
+  void endsWithTheMainWindow() {
+    auto main = OpenMain();
+    QVERIFY(main);
+    QPointer<QWidget> help = PressF1(*main);
+    QVERIFY(help);
+    main.reset();
+    QVERIFY(help.isNull());
+  }
+};
+
+QTEST_MAIN(HelpWindowTest)
+#include "help_window_test.moc"

@@ -1,0 +1,681 @@
+// The calculator window driven through its real widgets, found by their object names: typing
+// and Enter, the result line's text and colour, the history list and file, the selectors, the
+// window's size rules, help on F1 and the error boxes.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <functional>
+#include <memory>
+
+#include "engine/evaluate.h"
+#include "window/main_window.h"
+
+namespace {
+
+const QColor kBlack(Qt::black);
+const QColor kRed(Qt::red);
+const QColor kGrey(0x80, 0x80, 0x80);
+
+// Settings of an English-style locale with a currency symbol, so results do not depend on the
+// machine's locale.
+NumberSettings TestSettings() {
+  NumberSettings settings;
+  settings.decimalSeparator = ".";
+  settings.thousandsSeparator = ",";
+  settings.currencySymbol = "$";
+  return settings;
+}
+
+// The window's controls, found the way a user's tool would find them: by object name.
+struct Controls {
+  QComboBox* entry;
+  QLineEdit* result;
+  QGroupBox* angle;
+  QLineEdit* digits;
+  QGroupBox* display;
+  QCheckBox* swap;
+  QLabel* label1;
+  QLabel* label2;
+};
+
+Controls Find(QWidget& window) {
+  return {window.findChild<QComboBox*>("ComboBox1"),    window.findChild<QLineEdit*>("Edit1"),
+          window.findChild<QGroupBox*>("RadioGroup1"),  window.findChild<QLineEdit*>("ResultDigits"),
+          window.findChild<QGroupBox*>("ResultDisplay"), window.findChild<QCheckBox*>("CheckBoxKomma1"),
+          window.findChild<QLabel*>("Label1"),          window.findChild<QLabel*>("Label2")};
+}
+
+QRadioButton* Item(QGroupBox* group, const QString& text) {
+  for (QRadioButton* button : group->findChildren<QRadioButton*>()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+QColor TextColour(const QLineEdit* edit, QPalette::ColorGroup group) {
+  return edit->palette().color(group, QPalette::Text);
+}
+
+// Both groups: a colour set for the active group alone would change when the window loses focus.
+#define COMPARE_TEXT_COLOUR(edit, colour)                              \
+  do {                                                                 \
+    QCOMPARE(TextColour(edit, QPalette::Active), QColor(colour));      \
+    QCOMPARE(TextColour(edit, QPalette::Inactive), QColor(colour));    \
+  } while (false)
+
+QList<QWidget*> HelpWindows() {
+  QList<QWidget*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "Form2" && widget->isVisible()) windows << widget;
+  }
+  return windows;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Answers every message box that becomes modal while it lives, in the given order, and keeps
+// what each one showed.
+class BoxAnswerer : public QObject {
+ public:
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+  };
+
+  explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start(10);
+  }
+  QList<Seen> seen;
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    const QMessageBox::StandardButton answer =
+        answers_.isEmpty() ? QMessageBox::Ok : answers_.takeFirst();
+    if (QAbstractButton* button = box->button(answer)) {
+      button->click();
+    } else {
+      box->reject();  // an unexpected box: close it so the test ends and reports
+    }
+  }
+
+  QList<QMessageBox::StandardButton> answers_;
+  QTimer timer_;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A shown, active window with a history file in a fresh folder (none there unless seeded).
+  std::unique_ptr<TForm1> Open(const NumberSettings& settings = TestSettings()) {
+    auto window = std::make_unique<TForm1>(settings, HistoryPath().toStdString());
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
+    return window;
+  }
+  QString HistoryPath() const { return folder_->filePath("Velkaro2.SAV"); }
+
+  // Types into the entry line as a user would: the focus is there and the keys go to it.
+  static bool Type(TForm1& window, const QString& text) {
+    QComboBox* entry = Find(window).entry;
+    if (QApplication::focusWidget() != entry) return false;
+    entry->lineEdit()->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(entry, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(entry, text);
+    }
+    return entry->lineEdit()->text() == text;
+  }
+  static bool Enter(TForm1& window, const QString& text) {
+    if (!Type(window, text)) return false;
+    QTest::keyClick(Find(window).entry, Qt::Key_Return);
+    return true;
+  }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+  }
+  void cleanup() { folder_.reset(); }
+
+  void startsAsLaidOut() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(c.entry && c.result && c.angle && c.digits && c.display && c.swap && c.label1 &&
+            c.label2);
+    QCOMPARE(window->windowTitle(), QString("Velkaro 2"));
+    QCOMPARE(c.entry->lineEdit()->text(), QString("Enter an expression"));
+    QCOMPARE(c.entry->lineEdit()->selectedText(), QString("Enter an expression"));
+    QCOMPARE(QApplication::focusWidget(), c.entry);
+    QCOMPARE(c.result->text(), QString("result"));
+    COMPARE_TEXT_COLOUR(c.result, QApplication::palette(c.result).color(QPalette::Text));
+    QVERIFY(Item(c.angle, "°")->isChecked());
+    QVERIFY(Item(c.display, "--")->isChecked());
+    QCOMPARE(c.digits->text(), QString("18"));
+    QVERIFY(!c.swap->isChecked());
+    QCOMPARE(c.entry->count(), 0);
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+
+    // Centred on the screen, at the outer size of the layout.
+    QCOMPARE(window->frameGeometry().size(), QSize(292, 84));
+    const QPoint offCentre =
+        window->frameGeometry().center() - window->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the window is not centred");
+  }
+
+  // The layout's fonts must resolve to real faces of the right kind on this machine.
+  void fontsResolve() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (QWidget* courier : {static_cast<QWidget*>(c.entry), static_cast<QWidget*>(c.result),
+                             static_cast<QWidget*>(c.digits), static_cast<QWidget*>(c.label2)}) {
+      const QFontInfo info(courier->font());
+      QVERIFY2(info.fixedPitch(), qPrintable(courier->objectName() + ": " + info.family()));
+    }
+    QCOMPARE(QFontInfo(c.entry->font()).pixelSize(), 13);
+    QCOMPARE(QFontInfo(c.digits->font()).pixelSize(), 11);
+    const QFontInfo sans(window->font());
+    QVERIFY2(!sans.fixedPitch(), qPrintable(sans.family()));
+    QVERIFY2(sans.family().contains("Sans"), qPrintable(sans.family()));
+    QCOMPARE(sans.pixelSize(), 11);
+    QVERIFY(QFontInfo(c.label1->font()).bold());
+    // The labels' texts must fit the widths the layout gives them.
+    for (QLabel* label : {c.label1, c.label2}) {
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      QVERIFY2(needed <= label->width(),
+               qPrintable(QString("%1 needs %2 px").arg(label->objectName()).arg(needed)));
+    }
+  }
+
+  void enterShowsTheOutcome_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("historyTop");  // empty: the history must stay as it was
+    QTest::newRow("blanks around") << "  1+2  " << "3" << kBlack << "1+2";
+    QTest::newRow("comment kept") << "1+2 ;net" << "3" << kBlack << "1+2 ;net";
+    QTest::newRow("prefix of an item") << "7" << "7" << kBlack << "7";
+    QTest::newRow("letter case kept") << "Sqrt(16)" << "4" << kBlack << "Sqrt(16)";
+    QTest::newRow("degree sign") << "10°60'" << "11" << kBlack << "10°60'";
+    QTest::newRow("open parenthesis") << "(1+2" << "Err parentheses" << kRed << "";
+    QTest::newRow("cell reference") << "A1" << "=== Error ===" << kRed << "";
+  }
+  void enterShowsTheOutcome() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QColor, colour);
+    QFETCH(QString, historyTop);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "7*6"));
+    QVERIFY(Enter(*window, typed));
+    QCOMPARE(c.result->text(), shown);
+    COMPARE_TEXT_COLOUR(c.result, colour);
+    // The entry line keeps the text as typed, whatever became of it.
+    QCOMPARE(c.entry->lineEdit()->text(), typed);
+    const QStringList expected =
+        historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
+    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(TheEngine().LastResult == 42, historyTop.isEmpty());
+  }
+
+  void blankEnterChangesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+  }
+  void blankEnterChangesNothing() {
+    QFETCH(QString, typed);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "2*3"));
+    QVERIFY(Enter(*window, typed));
+    QCOMPARE(c.result->text(), QString("6"));
+    COMPARE_TEXT_COLOUR(c.result, kGrey);  // from the typing, not from the Enter
+    QCOMPARE(Items(c.entry), QStringList{"2*3"});
+    QVERIFY(TheEngine().LastResult == 6);
+  }
+
+  // Typing or picking an item greys the result without changing it, even a pick of the text
+  // the line already holds; Down in the entry line picks the items from the top.
+  void changingTheEntryGreysTheResult() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "1+1"));
+    QVERIFY(Enter(*window, "2+2"));
+    COMPARE_TEXT_COLOUR(c.result, kBlack);
+    QTest::keyClick(c.entry, Qt::Key_Down);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("2+2"));
+    QCOMPARE(c.result->text(), QString("4"));
+    COMPARE_TEXT_COLOUR(c.result, kGrey);
+    QTest::keyClick(c.entry, Qt::Key_Down);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("1+1"));
+    QTest::keyClick(c.entry, Qt::Key_Return);
+    QCOMPARE(c.result->text(), QString("2"));
+    COMPARE_TEXT_COLOUR(c.result, kBlack);
+    QTest::keyClicks(c.entry, "0");
+    QCOMPARE(c.entry->lineEdit()->text(), QString("1+10"));
+    QCOMPARE(c.result->text(), QString("2"));
+    COMPARE_TEXT_COLOUR(c.result, kGrey);
+  }
+
+  void historyOrderAndDuplicates_data() {
+    QTest::addColumn<QStringList>("entered");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("same twice") << QStringList{"1+2", "1+2"} << QStringList{"1+2"};
+    QTest::newRow("earlier one keeps its place")
+        << QStringList{"1+2", "3*4", "1+2"} << QStringList{"3*4", "1+2"};
+    QTest::newRow("letter case ignored")
+        << QStringList{"sin(30)", "SIN(30)"} << QStringList{"sin(30)"};
+    QTest::newRow("blanks inside count") << QStringList{"sin(30)", "sin (30)"}
+                                         << QStringList{"sin (30)", "sin(30)"};
+    QTest::newRow("failure not added") << QStringList{"1+2", "1/0"} << QStringList{"1+2"};
+  }
+  void historyOrderAndDuplicates() {
+    QFETCH(QStringList, entered);
+    QFETCH(QStringList, items);
+    auto window = Open();
+    QVERIFY(window);
+    for (const QString& text : entered) QVERIFY(Enter(*window, text));
+    QCOMPARE(Items(Find(*window).entry), items);
+  }
+
+  void historyHoldsThirtySix() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (int i = 1; i <= 36; ++i) QVERIFY(Enter(*window, QString("%1+1").arg(i)));
+    QCOMPARE(c.entry->count(), 36);
+    QCOMPARE(c.entry->itemText(35), QString("1+1"));
+    QVERIFY(Enter(*window, "37+1"));
+    QCOMPARE(c.entry->count(), 36);
+    QCOMPARE(c.entry->itemText(0), QString("37+1"));
+    QCOMPARE(c.entry->itemText(35), QString("2+1"));
+    QCOMPARE(c.entry->lineEdit()->text(), QString("37+1"));
+  }
+
+  void lastResultFollowsSuccessesOnly() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "6*7"));
+    QVERIFY(Enter(*window, "$*("));
+    QCOMPARE(c.result->text(), QString("Err parentheses"));
+    QVERIFY(Enter(*window, "$+1"));
+    QCOMPARE(c.result->text(), QString("43"));
+  }
+
+  // The display controls are read at Enter; the digits box shows the count in force.
+  void displayControlsAreReadAtEnter_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typedDigits");
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("digitsAfter");
+    QTest::newRow("general") << "--" << "18" << false << "1234.5" << "18";
+    QTest::newRow("exponent") << "ex" << "2" << false << "1.23E+3" << "2";
+    QTest::newRow("number swapped") << "nu" << "2" << true << "1.234,50" << "2";
+    QTest::newRow("currency") << "cu" << "2" << false << "$1,234.50" << "2";
+    QTest::newRow("too many digits") << "fx" << "25" << false << "1234.500000000000000000"
+                                     << "18";
+    QTest::newRow("hexadecimal capitals") << "fx" << "$a" << false << "1234.5000000000" << "10";
+    QTest::newRow("empty box") << "--" << "" << false << "1234.5" << "18";
+  }
+  void displayControlsAreReadAtEnter() {
+    QFETCH(QString, mode);
+    QFETCH(QString, typedDigits);
+    QFETCH(bool, swap);
+    QFETCH(QString, shown);
+    QFETCH(QString, digitsAfter);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
+    QTest::mouseClick(c.digits, Qt::LeftButton);
+    c.digits->selectAll();
+    QTest::keyClick(c.digits, Qt::Key_Delete);
+    QTest::keyClicks(c.digits, typedDigits);
+    QCOMPARE(c.digits->text(), typedDigits.toUpper());
+    if (swap) QTest::mouseClick(c.swap, Qt::LeftButton, {}, QPoint(6, c.swap->height() / 2));
+    QCOMPARE(c.swap->isChecked(), swap);
+    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    QVERIFY(Enter(*window, "1234.5"));
+    QCOMPARE(c.result->text(), shown);
+    QCOMPARE(c.digits->text(), digitsAfter);
+  }
+
+  void angleModeCountsFromTheNextEnter() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "SIN(30)"));
+    QCOMPARE(c.result->text(), QString("0.5"));
+    QTest::mouseClick(Item(c.angle, "pi"), Qt::LeftButton);
+    QVERIFY(Item(c.angle, "pi")->isChecked());
+    QCOMPARE(c.result->text(), QString("0.5"));
+    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(c.entry, Qt::Key_Return);
+    // sin(30 radians) = -0.98803162409286178999...
+    QVERIFY2(c.result->text().startsWith("-0.988031624092861"), qPrintable(c.result->text()));
+    QTest::mouseClick(Item(c.angle, "°"), Qt::LeftButton);
+    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(c.entry, Qt::Key_Return);
+    QCOMPARE(c.result->text(), QString("0.5"));
+  }
+
+  // A floating-point fault shows its box and leaves the window as it was.
+  void faultShowsABoxAndChangesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("overflow") << "1E4000*1E4000" << "Überlauf bei Fließkommaoperation.";
+    QTest::newRow("division by zero") << "0^-1" << "Fließkommadivision durch Null.";
+  }
+  void faultShowsABoxAndChangesNothing() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "2+2"));
+    QTest::mouseClick(Item(c.display, "fx"), Qt::LeftButton);
+    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    c.digits->setText("5");
+    BoxAnswerer answerer({QMessageBox::Ok});
+    QVERIFY(Enter(*window, typed));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].title, QString("Velkaro 2"));
+    QCOMPARE(answerer.seen[0].text, message);
+    QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(c.result->text(), QString("4"));
+    COMPARE_TEXT_COLOUR(c.result, kGrey);  // from the typing before the Enter
+    QCOMPARE(c.digits->text(), QString("5"));
+    QCOMPARE(Items(c.entry), QStringList{"2+2"});
+    QVERIFY(TheEngine().LastResult == 4);
+    // The window goes on as before, once the box has handed the focus back.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(Enter(*window, "$*2"));
+    QCOMPARE(c.result->text(), QString("8.00000"));
+  }
+
+  // Enter in the open list closes it and evaluates what the user chose there, or else the
+  // text typed in the entry line.
+  void enterInTheOpenList_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("nothing chosen")
+        << QList<int>{} << "5*5" << "25" << QStringList{"5*5", "3*4", "1+2"};
+    QTest::newRow("top item chosen")
+        << QList<int>{Qt::Key_Down} << "3*4" << "12" << QStringList{"3*4", "1+2"};
+    QTest::newRow("second item chosen")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down} << "1+2" << "3" << QStringList{"3*4", "1+2"};
+  }
+  void enterInTheOpenList() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, items);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "1+2"));
+    QVERIFY(Enter(*window, "3*4"));
+    QVERIFY(Type(*window, "5*5"));
+    QTest::keyClick(c.entry, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(c.entry->view()->isVisible());
+    for (int key : keys) QTest::keyClick(c.entry->view(), Qt::Key(key));
+    QTest::keyClick(c.entry->view(), Qt::Key_Return);
+    QTRY_VERIFY(!c.entry->view()->isVisible());
+    QCOMPARE(c.entry->lineEdit()->text(), line);
+    QCOMPARE(c.result->text(), shown);
+    COMPARE_TEXT_COLOUR(c.result, kBlack);
+    QCOMPARE(Items(c.entry), items);
+  }
+
+  void helpOnF1AndDoubleClick_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("entry line") << "entry" << Qt::KeyboardModifiers();
+    QTest::newRow("entry line, shift") << "entry" << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("result line, ctrl") << "result" << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("result line, alt+shift")
+        << "result" << Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier);
+    QTest::newRow("double click") << "double click" << Qt::KeyboardModifiers();
+  }
+  void helpOnF1AndDoubleClick() {
+    QFETCH(QString, where);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    auto ask = [&] {
+      window->activateWindow();
+      if (where == "double click") {
+        QTest::mouseDClick(c.entry->lineEdit(), Qt::LeftButton);
+        return;
+      }
+      QWidget* target = where == "entry" ? static_cast<QWidget*>(c.entry) : c.result;
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_F1, modifiers);
+    };
+    ask();
+    QCOMPARE(HelpWindows().size(), 1);
+    const QPointer<QWidget> first = HelpWindows().first();
+    ask();
+    QCOMPARE(HelpWindows().size(), 1);
+    QCOMPARE(HelpWindows().first(), first.data());
+    QTRY_COMPARE(QApplication::activeWindow(), first.data());
+  }
+
+  // Never smaller than 292 by 84 outside; only the entry line follows the width.
+  void sizeRules() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    const QRect resultGeometry = c.result->geometry();
+    const QRect angleGeometry = c.angle->geometry();
+    window->resize(100, 20);
+    QTRY_COMPARE(window->frameGeometry().size(), QSize(292, 84));
+    QCOMPARE(c.entry->width(), 292 - 8);
+    window->resize(700, 120);
+    QTRY_COMPARE(window->size(), QSize(700, 120));
+    QCOMPARE(c.entry->width(), window->frameGeometry().width() - 8);
+    QCOMPARE(c.entry->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(c.result->geometry(), resultGeometry);
+    QCOMPARE(c.angle->geometry(), angleGeometry);
+    window->resize(window->width(), 10);
+    QTRY_COMPARE(window->frameGeometry().height(), 84);
+    QCOMPARE(window->width(), 700);
+  }
+
+  void tooltips_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("angle") << "RadioGroup1" << "trigonometrics, 360degree / 2pi-mode";
+    QTest::newRow("digits") << "ResultDigits" << "result digits displayed 2 ..18";
+    QTest::newRow("display") << "ResultDisplay" << "display modes";
+    QTest::newRow("swap") << "CheckBoxKomma1" << "exchgange commata with dots";
+    QTest::newRow("entry line") << "ComboBox1" << "";
+    QTest::newRow("result line") << "Edit1" << "";
+  }
+  void tooltips() {
+    QFETCH(QString, control);
+    QFETCH(QString, tip);
+    auto window = Open();
+    QVERIFY(window);
+    window->resize(700, 84);
+    QWidget* widget = window->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    // On a selector the mouse rests on one of its items.
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) widget = group->findChild<QRadioButton*>();
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    if (tip.isEmpty()) {
+      QVERIFY(!QToolTip::isVisible());
+    } else {
+      QCOMPARE(QToolTip::text(), tip);
+    }
+  }
+
+  // Tab walks the controls in layout order and passes over the digits box.
+  void tabOrder() {
+    auto window = Open();
+    QVERIFY(window);
+    window->resize(700, 84);
+    const Controls c = Find(*window);
+    QList<QWidget*> reached;
+    for (int i = 0; i < 5; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached << QApplication::focusWidget();
+    }
+    QCOMPARE(reached[0], c.result);
+    QCOMPARE(reached[1]->parentWidget(), c.angle);
+    QVERIFY(reached.indexOf(c.digits) < 0);
+    const int display = reached.indexOf(Item(c.display, "--"));
+    QVERIFY(display > 1);
+    QCOMPARE(reached.value(display + 1), c.swap);
+  }
+
+  void entryLineTakesAtMost250Characters() {
+    auto window = Open();
+    QVERIFY(window);
+    QVERIFY(Type(*window, "1"));
+    QTest::keyClicks(Find(*window).entry, QString(259, '1'));
+    QCOMPARE(Find(*window).entry->lineEdit()->text().size(), 250);
+  }
+
+  // The settings are read again when the locale changes.
+  void localeChangeRereadsTheSettings() {
+    NumberSettings german = TestSettings();
+    german.decimalSeparator = ",";
+    german.thousandsSeparator = ".";
+    auto window = Open(german);
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "1.5"));
+    QCOMPARE(c.result->text(), QString("1,5"));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QVERIFY(Enter(*window, "2.5"));
+    QCOMPARE(c.result->text(), QString("2.5"));  // LC_ALL=C.UTF-8 in the test's environment
+  }
+
+  // The file's lines, whatever their line ends, become the items; closing writes the list back
+  // with CR LF, Windows-1252 bytes intact.
+  void historyFileLoadedAtStartSavedAtClose() {
+    QVERIFY(QFile::copy(QStringLiteral(VELKARO_GUI_DATA "/mixed_line_ends.SAV"), HistoryPath()));
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QCOMPARE(Items(c.entry), (QStringList{"1+2", "3*4", "sin(30°)", "5 ;note"}));
+    QCOMPARE(c.entry->lineEdit()->text(), QString("Enter an expression"));
+    // The item with the degree sign evaluates as typed, and stays where it is.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(c.entry, Qt::Key_Down);
+    QTest::keyClick(c.entry, Qt::Key_Return);
+    QCOMPARE(c.result->text(), QString("0.5"));
+    QVERIFY(Enter(*window, "2^10"));
+    QVERIFY(window->close());
+    QCOMPARE(ReadFile(HistoryPath()),
+             QByteArray("2^10\r\n1+2\r\n3*4\r\nsin(30\xB0)\r\n5 ;note\r\n"));
+  }
+
+  void noHistoryFileAtStart() {
+    auto window = Open();
+    QVERIFY(window);
+    QCOMPARE(Find(*window).entry->count(), 0);
+    QVERIFY(window->close());
+    QVERIFY(!QFile::exists(HistoryPath()));  // nothing to save, nothing written
+    window = Open();
+    QVERIFY(window);
+    QVERIFY(Enter(*window, "1+2"));
+    QVERIFY(window->close());
+    QCOMPARE(ReadFile(HistoryPath()), QByteArray("1+2\r\n"));
+  }
+
+  // A save that fails reports the file, then asks whether to close all the same.
+  void failedSave_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("close anyway") << QMessageBox::Yes << true;
+    QTest::newRow("stay open") << QMessageBox::No << false;
+  }
+  void failedSave() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, closed);
+    const QString path = folder_->filePath("missing/Velkaro2.SAV");
+    auto window = std::make_unique<TForm1>(TestSettings(), path.toStdString());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(Enter(*window, "1+2"));
+    BoxAnswerer answerer({QMessageBox::Ok, answer});
+    QCOMPARE(window->close(), closed);
+    QCOMPARE(window->isVisible(), !closed);
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen[0].text, "Datei " + path + " kann nicht erstellt werden.");
+    QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(answerer.seen[1].text,
+             QString("The history could not be saved. Close Velkaro 2 anyway?"));
+    QCOMPARE(answerer.seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    for (const auto& seen : answerer.seen) QCOMPARE(seen.title, QString("Velkaro 2"));
+    // The list is still there for another try.
+    QCOMPARE(Items(Find(*window).entry), QStringList{"1+2"});
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,39 @@
+// The help window: a read-only text about the calculator, opened from the main window, one at
+// a time, and deleted when closed so that the next request starts afresh.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+class TForm2 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Creating the window sets helpOpen (its owner's flag); closing it clears the flag again.
+  TForm2(QWidget* owner, bool& helpOpen);
+
+  static constexpr QPoint kInitialPosition{110, 161};
+  static constexpr QSize kInitialOuterSize{447, 299};
+
+  QPlainTextEdit* Memo1;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  void FitOuterSize();
+
+  bool& helpOpen_;
+  QSize frame_;          // outer size minus client size, once the platform knows it
+  QSize initialClient_;  // the client size given at creation, until the user resizes
+};
+
+// HelpScreen's work: brings the open help window forward, or creates, shows and brings
+// forward a new one owned by owner. Returns the window shown.
+TForm2* ShowHelp(QWidget* owner, QPointer<TForm2>& form2, bool& helpOpen);

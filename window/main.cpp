@@ -1,0 +1,34 @@
+// Velkaro 2's start-up: the floating-point unit, the locale's number settings and the engine,
+// then the application and its main window, centred on the screen.
+#include <QApplication>
+#include <QFile>
+
+#include "engine/evaluate.h"
+#include "window/history.h"
+#include "window/main_window.h"
+#include "window/number_settings.h"
+
+int main(int argc, char* argv[]) {
+  SetUpFloatingPointUnit();
+  const NumberSettings settings = UserNumberSettings();
+  TheEngine();
+
+  // The window stays above others only where the display server lets a client ask for it:
+  // Wayland compositors ignore the request, XWayland honours it. So in a Wayland session that
+  // also offers X11, Qt is asked for its X11 backend, unless the user chose a platform.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+
+  QApplication app(argc, argv);
+  // The name captions message boxes. No separate display name is set: Qt would append it to
+  // the help window's title.
+  QApplication::setApplicationName("Velkaro 2");
+
+  const std::string historyPath = HistoryFilePath(
+      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
+  TForm1 form1(settings, historyPath);
+  form1.show();
+  return app.exec();
+}

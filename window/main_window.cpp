@@ -1,0 +1,324 @@
+// The main window: its controls as laid out at 96 dots per inch, and the handlers that hand
+// each event to the display library and show what comes back.
+#include "window/main_window.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QValidator>
+
+#include "engine/evaluate.h"
+#include "text/cp1252.h"
+#include "window/enter.h"
+#include "window/help_window.h"
+#include "window/radio_group.h"
+#include "window/widget_look.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Velkaro 2");
+
+// The entry text is fetched through a buffer of 254 bytes, so at most 253 characters count.
+constexpr std::size_t kEntryLimit = 253;
+
+// The client area of the layout: the two lines, 24 pixels high at 0 and 30, with a margin.
+// It keeps both lines in view under a window manager whose title bar is taller than the
+// minimum outer height allows for.
+constexpr QSize kMinClient{284, 57};
+
+const QColor kGrey(0x80, 0x80, 0x80);
+const QColor kOlive(0x80, 0x80, 0x00);
+
+// The entry line. Its list opens on the item equal to the typed text, or on none, so that
+// Enter in the open list takes the item the user moved to, never one picked long before.
+class EntryComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    QComboBox::showPopup();
+    const int row = findText(currentText());
+    view()->setCurrentIndex(row >= 0 ? model()->index(row, 0) : QModelIndex());
+  }
+};
+
+// Letters typed into the digits box become capitals.
+class UpperCaseValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+bool IsEnterKey(const QEvent& event) {
+  if (event.type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent&>(event).key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      settings_(settings),
+      historyPath_(std::move(historyPath)) {
+  setObjectName("Form1");
+  setWindowTitle(kCaption);
+  setWindowIcon(QIcon(":/icons/velkaro2.png"));
+  setFont(SansSerifFont(11));
+  CreateControls();
+  FormCreate();
+
+  connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
+  connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+  connect(RadioGroup1, &RadioGroup::itemClicked, this, &TForm1::RadioGroup1Click);
+  for (QObject* watched : {static_cast<QObject*>(ComboBox1), static_cast<QObject*>(Edit1),
+                           static_cast<QObject*>(ComboBox1->lineEdit()),
+                           static_cast<QObject*>(ComboBox1->view())}) {
+    watched->installEventFilter(this);
+  }
+
+  // Until a window manager frames the window, the client is the whole outer size; FormResize
+  // takes the frame off once it is known.
+  initialClient_ = QSize(kMinOuterWidth, kMinOuterHeight);
+  setMinimumSize(initialClient_);
+  resize(initialClient_);
+  if (const QScreen* screen = this->screen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+void TForm1::CreateControls() {
+  // The labels come first so that the check box, which Label2 touches, lies above them.
+  Label1 = new QLabel("Velkaro Software, 12 Example Road, Sampletown", this);
+  Label1->setObjectName("Label1");
+  Label1->setGeometry(600, 28, 333, 16);
+  QFont bold = SansSerifFont(13);
+  bold.setBold(true);
+  Label1->setFont(bold);
+  // Two blanks lead the text past the check box, which ends 9 pixels into the label.
+  Label2 = new QLabel("  www.velkaro.example  Tel 555-0142  Fax 555-0143", this);
+  Label2->setObjectName("Label2");
+  Label2->setGeometry(584, 42, 350, 14);
+  Label2->setFont(CourierFont(11));
+  for (QLabel* label : {Label1, Label2}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kOlive);
+    label->setPalette(palette);
+  }
+
+  // The focus-taking controls are created in tab order.
+  ComboBox1 = new EntryComboBox(this);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setGeometry(0, 0, 281, 24);
+  ComboBox1->setEditable(true);
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);  // only a success enters the history
+  ComboBox1->setCompleter(nullptr);  // it would rewrite a typed "1" into an item "12+34"
+  ComboBox1->setMaxVisibleItems(8);
+  ComboBox1->setFont(CourierFont(13));
+  ComboBox1->lineEdit()->setMaxLength(250);
+
+  Edit1 = new QLineEdit("result", this);
+  Edit1->setObjectName("Edit1");
+  Edit1->setGeometry(0, 30, 281, 24);
+  Edit1->setFont(CourierFont(13));
+
+  RadioGroup1 = new RadioGroup("trig", {"°", "pi"}, 2, this);
+  RadioGroup1->setObjectName("RadioGroup1");
+  RadioGroup1->setGeometry(288, 26, 73, 30);
+  RadioGroup1->setToolTip("trigonometrics, 360degree / 2pi-mode");
+
+  ResultDigits = new QLineEdit("18", this);
+  ResultDigits->setObjectName("ResultDigits");
+  ResultDigits->setGeometry(540, 32, 22, 22);
+  ResultDigits->setToolTip("result digits displayed 2 ..18");
+  ResultDigits->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  ResultDigits->setValidator(new UpperCaseValidator(ResultDigits));
+  ResultDigits->setFont(CourierFont(11));
+  ResultDigits->setMaxLength(2);
+
+  ResultDisplay = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
+  ResultDisplay->setObjectName("ResultDisplay");
+  ResultDisplay->setGeometry(365, 26, 172, 30);
+  ResultDisplay->setToolTip("display modes");
+
+  CheckBoxKomma1 = new QCheckBox(",", this);
+  CheckBoxKomma1->setObjectName("CheckBoxKomma1");
+  CheckBoxKomma1->setGeometry(568, 30, 25, 17);
+  CheckBoxKomma1->setToolTip("exchgange commata with dots");
+}
+
+void TForm1::FormCreate() {
+  RadioGroup1->setItemIndex(0);
+  RadioGroup1Click();  // the engine counts in degrees, as the selector shows
+  ResultDisplay->setItemIndex(0);
+  history_ = LoadHistory(historyPath_);
+  ComboBox1->setEditText("Enter an expression");
+  ShowHistory();
+  Format = FormatFields{};
+}
+
+void TForm1::FormResize() {
+  const QSize frame = FrameExtent(*this);
+  if (frame != frame_) {
+    // The frame has just become known (or changed): the minimum is an outer size, and a
+    // window the user has not resized yet gets its initial outer size.
+    frame_ = frame;
+    const bool untouched = size() == initialClient_;
+    const QSize minimum = (QSize(kMinOuterWidth, kMinOuterHeight) - frame).expandedTo(kMinClient);
+    setMinimumSize(minimum);
+    if (untouched) {
+      initialClient_ = minimum;
+      resize(minimum);
+    }
+  }
+  ComboBox1->resize(width() + frame_.width() - kEntryMargin, ComboBox1->height());
+}
+
+void TForm1::ExprKeypress() {
+  const std::string entry =
+      Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString()).substr(0, kEntryLimit);
+  ComboBox1->hidePopup();
+  DisplayControls controls{ResultDisplay->itemIndex(), ResultDigits->text().toStdString(),
+                           CheckBoxKomma1->isChecked()};
+  const EnterOutcome outcome =
+      RunEnter(TheEngine(), entry, controls, Format, settings_, &history_);
+  if (outcome.fault) {
+    QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.fault)));
+    return;
+  }
+  if (!outcome.evaluated) return;
+  ResultValue = outcome.value;
+  Edit1->setText(QString::fromStdString(outcome.resultText));
+  SetTextColour(Edit1, outcome.colour == ResultColour::kBlack ? QColor(Qt::black)
+                                                               : QColor(Qt::red));
+  if (outcome.colour != ResultColour::kBlack) return;
+  ResultDigits->setText(QString::fromStdString(controls.digitsText));
+  if (outcome.selectFirstDisplayItem) ResultDisplay->setItemIndex(0);
+  ShowHistory();
+}
+
+void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
+
+void TForm1::RadioGroup1Click() {
+  TheEngine().AngleFactor = RadioGroup1->itemIndex() == 0 ? DegToRad : Ext80{1};
+}
+
+bool TForm1::FormCloseQuery() {
+  const SaveResult result = SaveHistory(history_, historyPath_);
+  if (result != SaveResult::kCannotCreate && result != SaveResult::kWriteFailed) return true;
+  QMessageBox::critical(
+      this, kCaption, QFile::decodeName(QByteArray::fromStdString(SaveErrorMessage(result, historyPath_))));
+  // The user must still be able to end the program while the file cannot be written.
+  return QMessageBox::question(this, kCaption,
+                               "The history could not be saved. Close Velkaro 2 anyway?",
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TForm1::HelpScreen() { ShowHelp(this, Form2, HelpOpen); }
+
+bool TForm1::KeyDown(const QKeyEvent& event) {
+  if (event.key() != Qt::Key_F1) return false;
+  HelpScreen();
+  return true;
+}
+
+// The list mirrors the history, while the entry line keeps what the user typed. No item is
+// current afterwards, so Down in the entry line starts at the top.
+void TForm1::ShowHistory() {
+  QLineEdit* line = ComboBox1->lineEdit();
+  const QString entry = line->text();
+  const int cursor = line->cursorPosition();
+  const QSignalBlocker blocker(ComboBox1);
+  ComboBox1->clear();
+  for (const std::string& item : history_) {
+    ComboBox1->addItem(QString::fromStdString(Cp1252ToUtf8(item)));
+  }
+  ComboBox1->setCurrentIndex(-1);
+  line->setText(entry);
+  line->setCursorPosition(cursor);
+}
+
+// Enter in the open list closes it and evaluates the item the user moved to, or the entry
+// line's own text when no item was chosen.
+void TForm1::EnterFromPopup() {
+  const QModelIndex chosen = ComboBox1->view()->currentIndex();
+  ComboBox1->hidePopup();
+  if (chosen.isValid()) ComboBox1->setCurrentIndex(chosen.row());
+  ExprKeypress();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ComboBox1->view()) {
+    if (!IsEnterKey(*event)) return false;
+    EnterFromPopup();
+    return true;
+  }
+  // The combo box passes its keys to its line edit without event filters, so Enter is taken
+  // from whichever of the two receives it first.
+  const bool entryLine = watched == ComboBox1 || watched == ComboBox1->lineEdit();
+  if (entryLine && IsEnterKey(*event)) {
+    ExprKeypress();
+    return true;
+  }
+  if (watched == ComboBox1->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+    HelpScreen();
+    return false;
+  }
+  if ((entryLine || watched == Edit1) && event->type() == QEvent::KeyPress) {
+    return KeyDown(static_cast<const QKeyEvent&>(*event));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (!KeyDown(*event)) QWidget::keyPressEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+// The frame of an X11 window becomes known when the window manager has framed it, which
+// shows as a move rather than a resize.
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FormResize();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shownOnce_) {
+    // As in a dialog, the entry line starts with its text selected, so typing replaces it.
+    shownOnce_ = true;
+    ComboBox1->setFocus();
+    ComboBox1->lineEdit()->selectAll();
+  }
+  FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LocaleChange) settings_ = UserNumberSettings();
+}

@@ -1,0 +1,76 @@
+// The calculator's main window: the entry line with its history, the result line and the
+// selectors that govern how a result is shown. Each handler is thin over the display library.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+#include "engine/ext80.h"
+#include "window/history.h"
+#include "window/number_settings.h"
+#include "window/result_display.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class RadioGroup;
+class TForm2;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // settings: the locale's number settings read at start-up; historyPath: the history file,
+  // loaded now and saved when the window closes.
+  TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent = nullptr);
+
+  QComboBox* ComboBox1;           // the entry line; its item list is the history
+  QLineEdit* Edit1;               // the result line
+  RadioGroup* RadioGroup1;        // angle mode: item 0 degrees, item 1 radians
+  QLabel* Label1;                 // the maker's postal address
+  QLabel* Label2;                 // the maker's web address, telephone and fax
+  QLineEdit* ResultDigits;        // the number of result digits
+  RadioGroup* ResultDisplay;      // the display mode
+  QCheckBox* CheckBoxKomma1;      // swap commas and dots in the result
+  Ext80 ResultValue = 0;          // what the last evaluation returned, whatever its status
+  FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // The smallest outer size, and the entry line's distance from the window's outer right edge.
+  static constexpr int kMinOuterWidth = 292;
+  static constexpr int kMinOuterHeight = 84;
+  static constexpr int kEntryMargin = 8;
+
+  void FormCreate();
+  void FormResize();
+  void ExprKeypress();
+  void ComboBox1Change();
+  void RadioGroup1Click();
+  bool FormCloseQuery();
+  void HelpScreen();
+  bool KeyDown(const QKeyEvent& event);
+
+  void CreateControls();
+  void ShowHistory();
+  void EnterFromPopup();
+
+  NumberSettings settings_;
+  std::string historyPath_;
+  HistoryList history_;           // the entry line's items as Windows-1252 bytes, top first
+  QPointer<TForm2> Form2;         // the help window opened last
+  bool HelpOpen = false;          // a help window is open
+  QSize frame_;                   // outer size minus client size, once the platform knows it
+  QSize initialClient_;           // the client size the window was given before any resize
+  bool shownOnce_ = false;
+};
