@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 corpus="${VELKARO_CORPUS:-$(cd .. && pwd)/shared/bench-corpus}"
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKARO_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target velkaro_bench velkaro2-cli
+cmake --build "$build" -j2 --target velkaro_bench velkaro2-cli window_latency
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -30,6 +30,17 @@ head -n 1000 "$corpus/random.txt" >"$work/thousand.txt"
 rss0=$(peak "$cli" --rad <"$work/none.txt")
 rss1000=$(peak "$cli" --rad <"$work/thousand.txt")
 rss5000=$(peak "$cli" --rad <"$corpus/random.txt")
+
+# The window: start-up to the first paint against a minimal Qt window, offscreen and on an X
+# server; Enter to the result shown.
+latency="$build/bench/window_latency"
+QT_QPA_PLATFORM=offscreen hyperfine -N --warmup 3 --runs 30 \
+  --export-json "$work/paint_offscreen.json" "$latency --first-paint" \
+  "$latency --first-paint-minimal" >/dev/null 2>&1
+xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb hyperfine -N --warmup 3 \
+  --runs 30 --export-json "$work/paint_xvfb.json" "$latency --first-paint" \
+  "$latency --first-paint-minimal" >/dev/null 2>&1
+QT_QPA_PLATFORM=offscreen "$latency" --enter 2000 >"$work/enter.txt" 2>/dev/null
 
 python3 - "$work" "$rss0" "$rss1000" "$rss5000" <<'PY'
 import json, sys
@@ -60,6 +71,16 @@ rows.append((f"start-up above /bin/true ({over_cli*1e3:.2f} ms), ratio to bc's "
              f"({over_bc*1e3:.2f} ms)", f"{over_cli / over_bc:.3f}", "≤ 1.0"))
 rows.append(("velkaro2-cli peak resident memory, 0 / 1000 / 5000 lines (MiB)",
              " / ".join(f"{r/1024:.2f}" for r in rss), "≤ 3, flat"))
+for platform in ["offscreen", "xvfb"]:
+    p = {r["command"]: r["mean"] for r in json.load(open(f"{work}/paint_{platform}.json"))["results"]}
+    ours = next(v for k, v in p.items() if k.endswith("--first-paint"))
+    minimal = next(v for k, v in p.items() if k.endswith("--first-paint-minimal"))
+    rows.append((f"window start to first paint, {platform} ({ours*1e3:.1f} ms), ratio to a "
+                 f"minimal Qt window ({minimal*1e3:.1f} ms)", f"{ours / minimal:.3f}", "≤ 1.2"))
+enter = dict(line.split(" ", 1) for line in open(f"{work}/enter.txt").read().splitlines())
+rows.append(("Enter to result shown, median / 95th percentile (µs)",
+             f"{int(enter['enter_to_result_median_ns'])/1e3:.0f} / "
+             f"{int(enter['enter_to_result_p95_ns'])/1e3:.0f}", "< 1000"))
 print("| what | measured | goal |\n|---|---|---|")
 for what, value, goal in rows: print(f"| {what} | {value} | {goal} |")
 PY

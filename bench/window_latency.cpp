@@ -1,0 +1,81 @@
+// The window's latency: start-up to the first painted window (this program against a minimal
+// Qt window, both quitting at their first paint, timed from outside), and Enter to the result
+// shown, through the real key handler.
+//   window_latency --first-paint          the calculator window
+//   window_latency --first-paint-minimal  a plain Qt window with one line edit
+//   window_latency --enter [N]            median Enter-to-result time over N presses
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/evaluate.h"
+#include "window/main_window.h"
+
+namespace {
+
+// Quits the application at the watched window's first paint.
+class QuitAtFirstPaint : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) QMetaObject::invokeMethod(qApp, &QApplication::quit,
+                                                                  Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+int FirstPaint(QWidget& window) {
+  QuitAtFirstPaint quit;
+  window.installEventFilter(&quit);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  SetUpFloatingPointUnit();
+  const NumberSettings settings = UserNumberSettings();
+  TheEngine();
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  const std::string historyPath = (dir.path() + "/Velkaro2.SAV").toStdString();
+  const char* mode = argc > 1 ? argv[1] : "--enter";
+
+  if (std::strcmp(mode, "--first-paint-minimal") == 0) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLineEdit("Enter an expression"));
+    layout->addWidget(new QLineEdit("result"));
+    window.resize(292, 84);
+    return FirstPaint(window);
+  }
+  TForm1 form(settings, historyPath);
+  if (std::strcmp(mode, "--first-paint") == 0) return FirstPaint(form);
+
+  const int presses = argc > 2 ? std::atoi(argv[2]) : 2000;
+  form.show();
+  form.activateWindow();
+  QApplication::processEvents();
+  QLineEdit* entry = form.ComboBox1->lineEdit();
+  std::vector<qint64> ns;
+  for (int i = 0; i < presses; ++i) {
+    entry->setText(QString("SQRT(%1)*PI+%2").arg(i).arg(i % 7));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    ns.push_back(timer.nsecsElapsed());
+  }
+  std::sort(ns.begin(), ns.end());
+  std::printf("enter_to_result_median_ns %lld\n", static_cast<long long>(ns[ns.size() / 2]));
+  std::printf("enter_to_result_p95_ns %lld\n", static_cast<long long>(ns[ns.size() * 95 / 100]));
+  std::printf("result %s\n", form.Edit1->text().toUtf8().constData());
+  return 0;
+}
