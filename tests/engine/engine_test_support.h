@@ -51,3 +51,28 @@ inline Outcome EvaluateText(Engine& engine, std::string_view text) {
   outcome.rest.assign(expr.view());
   return outcome;
 }
+
+namespace {  // the test files' own unnamed namespace, where PrintTo names a case
+
+// One expression in one angle mode: its status, its value (bit for bit when tolerance is 0)
+// and its error text.
+struct ExpressionCase {
+  std::string name;
+  std::string text;
+  EvalStatus status;
+  Ext80 value;
+  std::string error = "";
+  long double tolerance = 0;
+  bool radians = false;
+};
+
+inline void ExpectEvaluation(const ExpressionCase& c) {
+  Engine engine;
+  engine.AngleFactor = c.radians ? 1.0L : DegToRad;
+  const Outcome out = EvaluateText(engine, c.text);
+  EXPECT_EQ(out.status, c.status);
+  EXPECT_EQ(out.error, c.error);
+  EXPECT_TRUE(Near(out.value, c.value, c.tolerance));
+}
+
+}  // namespace

@@ -4,27 +4,11 @@
 
 namespace {
 
-struct FunctionCase {
-  std::string name;
-  std::string text;
-  EvalStatus status;
-  Ext80 value;
-  std::string error = "";
-  long double tolerance = 0;
-  bool radians = false;
-};
+using FunctionCase = ExpressionCase;
 
-class Functions : public testing::TestWithParam<FunctionCase> {};
+class Functions : public testing::TestWithParam<ExpressionCase> {};
 
-TEST_P(Functions, Compute) {
-  const FunctionCase& c = GetParam();
-  Engine engine;
-  engine.AngleFactor = c.radians ? 1.0L : DegToRad;
-  const Outcome out = EvaluateText(engine, c.text);
-  EXPECT_EQ(out.status, c.status);
-  EXPECT_EQ(out.error, c.error);
-  EXPECT_TRUE(Near(out.value, c.value, c.tolerance));
-}
+TEST_P(Functions, Compute) { ExpectEvaluation(GetParam()); }
 
 constexpr Ext80 kPi = MakeExt80(0x4000, 0xC90FDAA22168C235);
 

@@ -3,27 +3,11 @@
 
 namespace {
 
-struct OperatorCase {
-  std::string name;
-  std::string text;
-  EvalStatus status;
-  Ext80 value;
-  std::string error = "";
-  long double tolerance = 0;
-  bool radians = false;
-};
+using OperatorCase = ExpressionCase;
 
-class Operators : public testing::TestWithParam<OperatorCase> {};
+class Operators : public testing::TestWithParam<ExpressionCase> {};
 
-TEST_P(Operators, Compute) {
-  const OperatorCase& c = GetParam();
-  Engine engine;
-  engine.AngleFactor = c.radians ? 1.0L : DegToRad;
-  const Outcome out = EvaluateText(engine, c.text);
-  EXPECT_EQ(out.status, c.status);
-  EXPECT_EQ(out.error, c.error);
-  EXPECT_TRUE(Near(out.value, c.value, c.tolerance));
-}
+TEST_P(Operators, Compute) { ExpectEvaluation(GetParam()); }
 
 constexpr Ext80 kTenTo2000 = MakeExt80(0x59F2, 0xE7B64E4DE2FC4251);
 
