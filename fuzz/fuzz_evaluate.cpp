@@ -1,0 +1,149 @@
+// Fuzzes Engine::Evaluate: any text, angle mode, last result (every 80-bit pattern) and lent
+// cells. The engine must answer with a valid status or its one exception, make no heap
+// allocation on any path that returns, and leave itself ready for the next call.
+#include <sanitizer/allocator_interface.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/evaluate.h"
+#include "fuzz_support.h"
+
+// Input: one byte of flags, ten bytes of the last result's bit pattern (significand first),
+// two bytes choosing the current cell, then the text (a 255-character field keeps the first 255).
+namespace {
+
+// Allocations made by this thread while counting is on. The hooks see every malloc and
+// operator new of the sanitizer's allocator; libFuzzer's own threads are left out.
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
+
+void MallocHook(const volatile void*, std::size_t) {
+  if (counting) ++allocations;
+}
+void FreeHook(const volatile void*) {}
+
+// The lent cells: plain, empty, not ready, rounding flags on the current cell, huge values.
+CellRecord cellRecords[] = {
+    {1, 0, 0, 1, 1.5L},   {0, 0, 0, 1, 7.0L},    {2, 0, 0, 0, -2.25L},
+    {2, 3, 0, 1, 0.125L}, {1, 1, 0, 1, 1e4931L}, {1, 2, 0, 1, -1e-4940L},
+};
+CellTable cellTable{};
+
+std::uint16_t ControlWord() {
+  std::uint16_t word = 0;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+struct Result {
+  bool fault = false;
+  std::uint16_t controlWord = 0;  // the x87 control word after the call
+  EvalStatus status = 0xFFFF;
+  Ext80 value = 0;
+  std::string error;
+  std::string exprAfter;
+  std::string auxAfter;
+  std::size_t allocations = 0;
+};
+
+Result Run(Engine& engine, std::string_view text, std::string_view aux) {
+  Result r;
+  Text255 expr(text), auxText(aux);
+  bool cellsReady = true;
+  allocations = 0;
+  counting = true;
+  try {
+    r.value = engine.Evaluate(expr.Ref(), auxText.Ref(), r.status, cellsReady);
+  } catch (const FloatingPointFault&) {
+    r.fault = true;  // the exception object itself may be allocated
+  }
+  counting = false;
+  r.controlWord = ControlWord();
+  r.allocations = allocations;
+  r.error.assign(engine.ErrorText.view());
+  r.exprAfter.assign(expr.view());
+  r.auxAfter.assign(auxText.view());
+  return r;
+}
+
+bool SameBits(Ext80 a, Ext80 b) {
+  return SignExponentOf(a) == SignExponentOf(b) && SignificandOf(a) == SignificandOf(b);
+}
+
+std::string Upper(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return copy;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetUpFloatingPointUnit();
+  __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
+  const int columns[] = {'A', 'B', 'C', 'D', 'Y', 'Z'};
+  const int rows[] = {1, 2, 3, 12, 98, 99};
+  for (int k = 0; k < 6; ++k) cellTable[CellSlot(char(columns[k]), rows[k])] = &cellRecords[k];
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteReader in(data, size);
+  const std::uint8_t flags = in.Byte();
+  const std::uint64_t significand = in.Bytes(8);
+  const auto signExponent = static_cast<std::uint16_t>(in.Bytes(2));
+  const std::uint8_t column = in.Byte();
+  const std::uint8_t row = in.Byte();
+  const std::string_view text = in.Rest().substr(0, 300);
+  const std::string_view kept = text.substr(0, 255);
+  const std::string_view aux = "aux; stays as it was";
+
+  static Engine engine;
+  engine.AngleFactor = (flags & 1) ? 1.0L : DegToRad;
+  engine.LastResult = MakeExt80(signExponent, significand);
+  engine.CellGrid = (flags & 2) ? &cellTable : nullptr;
+  engine.CurrentColumn = static_cast<char>('A' + column % kCellColumns);
+  engine.CurrentRow = 1 + row % kCellRows;
+
+  const Result first = Run(engine, text, aux);
+  Require(first.auxAfter == aux, "the aux text comes back as it went in");
+  Require(first.controlWord == 0x037F, "precision, rounding and masks stay as they were set");
+  if (first.fault) {
+    Require(first.exprAfter == kept, "a fault leaves the expression text alone");
+  } else {
+    const EvalStatus s = first.status;
+    Require(s == 0 || s == 1 || s == 2 || s == 9 || s == 10, "status is 0, 1, 2, 9 or 10");
+    Require(first.allocations == 0, "an evaluation that returns allocates nothing");
+    const bool success = s == 1 || s == 2;
+    Require(success == first.error.empty(), "an error text exactly when the status says so");
+    Require(success || first.error[0] == ' ', "each message stands behind one blank");
+    Require(success || SameBits(first.value, 0.0L), "a failed evaluation gives +0");
+    if (success) {
+      // The text after the first ";" is a comment the lexer never reads; it comes back
+      // upper-cased, shortened only where squared signs lengthened the text past 255.
+      const std::size_t semicolon = kept.find(';');
+      const std::string comment =
+          semicolon == std::string_view::npos ? "" : Upper(kept.substr(semicolon + 1));
+      Require(comment.compare(0, first.exprAfter.size(), first.exprAfter) == 0,
+              "a successful evaluation leaves the comment after the ';'");
+    } else {
+      Require(first.exprAfter == kept, "a failed evaluation leaves the expression text alone");
+    }
+  }
+
+  // The same call again gives the same answer: no state of the last call leaks into the next.
+  const Result again = Run(engine, text, aux);
+  Require(again.fault == first.fault && again.status == first.status &&
+              SameBits(again.value, first.value) && again.error == first.error &&
+              again.exprAfter == first.exprAfter,
+          "the same call twice gives the same answer");
+
+  const Result fresh = Run(engine, "1+2", aux);
+  Require(!fresh.fault && fresh.status == 1 && SameBits(fresh.value, 3.0L) && fresh.error.empty() &&
+              fresh.exprAfter.empty(),
+          "the next call after any input evaluates 1+2 to 3");
+  return 0;
+}

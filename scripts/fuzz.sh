@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the four libFuzzer targets with clang and runs each for a bounded time (seconds, the
+# first argument, 60 by default). Fails when any target finds an input that breaks it; the
+# input is kept as build-fuzz/findings/<target>-crash-... for a regression test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-60}"
+targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_cp1252)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELKARO_FUZZ=ON -DVELKARO_WINDOW=OFF \
+  -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j2 --target "${targets[@]}"
+
+# Per target: the longest input it reads and any extra options. fuzz_evaluate reads 13 bytes
+# of settings and up to 300 of text.
+declare -A options=(
+  [fuzz_evaluate]="-max_len=313 -dict=fuzz/evaluate.dict"
+  [fuzz_format]="-max_len=64"
+  [fuzz_history]="-max_len=4096"
+  [fuzz_cp1252]="-max_len=4096"
+)
+
+mkdir -p build-fuzz/findings
+failed=()
+for target in "${targets[@]}"; do
+  # New inputs go to a working corpus in the build tree; fuzz/corpus holds only the seeds.
+  work="build-fuzz/corpus/${target}"
+  mkdir -p "${work}"
+  log="build-fuzz/${target}.log"
+  echo "fuzz: ${target} for ${seconds} s"
+  # shellcheck disable=SC2086
+  if build-fuzz/fuzz/"${target}" ${options[${target}]} -max_total_time="${seconds}" -timeout=10 \
+       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/${target}-" \
+       "${work}" "fuzz/corpus/${target}" >"${log}" 2>&1; then
+    echo "fuzz: ${target}: $(grep -m1 'stat::number_of_executed_units' "${log}" | awk '{print $2}') executions, no finding"
+  else
+    echo "fuzz: ${target}: FINDING (log ${log})"
+    grep -E 'ERROR|broken invariant|runtime error|Test unit written' "${log}" | head -5 || true
+    failed+=("${target}")
+  fi
+done
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "fuzz: findings in ${failed[*]}"
+  exit 1
+fi

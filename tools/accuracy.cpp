@@ -1,0 +1,102 @@
+// Prints docs/accuracy.md: the largest and the median error of the engine's functions per range,
+// measured through Engine::Evaluate against MPFR. With --bounds it prints instead the measured
+// rows that tests/fidelity/function_accuracy_test.cpp keeps.
+// Usage: accuracy_table [--bounds] [multiplier]   (the multiplier scales every sample count)
+#include "accuracy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Format(double error, ErrorUnit unit) {
+  char text[32];
+  if (unit == ErrorUnit::kAbsolute)
+    std::snprintf(text, sizeof text, "%.2e", error);
+  else if (error < 10)
+    std::snprintf(text, sizeof text, "%.2f ulp", error);
+  else
+    std::snprintf(text, sizeof text, "%.3g ulp", error);
+  return text;
+}
+
+constexpr const char* kPreface = R"(# Accuracy of the functions
+
+Measured by `accuracy_table` (built with the tests; `tools/accuracy.cpp`), which writes this
+page. Each function is evaluated as a user would type it, through `Engine::Evaluate`, with the
+argument as the last result `$` (so the argument is exactly the sampled Ext80 value) and the
+engine in radian mode unless the row says degrees. The reference is MPFR's value of the same
+function at the same argument, computed at 256 bits; for the power rule the exponent is the
+Ext80 value the engine reads from the literal.
+
+- Error in ulp: |result - exact| divided by the spacing of Ext80 values at the exact value
+  (2^(e-64) for 2^(e-1) <= |exact| < 2^e). A correctly rounded result is within 0.5 ulp.
+- ASIN and ACOS: absolute error |result - exact|.
+- Arguments are drawn with a fixed seed: evenly over the range, or evenly on a logarithmic
+  scale where the row says so (with either sign where it says ±). Every sampled argument gave a
+  value (status 1).
+
+)";
+
+constexpr const char* kNotes = R"(
+## Where the large errors come from
+
+They follow from how the engine computes each function, not from the C library underneath
+(its `expl`, `logl`, `sinl`, `cosl` and `atanl` stay near 1 ulp everywhere above).
+
+- `LOG` is `ln x / ln 10` with `ln 10` rounded: two roundings, up to about 1.6 ulp.
+- `GOL` is `exp(x * ln 10)`: the product is rounded before the exponential, and the rounding
+  error of about |x ln 10| * 2^-64 grows into a relative error of the same size. Near the
+  bounds (|x| near 666) that is over a thousand ulp, about 2^-54 relative.
+- The power rule with a positive base is `exp(ln L * R)`: the same growth with |R ln L| (up to
+  2000, the rule's limit), so whole powers are not exact either (`2^10` is 1024 + 1 ulp,
+  `10^3` is 1000 - 3 ulp, so `INT(10^3)` gives 999). A base below zero multiplies |R| times,
+  one rounding per step.
+- `SINH` and `TANH` take `e - 1/e` with `e = exp x`: for small |x| the subtraction cancels
+  the leading bits, so the relative error is about 2^-64 / |x|; below about 2^-64 both give 0.
+- `ASIN` and `ACOS` sum a 17-term series whose coefficients have 15 decimals: up to about
+  2e-15 absolute (2^-48.7), where a correctly rounded result would be within 2^-64.
+- In degree mode the argument is multiplied by pi/180 rounded to 64 bits before the sine, so
+  near the sine's zeros (multiples of 180 degrees) and the tangent's poles (odd multiples of
+  90) the error in ulp grows without bound; `SIN(180)` is about -5.0e-20, not 0.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool bounds = false;
+  int multiplier = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--bounds") == 0)
+      bounds = true;
+    else
+      multiplier = std::max(1, std::atoi(argv[i]));
+  }
+  if (!bounds) {
+    std::printf("%s", kPreface);
+    std::printf(
+        "| function | evaluated | range | samples | max error | median error | worst argument |\n");
+    std::printf("|---|---|---|---:|---:|---:|---|\n");
+  }
+  int failures = 0;
+  for (const AccuracyCase& c : AccuracyCases()) {
+    const AccuracyResult r = MeasureAccuracy(c, multiplier);
+    failures += r.failures;
+    if (bounds) {
+      std::printf("  {\"%s\", {%.4g, %.4g}},\n", c.id.c_str(), r.maximum, r.median);
+    } else {
+      std::printf("| %s | `%s` | %s | %d | %s | %s | %.21Lg |\n", c.function.c_str(),
+                  c.text.c_str(), c.range.c_str(), r.samples, Format(r.maximum, c.unit).c_str(),
+                  Format(r.median, c.unit).c_str(), r.worstArgument);
+    }
+    if (r.failures > 0)
+      std::fprintf(stderr, "%s: %d evaluations gave no value, the first: %s\n", c.id.c_str(),
+                   r.failures, r.firstFailure.c_str());
+    std::fflush(stdout);
+  }
+  if (!bounds) std::printf("%s", kNotes);
+  return failures == 0 ? 0 : 1;
+}
