@@ -115,6 +115,9 @@ TokenKind Engine::ReadNumber() {
     std::memcpy(quoted + 1, numberText, length);
     quoted[length + 1] = '"';
     ReportMathError(std::string_view(quoted, length + 2));
+    // The literal stands for 0 rather than for whatever the last token or call left behind, so
+    // an evaluation never depends on the one before it.
+    WorkEntry.value = 0;
   } else {
     const Ext80 value = ReadDecimal(number);
     // A literal beyond the Ext80 range is an overflow like any other.

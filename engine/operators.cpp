@@ -20,8 +20,10 @@ std::int32_t Engine::ToInteger(Ext80 x) {
     ReportSyntaxError("Integer");
     return 0;
   }
-  // Only a not-a-number last result gets here unordered; the conversion is an invalid operation.
-  if (std::isnan(x)) ThrowFloatingPointFault(FE_INVALID);
+  // Only an operand the processor cannot order (a not-a-number last result, or an encoding it
+  // refuses) gets here outside the range; converting it is an invalid operation. The test is the
+  // processor's own comparison: a compiler may decide isnan from bits that miss such encodings.
+  if (!(x > -2e9L && x < 2e9L)) ThrowFloatingPointFault(FE_INVALID);
   if (x >= 0) return static_cast<std::int32_t>(std::trunc(x + 0.5L));
   return -static_cast<std::int32_t>(std::trunc(-x + 0.5L));
 }

@@ -99,6 +99,13 @@ TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget*
   }
 }
 
+// The children outlive this object's own destructor for a moment: while Qt destroys them, the
+// entry line loses focus and its combo box signals "activated". Cut those connections first.
+TForm1::~TForm1() {
+  ComboBox1->disconnect(this);
+  RadioGroup1->disconnect(this);
+}
+
 void TForm1::CreateControls() {
   // The labels come first so that the check box, which Label2 touches, lies above them.
   Label1 = new QLabel("Velkaro Software, 12 Example Road, Sampletown", this);

@@ -25,6 +25,7 @@ class TForm1 : public QWidget {
   // settings: the locale's number settings read at start-up; historyPath: the history file,
   // loaded now and saved when the window closes.
   TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent = nullptr);
+  ~TForm1() override;
 
   QComboBox* ComboBox1;           // the entry line; its item list is the history
   QLineEdit* Edit1;               // the result line
