@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include "mpfr_reference.h"
 
 enum class ErrorUnit { kUlp, kAbsolute };
@@ -23,6 +25,9 @@ struct AccuracyCase {
   bool degrees = false;  // degree mode: the reference takes the argument as x * pi / 180
   int samples = 20000;
 };
+
+// What GoogleTest prints for a case, and so what CTest lists: its short name.
+inline void PrintTo(const AccuracyCase& c, std::ostream* os) { *os << c.id; }
 
 struct AccuracyResult {
   double maximum = 0;
