@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@ namespace {
 struct CliRun {
   int exitCode = -1;
   std::string out, err;
+  long peakKiB = 0;  // the program's own peak resident memory, as last seen while it ran
 };
 
 std::string ReadAll(int fd) {
@@ -29,9 +31,23 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// Runs the CLI with arguments and standard input; closeOutput closes its standard output.
+// The process's high-water resident memory since it started the program (VmHWM); the
+// resource usage of a spawned child would also count the parent's memory it began with.
+long PeakKiB(pid_t pid) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (status == nullptr) return 0;
+  long kib = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib;
+}
+
+// Runs the CLI with arguments and standard input (input written repeat times, so a large
+// stream need not be held here); closeOutput closes its standard output.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "",
-           bool closeOutput = false) {
+              bool closeOutput = false, std::size_t repeat = 1) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -57,17 +73,24 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
   close(err[1]);
   std::thread writer([&] {
     signal(SIGPIPE, SIG_IGN);
-    std::size_t done = 0;
-    while (done < input.size()) {
-      const ssize_t n = write(in[1], input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+    for (std::size_t round = 0; round < repeat; ++round) {
+      std::size_t done = 0;
+      while (done < input.size()) {
+        const ssize_t n = write(in[1], input.data() + done, input.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      if (done < input.size()) break;
     }
     close(in[1]);
   });
   CliRun run;
   std::thread errReader([&] { run.err = ReadAll(err[0]); });
-  run.out = ReadAll(out[0]);
+  char buffer[65536];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+    run.out.append(buffer, n);
+    run.peakKiB = std::max(run.peakKiB, PeakKiB(pid));
+  }
   errReader.join();
   writer.join();
   close(out[0]);
@@ -186,6 +209,20 @@ TEST(CliLimits, HugeLineIsRefusedWithoutHoldingIt) {
   const CliRun r = RunCli({}, std::string(10 * 1024 * 1024, '1') + "\n2\n");
   EXPECT_EQ(r.out, "Err input longer than 250 characters\n2\n");
   EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
+  // 100-byte lines whose comment is never lexed: a million results, a line each.
+  const std::string line = "123456789*987654321+1;" + std::string(77, 'x') + "\n";
+  std::string block;
+  for (int i = 0; i < 1000; ++i) block += line;
+  const std::size_t blocks = 1000, lines = blocks * 1000;  // 100 MB in all
+  const CliRun r = RunCli({}, block, false, blocks);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines);
+  EXPECT_EQ(r.out.substr(0, 21), "121932631112635270\n12");
+  EXPECT_GT(r.peakKiB, 0) << "no memory reading";
+  EXPECT_LT(r.peakKiB, 8 * 1024) << "memory grew with the input";
 }
 
 TEST(CliLimits, ClosedOutputIsAnErrorNotACrash) {
