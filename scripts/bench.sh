@@ -19,11 +19,12 @@ VELKARO_CORPUS="$corpus" "$build/bench/velkaro_bench" --benchmark_repetitions=7 
 sed -e 's/sqrt(/SQRT(/g; s/sin(/s(/g; s/cos(/c(/g; s/exp(/e(/g; s/ln(/l(/g; s/SQRT(/sqrt(/g' \
   "$corpus/random.txt" >"$work/random.bc"
 cli="$build/cli/velkaro2-cli"
-hyperfine -N --warmup 2 --runs 10 --export-json "$work/throughput.json" \
-  --input "$corpus/random.txt" "$cli --rad" \
-  --input "$work/random.bc" "bc -l" >/dev/null 2>&1
-hyperfine -N --warmup 5 --runs 50 --export-json "$work/startup.json" --input /dev/null \
-  "$cli" "bc -l" "/bin/true" >/dev/null 2>&1
+# hyperfine runs each command through the shell (for the redirections) and subtracts the
+# shell's own start-up.
+hyperfine --warmup 2 --runs 10 --export-json "$work/throughput.json" \
+  "$cli --rad <$corpus/random.txt" "bc -l <$work/random.bc" >/dev/null 2>&1
+hyperfine --warmup 5 --runs 50 --export-json "$work/startup.json" \
+  "$cli </dev/null" "bc -l </dev/null" "/bin/true" >/dev/null 2>&1
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 head -c 0 "$corpus/random.txt" >"$work/none.txt"
 head -n 1000 "$corpus/random.txt" >"$work/thousand.txt"
@@ -62,11 +63,11 @@ for name in ["BM_Evaluate_Fixed", "BM_Evaluate_Upto30", "BM_Evaluate_31to100",
     if ns(name): rows.append((name.replace("BM_", "") + " (ns)", f"{ns(name):.0f}", ""))
 t = {r["command"]: r["mean"] for r in json.load(open(f"{work}/throughput.json"))["results"]}
 s = {r["command"]: r["mean"] for r in json.load(open(f"{work}/startup.json"))["results"]}
-cli = next(k for k in t if "velkaro2-cli" in k)
-clis = next(k for k in s if "velkaro2-cli" in k)
-rows.append((f"velkaro2-cli --rad on random.txt ({t[cli]*1e3:.1f} ms), ratio to bc -l "
-             f"({t['bc -l']*1e3:.1f} ms)", f"{t[cli] / t['bc -l']:.3f}", "≤ 0.05"))
-over_cli, over_bc = s[clis] - s["/bin/true"], s["bc -l"] - s["/bin/true"]
+def pick(table, word): return next(v for k, v in table.items() if word in k)
+cli, bc = pick(t, "velkaro2-cli"), pick(t, "bc -l")
+rows.append((f"velkaro2-cli --rad on random.txt ({cli*1e3:.1f} ms), ratio to bc -l "
+             f"({bc*1e3:.1f} ms)", f"{cli / bc:.3f}", "≤ 0.05"))
+over_cli, over_bc = pick(s, "velkaro2-cli") - s["/bin/true"], pick(s, "bc -l") - s["/bin/true"]
 rows.append((f"start-up above /bin/true ({over_cli*1e3:.2f} ms), ratio to bc's "
              f"({over_bc*1e3:.2f} ms)", f"{over_cli / over_bc:.3f}", "≤ 1.0"))
 rows.append(("velkaro2-cli peak resident memory, 0 / 1000 / 5000 lines (MiB)",

@@ -159,7 +159,10 @@ NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_vie
 }
 
 std::optional<NumberSettings> ReadNumberSettings(const std::string& localeName) {
-  locale_t locale = newlocale(LC_ALL_MASK, localeName.c_str(), static_cast<locale_t>(0));
+  // Only the categories the settings come from: a missing locale named for an unrelated one
+  // (LC_TIME, say) must not cost the user the number settings, and start-up loads less.
+  const int categories = LC_CTYPE_MASK | LC_NUMERIC_MASK | LC_MONETARY_MASK;
+  locale_t locale = newlocale(categories, localeName.c_str(), static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return std::nullopt;
   const char* codeset = nl_langinfo_l(CODESET, locale);
   if (codeset == nullptr) codeset = "";
