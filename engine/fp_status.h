@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cfenv>
+#include <cstdint>
 
 #include "evaluate.h"
 
@@ -11,11 +12,12 @@
 inline void ClearFloatingPointStatus() { std::feclearexcept(FE_ALL_EXCEPT); }
 
 // Returns value unless the step that produced it raised invalid operation, division by zero or
-// overflow. The empty asm makes the value exist before the flags are read, so the compiler
-// cannot move the computation past the test.
+// overflow. Every engine step computes on the x87 unit (the C library's long double functions
+// too), so its status word holds the flags; its exception bits are those of <cfenv>. The
+// value is an input of the read, so the compiler cannot move the computation past the test.
 inline Ext80 Checked(Ext80 value) {
-  asm volatile("" : : "m"(value) : "memory");
-  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  if (raised != 0) ThrowFloatingPointFault(raised);
+  std::uint16_t status;
+  asm volatile("fnstsw %%ax" : "=a"(status) : "m"(value));
+  if (status & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) ThrowFloatingPointFault(status);
   return value;
 }
