@@ -136,6 +136,20 @@ const Rule kRuleTable[kRules] = {
 
 namespace {
 
+// The unit rule the next step reduces by, or 0 when that step does anything else: the action
+// itself, or MulOrReduce when the lookahead is no multiplicative operator.
+std::uint8_t UnitReductionFor(const Action& action, TokenKind lookahead) {
+  const bool reduces = action.act == Act::kReduce ||
+                       (action.act == Act::kMulOrReduce && lookahead != tkTimes &&
+                        MultiplicativeCode(lookahead) == 0);
+  return reduces && kRuleTable[action.target].popped == 1 && action.target != 13 ? action.target
+                                                                                  : 0;
+}
+
+}  // namespace
+
+namespace {
+
 // The goto grid spread over every state, so that a reduction finds its state in one step.
 struct FullGotoTable {
   std::uint8_t next[6][kParserStates];
@@ -216,10 +230,17 @@ void Engine::Reduce(std::uint8_t rule) {
   switch (rule) {
     case 3: case 6: case 8: case 10: case 12: case 15: {
       // A unit rule passes its entry on whole: popping it into WorkEntry and pushing that back
-      // with the goto state leaves the same entry in the same place.
-      const std::uint8_t next = kGoto.next[group][top[-1].state];
-      if (next == no) return ReportSyntaxError("parentheses");  // cannot arise from the tables
-      top->state = next;
+      // with the goto state leaves the same entry in the same place. The steps that follow are
+      // often unit reductions again (a number climbs Primary, Operand, Signed, Power, Term,
+      // Expr); they are taken here, each exactly as the action table would take it.
+      for (RuleGroup climbing = group;;) {
+        const std::uint8_t next = kGoto.next[climbing][top[-1].state];
+        if (next == no) return ReportSyntaxError("parentheses");  // cannot arise from the tables
+        top->state = next;
+        const std::uint8_t unit = UnitReductionFor(kActionTable[next].cells[Lookahead], Lookahead);
+        if (unit == 0) break;
+        climbing = kRuleTable[unit].group;
+      }
       WorkEntry = *top;
       return;
     }
