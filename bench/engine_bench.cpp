@@ -66,7 +66,7 @@ void BM_Evaluate_Functions(benchmark::State& state) {
   EvaluateLines(state,
                 {{"SIN(30)+COS(60)+TAN(45)+ASIN(0,5)+ACOS(0,5)+ATAN(1)", 137.0},
                  {"SINH(1)+COSH(1)+TANH(1)+EXP(1)+LN(2)+LOG(100)", 8.8913049934338},
-                 {"SQRT(2)*SQR(3)+ROUND(2,5)+RNDG(1,005)+INT(7,9)+FRAC(2,25)+ABS(-4)", 27.98786796564404}},
+                 {"SQRT(2)*SQR(3)+ROUND(2,5)+RNDG(1,005)+INT(7,9)+FRAC(2,25)+ABS(-4)", 27.987922061357855}},
                 false);
 }
 void BM_Evaluate_Longest(benchmark::State& state) {
