@@ -83,8 +83,11 @@ bool OneCharacter(std::string_view utf8) {
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
+  // No colour when the user asks for none (NO_COLOR) or the terminal cannot show it.
   const char* noColour = std::getenv("NO_COLOR");
-  options.noColour = noColour != nullptr && noColour[0] != '\0';
+  const char* terminal = std::getenv("TERM");
+  options.noColour = (noColour != nullptr && noColour[0] != '\0') || terminal == nullptr ||
+                     std::strcmp(terminal, "dumb") == 0;
 
   struct Override {
     std::optional<std::string> decimal, thousands, symbol;

@@ -11,7 +11,7 @@ struct CliOptions {
   bool json = false;
   bool radians = false;
   bool swapCommas = false;
-  bool noColour = false;       // NO_COLOR is set
+  bool noColour = false;       // NO_COLOR is set, or the terminal shows no colour
   int displayItem = 0;         // 0 "--", 1 "ex", 2 "fx", 3 "nu", 4 "cu"
   std::string digitsText = "18";
   NumberSettings settings;     // the locale's, with the overrides applied
