@@ -221,8 +221,10 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines);
   EXPECT_EQ(r.out.substr(0, 21), "121932631112635270\n12");
+#ifndef VELKARO_SANITIZED
   EXPECT_GT(r.peakKiB, 0) << "no memory reading";
   EXPECT_LT(r.peakKiB, 8 * 1024) << "memory grew with the input";
+#endif
 }
 
 TEST(CliLimits, ClosedOutputIsAnErrorNotACrash) {
