@@ -1,0 +1,78 @@
+// The user's state folder: the base-directory rule and the folder's creation.
+#include "window/state_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "case_name.h"
+
+namespace {
+
+struct FolderCase {
+  const char* name;
+  const char* xdgStateHome;  // nullptr: unset
+  const char* home;
+  const char* expected;      // nullptr: no folder
+};
+
+// clang-format off
+constexpr FolderCase kFolderCases[] = {
+  {"XdgWins",             "/var/state",  "/home/ann", "/var/state/velkaro2"},
+  {"XdgTrailingSlash",    "/var/state/", "/home/ann", "/var/state/velkaro2"},
+  {"XdgUnset",            nullptr,       "/home/ann", "/home/ann/.local/state/velkaro2"},
+  {"XdgEmpty",            "",            "/home/ann", "/home/ann/.local/state/velkaro2"},
+  {"XdgRelativeIgnored",  "state",       "/home/ann", "/home/ann/.local/state/velkaro2"},
+  {"HomeTrailingSlash",   nullptr,       "/home/ann/", "/home/ann/.local/state/velkaro2"},
+  {"RootHome",            nullptr,       "/",         "/.local/state/velkaro2"},
+  {"NeitherAbsolute",     "state",       "home",      nullptr},
+  {"NeitherSet",          nullptr,       nullptr,     nullptr},
+};
+// clang-format on
+
+class StateFolderRule : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(StateFolderRule, FollowsTheBaseDirectoryRule) {
+  const FolderCase& c = GetParam();
+  const auto folder = StateFolderPath(c.xdgStateHome, c.home);
+  if (c.expected == nullptr) {
+    EXPECT_FALSE(folder.has_value()) << *folder;
+  } else {
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateFolderRule, testing::ValuesIn(kFolderCases),
+                         CaseName<FolderCase>);
+
+TEST(StateFolderCreation, MakesMissingParentsPrivateAndAcceptsAnExistingFolder) {
+  std::string pattern = testing::TempDir() + "velkaro-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string top = pattern;
+  const std::string folder = top + "/.local/state/velkaro2";
+
+  ASSERT_TRUE(MakeStateFolder(folder));
+  for (const std::string& made : {top + "/.local", top + "/.local/state", folder}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
+  EXPECT_TRUE(MakeStateFolder(folder));  // a second run finds it there
+
+  // A file where the folder should be is not a folder.
+  std::ofstream(top + "/plain") << "x";
+  errno = 0;
+  EXPECT_FALSE(MakeStateFolder(top + "/plain"));
+  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_FALSE(MakeStateFolder(top + "/plain/velkaro2"));
+
+  std::filesystem::remove_all(top);
+}
+
+}  // namespace
