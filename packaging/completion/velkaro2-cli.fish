@@ -18,5 +18,7 @@ complete -c velkaro2-cli -l locale -x -d 'Take the number settings from a locale
 complete -c velkaro2-cli -l decimal-separator -x -d 'Decimal separator'
 complete -c velkaro2-cli -l thousands-separator -x -d 'Thousands separator'
 complete -c velkaro2-cli -l currency-symbol -x -d 'Currency symbol'
-complete -c velkaro2-cli -l currency-order -x -d 'Order of a positive amount and its symbol' -a '0 1 2 3'
-complete -c velkaro2-cli -l negative-currency-order -x -d 'Order of a negative amount, its sign and its symbol' -a '(seq 0 15)'
+complete -c velkaro2-cli -l currency-order -x -a '0 1 2 3' \
+  -d 'Order of a positive amount and its symbol'
+complete -c velkaro2-cli -l negative-currency-order -x -a '(seq 0 15)' \
+  -d 'Order of a negative amount, its sign and its symbol'

@@ -27,7 +27,7 @@ options_documented() {
   # The page as text: roff's font changes and escaped hyphens undone.
   local text
   text=$(mktemp)
-  trap 'rm -f "$text"' RETURN
+  trap "rm -f '$text'" EXIT
   sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' "$manual" >"$text"
 
   local missing=() option fish_form
@@ -67,27 +67,27 @@ bash_completion_replies() {
   # shellcheck source=/dev/null
   source "$1"
   local cases=(
-    # command line                             expected replies
-    'velkaro2-cli --dis'                       '--display'
-    'velkaro2-cli --display '                  'general exponent fixed number currency -- ex fx nu cu'
-    'velkaro2-cli --display e'                 'exponent ex'
-    'velkaro2-cli --display=f'                 'fixed fx'
-    'velkaro2-cli --digits 1'                  '1 10 11 12 13 14 15 16 17 18'
-    'velkaro2-cli --currency-order '           '0 1 2 3'
-    'velkaro2-cli --negative-currency-order 1' '1 10 11 12 13 14 15'
-    'velkaro2-cli --locale POSI'               'POSIX'
-    'velkaro2-cli --currency-symbol E'         ''
-    'velkaro2-cli --c'                         '--currency-symbol --currency-order'
-    'velkaro2-cli 1+2 --r'                     '--rad'
-    'velkaro2-cli -- --r'                      ''
-    'velkaro2-cli 1+'                          ''
+    # after "velkaro2-cli "          expected replies
+    '--dis'                          '--display'
+    '--display '                     'general exponent fixed number currency -- ex fx nu cu'
+    '--display e'                    'exponent ex'
+    '--display=f'                    'fixed fx'
+    '--digits 1'                     '1 10 11 12 13 14 15 16 17 18'
+    '--currency-order '              '0 1 2 3'
+    '--negative-currency-order 1'    '1 10 11 12 13 14 15'
+    '--locale POSI'                  'POSIX'
+    '--currency-symbol E'            ''
+    '--c'                            '--currency-symbol --currency-order'
+    '1+2 --r'                        '--rad'
+    '-- --r'                         ''
+    '1+'                             ''
   )
   local i got expected failures=0
   for ((i = 0; i < ${#cases[@]}; i += 2)); do
     expected=${cases[i + 1]}
-    got=$(bash_replies "${cases[i]}")
+    got=$(bash_replies "velkaro2-cli ${cases[i]}")
     if [ "$got" != "$expected" ]; then
-      echo "FAIL: '${cases[i]}<TAB>' offers '$got', expected '$expected'" >&2
+      echo "FAIL: 'velkaro2-cli ${cases[i]}<TAB>' offers '$got', expected '$expected'" >&2
       failures=$((failures + 1))
     fi
   done
@@ -110,7 +110,7 @@ window_icon() {
   local svg=$1 png=$2 size drawn
   size=$(identify -format '%w' "$png")
   drawn=$(mktemp --suffix=.png)
-  trap 'rm -f "$drawn"' RETURN
+  trap "rm -f '$drawn'" EXIT
   rsvg-convert --width="$size" --height="$size" --output="$drawn" "$svg"
   compare -metric AE "$drawn" "$png" null: 2>/dev/null ||
     fail "$png differs from $svg drawn at ${size}x$size: draw it again with rsvg-convert"
