@@ -15,6 +15,7 @@ packages=(
   locales                                           # de_DE and friends for the locale tests
   scdoc librsvg2-bin                                # man pages and icons made at build time
   desktop-file-utils appstream bash-completion      # checks: menu entry, listing, completion
+  lintian man-db libx11-protocol-perl               # the package's check (package-check.sh)
   libmuparser-dev libfparser-dev bc hyperfine time  # side-by-side benchmarks only
 )
 
