@@ -75,7 +75,6 @@ TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget*
       historyPath_(std::move(historyPath)) {
   setObjectName("Form1");
   setWindowTitle(kCaption);
-  setWindowIcon(QIcon(":/icons/velkaro2.png"));
   setFont(SansSerifFont(11));
   CreateControls();
   FormCreate();
