@@ -208,6 +208,7 @@ void TForm1::ExprKeypress() {
   if (!outcome.evaluated) return;
   ResultValue = outcome.value;
   Edit1->setText(QString::fromStdString(outcome.resultText));
+  Edit1->home(false);  // the sign and the leading digits matter most; the rest is a scroll away
   SetTextColour(Edit1, outcome.colour == ResultColour::kBlack ? QColor(Qt::black)
                                                                : QColor(Qt::red));
   if (outcome.colour != ResultColour::kBlack) return;

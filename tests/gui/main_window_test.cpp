@@ -147,6 +147,9 @@ class MainWindowTest : public QObject {
   }
   QString HistoryPath() const { return folder_->filePath("Velkaro2.SAV"); }
 
+  // Widens the window until every control shows, as a user does to reach the selectors.
+  static void Widen(TForm1& window) { window.resize(944, window.height()); }
+
   // Types into the entry line as a user would: the focus is there and the keys go to it.
   static bool Type(TForm1& window, const QString& text) {
     QComboBox* entry = Find(window).entry;
@@ -262,6 +265,43 @@ class MainWindowTest : public QObject {
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
     QCOMPARE(Items(c.entry), expected);
     QCOMPARE(TheEngine().LastResult == 42, historyTop.isEmpty());
+  }
+
+  // A result longer than the line shows its start, sign and leading digits, after every Enter.
+  void resultShowsItsStart_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // clang-format off
+    QTest::newRow("nu") << "nu" << "-123456789012345.678"
+                        << "-123,456,789,012,345.678000000000000000";
+    QTest::newRow("cu") << "cu" << "1E17"
+                        << "$100,000,000,000,000,000.000000000000000000";
+    QTest::newRow("error") << "--" << "sqrt(-1)+ln(0)+asin(2)+acos(3)+1/0+sqrt(-2)"
+                           << "Err SQRT(<0) Log0 ASIN ASIN /0 SQRT(<0)";
+    // clang-format on
+  }
+  void resultShowsItsStart() {
+    QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto window = Open();
+    QVERIFY(window);
+    Widen(*window);
+    const Controls c = Find(*window);
+    QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
+    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    for (int enter = 0; enter < 2; ++enter) {
+      QVERIFY(Enter(*window, typed));
+      QCOMPARE(c.result->text(), shown);
+      QCOMPARE(c.result->cursorPosition(), 0);
+      // The line scrolls as it paints; the cursor, before the first character, must then
+      // stand at its left edge.
+      c.result->grab();
+      const int start = c.result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      QVERIFY2(start >= 0 && start < c.result->fontMetrics().averageCharWidth(),
+               qPrintable(QString("first character at x = %1").arg(start)));
+    }
   }
 
   void blankEnterChangesNothing_data() {
