@@ -132,6 +132,11 @@ void TForm1::CreateControls() {
   ComboBox1->setEditable(true);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);  // only a success enters the history
   ComboBox1->setCompleter(nullptr);  // it would rewrite a typed "1" into an item "12+34"
+  // Whenever its line loses the focus (a click elsewhere, Tab, F1, the list opening, another
+  // window) the combo box looks the text up in the list, makes the match its current item and
+  // signals "activated" as if the user had picked it: a fresh result, whose text is always in
+  // the list, turned grey, and Down then skipped the top item. The entry line goes without it.
+  QObject::disconnect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, ComboBox1, nullptr);
   ComboBox1->setMaxVisibleItems(8);
   ComboBox1->setFont(CourierFont(13));
   ComboBox1->lineEdit()->setMaxLength(250);

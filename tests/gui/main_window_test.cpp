@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
@@ -344,6 +345,87 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.entry->lineEdit()->text(), QString("1+10"));
     QCOMPARE(c.result->text(), QString("2"));
     COMPARE_TEXT_COLOUR(c.result, kGrey);
+  }
+
+  // Only a real change of the entry greys a fresh result: focus moving away, the list opened
+  // and closed or the window losing activation leave it black, and the line's text and item
+  // as they were.
+  void onlyARealChangeGreysTheResult_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("grey");
+    for (const char* action :
+         {"click on the result line", "Tab", "F1", "radio button click", "F4 twice", "F4 then Esc",
+          "window deactivated", "Delete at the end"}) {
+      QTest::newRow(action) << action << false;
+    }
+    for (const char* action : {"typing", "Backspace", "Delete at the start", "paste", "Down",
+                               "item clicked in the list"}) {
+      QTest::newRow(action) << action << true;
+    }
+  }
+  void onlyARealChangeGreysTheResult() {
+    QFETCH(QString, action);
+    QFETCH(bool, grey);
+    auto window = Open();
+    QVERIFY(window);
+    Widen(*window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "1+1"));
+    QVERIFY(Enter(*window, "6*7"));
+    QCOMPARE(c.result->text(), QString("42"));
+    COMPARE_TEXT_COLOUR(c.result, kBlack);
+    QWidget elsewhere;
+    if (action == "click on the result line") {
+      QTest::mouseClick(c.result, Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), c.result);
+    } else if (action == "Tab") {
+      QTest::keyClick(c.entry, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), c.result);
+    } else if (action == "F1") {
+      QTest::keyClick(c.entry, Qt::Key_F1);
+      QTRY_VERIFY(QApplication::activeWindow() != window.get());
+    } else if (action == "radio button click") {
+      QTest::mouseClick(Item(c.display, "ex"), Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), Item(c.display, "ex"));
+    } else if (action.startsWith("F4")) {
+      QTest::keyClick(c.entry, Qt::Key_F4);
+      QTRY_VERIFY(c.entry->view()->isVisible());
+      QTest::keyClick(c.entry->view(), action == "F4 twice" ? Qt::Key_F4 : Qt::Key_Escape);
+      QTRY_VERIFY(!c.entry->view()->isVisible());
+    } else if (action == "window deactivated") {
+      elsewhere.show();
+      elsewhere.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    } else if (action == "Delete at the end") {
+      QTest::keyClick(c.entry, Qt::Key_End);
+      QTest::keyClick(c.entry, Qt::Key_Delete);
+    } else if (action == "typing") {
+      QTest::keyClicks(c.entry, "+1");
+    } else if (action == "Backspace") {
+      QTest::keyClick(c.entry, Qt::Key_Backspace);
+    } else if (action == "Delete at the start") {
+      QTest::keyClick(c.entry, Qt::Key_Home);
+      QTest::keyClick(c.entry, Qt::Key_Delete);
+    } else if (action == "paste") {
+      QApplication::clipboard()->setText("+1");
+      QTest::keyClick(c.entry, Qt::Key_V, Qt::ControlModifier);
+    } else if (action == "Down") {
+      QTest::keyClick(c.entry, Qt::Key_Down);
+    } else if (action == "item clicked in the list") {
+      QTest::keyClick(c.entry, Qt::Key_F4);
+      QTRY_VERIFY(c.entry->view()->isVisible());
+      QAbstractItemView* list = c.entry->view();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(1, 0)).center());
+      QTRY_VERIFY(!list->isVisible());
+      QCOMPARE(c.entry->lineEdit()->text(), QString("1+1"));
+    }
+    QCOMPARE(c.result->text(), QString("42"));
+    COMPARE_TEXT_COLOUR(c.result, grey ? kGrey : kBlack);
+    if (!grey) {
+      QCOMPARE(c.entry->lineEdit()->text(), QString("6*7"));
+      QCOMPARE(c.entry->currentIndex(), -1);  // so Down still starts at the top
+    }
   }
 
   void historyOrderAndDuplicates_data() {
