@@ -65,6 +65,15 @@ bool IsEnterKey(const QEvent& event) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Alt+Up and Alt+Down open the closed list and close the open one. Left to the combo box,
+// Alt+Up would pick the item above in the closed line and move the highlight in the open list.
+bool IsListToggleKey(const QEvent& event) {
+  if (event.type() != QEvent::KeyPress) return false;
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  return (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) &&
+         key.modifiers().testFlag(Qt::AltModifier);
+}
+
 }  // namespace
 
 TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent)
@@ -275,6 +284,10 @@ void TForm1::EnterFromPopup() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ComboBox1->view()) {
+    if (IsListToggleKey(*event)) {
+      ComboBox1->hidePopup();
+      return true;
+    }
     if (!IsEnterKey(*event)) return false;
     EnterFromPopup();
     return true;
@@ -284,6 +297,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const bool entryLine = watched == ComboBox1 || watched == ComboBox1->lineEdit();
   if (entryLine && IsEnterKey(*event)) {
     ExprKeypress();
+    return true;
+  }
+  if (entryLine && IsListToggleKey(*event)) {
+    ComboBox1->showPopup();
     return true;
   }
   if (watched == ComboBox1->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {

@@ -604,6 +604,36 @@ class MainWindowTest : public QObject {
     QCOMPARE(Items(c.entry), items);
   }
 
+  // Alt+Up and Alt+Down open the closed list and close the open one, picking nothing.
+  void altArrowsToggleTheList_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Alt+Down opens") << false << Qt::Key_Down;
+    QTest::newRow("Alt+Up opens") << false << Qt::Key_Up;
+    QTest::newRow("Alt+Down closes") << true << Qt::Key_Down;
+    QTest::newRow("Alt+Up closes") << true << Qt::Key_Up;
+  }
+  void altArrowsToggleTheList() {
+    QFETCH(bool, open);
+    QFETCH(Qt::Key, key);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (const char* text : {"1+2", "3*4", "5*6"}) QVERIFY(Enter(*window, text));
+    QTest::keyClick(c.entry, Qt::Key_Down);
+    QTest::keyClick(c.entry, Qt::Key_Down);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("3*4"));
+    if (open) {
+      QTest::keyClick(c.entry, Qt::Key_F4);
+      QTRY_VERIFY(c.entry->view()->isVisible());
+    }
+    QWidget* target = open ? static_cast<QWidget*>(c.entry->view()) : c.entry;
+    QTest::keyClick(target, key, Qt::AltModifier);
+    QTRY_COMPARE(c.entry->view()->isVisible(), !open);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("3*4"));
+    QCOMPARE(c.entry->currentIndex(), 1);
+  }
+
   void helpOnF1AndDoubleClick_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
