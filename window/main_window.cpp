@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,16 @@ class EntryComboBox : public QComboBox {
     QComboBox::showPopup();
     const int row = findText(currentText());
     view()->setCurrentIndex(row >= 0 ? model()->index(row, 0) : QModelIndex());
+  }
+};
+
+// The rows of the entry line's list are 16 pixels high, one more than its font asks for. The
+// combo box's own delegate is an item delegate too, so the rows look as before.
+class EntryRowDelegate : public QItemDelegate {
+ public:
+  using QItemDelegate::QItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QItemDelegate::sizeHint(option, index).width(), 16};
   }
 };
 
@@ -146,6 +157,7 @@ void TForm1::CreateControls() {
   // signals "activated" as if the user had picked it: a fresh result, whose text is always in
   // the list, turned grey, and Down then skipped the top item. The entry line goes without it.
   QObject::disconnect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, ComboBox1, nullptr);
+  ComboBox1->setItemDelegate(new EntryRowDelegate(ComboBox1));
   ComboBox1->setMaxVisibleItems(8);
   ComboBox1->setFont(CourierFont(13));
   ComboBox1->lineEdit()->setMaxLength(250);

@@ -634,6 +634,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.entry->currentIndex(), 1);
   }
 
+  // The list's rows are 16 pixels high, and it shows at most 8 of them.
+  void dropDownRows_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("rowsShown");
+    QTest::newRow("3 items") << 3 << 3;
+    QTest::newRow("8 items") << 8 << 8;
+    QTest::newRow("9 items") << 9 << 8;
+  }
+  void dropDownRows() {
+    QFETCH(int, items);
+    QFETCH(int, rowsShown);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (int i = 1; i <= items; ++i) QVERIFY(Enter(*window, QString("%1*2").arg(i)));
+    QTest::keyClick(c.entry, Qt::Key_F4);
+    QAbstractItemView* list = c.entry->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int row = 0; row < items; ++row) {
+      QCOMPARE(list->visualRect(list->model()->index(row, 0)).height(), 16);
+    }
+    QCOMPARE(list->viewport()->height(), rowsShown * 16);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+  }
+
   void helpOnF1AndDoubleClick_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
