@@ -217,6 +217,14 @@ void TForm1::FormResize() {
     }
   }
   ComboBox1->resize(width() + frame_.width() - kEntryMargin, ComboBox1->height());
+  // The controls beside the result line come into view as the window is widened. At the
+  // minimum width none of them may show, though a frame narrower than the layout allows for
+  // (none at all, or thin ones at a high scale) leaves room for the first few pixels of one.
+  const bool widened = width() > minimumWidth();
+  for (QWidget* control : std::initializer_list<QWidget*>{RadioGroup1, ResultDigits, ResultDisplay,
+                                                          CheckBoxKomma1, Label1, Label2}) {
+    control->setVisible(widened);
+  }
 }
 
 void TForm1::ExprKeypress() {

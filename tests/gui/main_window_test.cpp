@@ -498,6 +498,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, digitsAfter);
     auto window = Open();
     QVERIFY(window);
+    Widen(*window);
     const Controls c = Find(*window);
     QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
     QTest::mouseClick(c.digits, Qt::LeftButton);
@@ -516,6 +517,7 @@ class MainWindowTest : public QObject {
   void angleModeCountsFromTheNextEnter() {
     auto window = Open();
     QVERIFY(window);
+    Widen(*window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "SIN(30)"));
     QCOMPARE(c.result->text(), QString("0.5"));
@@ -544,6 +546,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, message);
     auto window = Open();
     QVERIFY(window);
+    Widen(*window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "2+2"));
     QTest::mouseClick(Item(c.display, "fx"), Qt::LeftButton);
@@ -716,6 +719,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->width(), 700);
   }
 
+  // At its default and its minimum size the window shows the two lines and nothing of the
+  // controls beside the result line; one pixel wider and the angle selector begins to show.
+  void nothingShowsBesideTheResultLineAtMinimumSize() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    const QList<QWidget*> beside{c.angle, c.digits, c.display, c.swap, c.label1, c.label2};
+    auto shown = [&](QWidget* control) {
+      return control->isVisible() && control->geometry().left() < window->width();
+    };
+    for (const char* size : {"default", "minimum"}) {
+      if (QByteArray(size) == "minimum") {
+        window->resize(100, 20);
+        QTRY_COMPARE(window->size(), window->minimumSize());
+      }
+      for (QWidget* control : beside) {
+        QVERIFY2(!shown(control), qPrintable(QString("%1 shows at the %2 size, client width %3")
+                                                 .arg(control->objectName(), size)
+                                                 .arg(window->width())));
+      }
+      QVERIFY(c.entry->isVisible() && c.result->isVisible());
+      QVERIFY(c.result->geometry().right() < window->width());
+    }
+    window->resize(window->minimumWidth() + 1, window->height());
+    QTRY_VERIFY(shown(c.angle));
+  }
+
   void tooltips_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("tip");
@@ -731,7 +761,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, tip);
     auto window = Open();
     QVERIFY(window);
-    window->resize(700, 84);
+    Widen(*window);
     QWidget* widget = window->findChild<QWidget*>(control);
     QVERIFY(widget);
     // On a selector the mouse rests on one of its items.
@@ -752,7 +782,7 @@ class MainWindowTest : public QObject {
   void tabOrder() {
     auto window = Open();
     QVERIFY(window);
-    window->resize(700, 84);
+    Widen(*window);
     const Controls c = Find(*window);
     QList<QWidget*> reached;
     for (int i = 0; i < 5; ++i) {
