@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -744,6 +745,42 @@ class MainWindowTest : public QObject {
     }
     window->resize(window->minimumWidth() + 1, window->height());
     QTRY_VERIFY(shown(c.angle));
+  }
+
+  // Each selector item's label stands nearer its own circle than the next one, and inside its
+  // box, while the boxes keep their places.
+  void selectorLabelsHaveRoom() {
+    auto window = Open();
+    QVERIFY(window);
+    Widen(*window);
+    const Controls c = Find(*window);
+    QCOMPARE(c.angle->geometry(), QRect(288, 26, 73, 30));
+    QCOMPARE(c.display->geometry(), QRect(365, 26, 172, 30));
+    for (QGroupBox* group : {c.angle, c.display}) {
+      const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
+      for (int i = 0; i < items.size(); ++i) {
+        QRadioButton* item = items[i];
+        QStyleOptionButton option;
+        option.initFrom(item);
+        option.text = item->text();
+        const QRect circle =
+            item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item);
+        const QRect label =
+            item->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, item);
+        const int labelLeft = item->x() + label.left();
+        const int labelRight = labelLeft + item->fontMetrics().horizontalAdvance(item->text());
+        const int toOwnCircle = labelLeft - (item->x() + circle.right() + 1);
+        const int nextCircle = i + 1 < items.size() ? items[i + 1]->x() + circle.left()
+                                                    : group->width() - 2;  // the box's frame
+        const QString where = group->objectName() + " " + item->text();
+        QVERIFY2(toOwnCircle >= 1, qPrintable(where));
+        QVERIFY2(nextCircle - labelRight >= 2 * toOwnCircle,
+                 qPrintable(QString("%1: %2 px to its circle, %3 px to the next")
+                                .arg(where)
+                                .arg(toOwnCircle)
+                                .arg(nextCircle - labelRight)));
+      }
+    }
   }
 
   void tooltips_data() {
