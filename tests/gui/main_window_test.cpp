@@ -303,6 +303,8 @@ class MainWindowTest : public QObject {
       const int start = c.result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
       QVERIFY2(start >= 0 && start < c.result->fontMetrics().averageCharWidth(),
                qPrintable(QString("first character at x = %1").arg(start)));
+      c.result->end(false);  // the user scrolls to the rest; the next Enter starts afresh
+      c.result->grab();
     }
   }
 
