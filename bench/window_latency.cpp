@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
     window.resize(292, 84);
     return FirstPaint(window);
   }
-  TForm1 form(settings, historyPath);
+  TForm1 form(settings, HistoryPlace{historyPath});
   if (std::strcmp(mode, "--first-paint") == 0) return FirstPaint(form);
 
   const int presses = argc > 2 ? std::atoi(argv[2]) : 2000;

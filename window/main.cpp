@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "engine/evaluate.h"
-#include "window/history.h"
+#include "window/history_place.h"
 #include "window/main_window.h"
 #include "window/number_settings.h"
 
@@ -26,9 +26,9 @@ int main(int argc, char* argv[]) {
   // the help window's title.
   QApplication::setApplicationName("Velkaro 2");
 
-  const std::string historyPath = HistoryFilePath(
-      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
-  TForm1 form1(settings, historyPath);
+  TForm1 form1(
+      settings,
+      ChooseHistoryPlace(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
   form1.show();
   return app.exec();
 }
