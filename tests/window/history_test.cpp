@@ -2,7 +2,6 @@
 // saving without ever losing the earlier file, and closing while another window saved too.
 #include "window/history.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
