@@ -1,7 +1,8 @@
 // The result line and the other work around one Enter: formatting in every layout, adding to
-// a full history, and the code-page conversion of a line.
+// a full history and the largest one a file may bring, and the code-page conversion of a line.
 #include <benchmark/benchmark.h>
 
+#include "engine/short_string.h"
 #include "text/cp1252.h"
 #include "window/history.h"
 #include "window/result_display.h"
@@ -33,6 +34,27 @@ void BM_HistoryAddToFullList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HistoryAddToFullList);
+
+// The largest history a file may bring (kHistoryItemLimit items), every item as long as the
+// part of it that is compared (255 characters) and as long as the entry, alike up to its last
+// characters: the cost of an Enter's history step at its worst.
+void BM_HistoryAddToLargestFile(benchmark::State& state) {
+  auto text = [](char kind, int n) {
+    std::string item(Text255::kCapacity, 'x');
+    const std::string tail = kind + std::to_string(n);
+    item.replace(item.size() - tail.size(), tail.size(), tail);
+    return item;
+  };
+  HistoryList items;
+  for (int i = 0; i < static_cast<int>(kHistoryItemLimit); ++i) items.push_back(text('i', i));
+  int n = 0;
+  for (auto _ : state) {
+    AddToHistory(items, text('n', n++));
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HistoryAddToLargestFile)->Unit(benchmark::kMicrosecond);
 
 void BM_Utf8ToCp1252(benchmark::State& state) {
   const std::string line = "45°30'15\"+SQRT(10,22+3,6774)*½-(2é3)²;Größe in €";

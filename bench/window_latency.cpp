@@ -4,9 +4,12 @@
 //   window_latency --first-paint          the calculator window
 //   window_latency --first-paint-minimal  a plain Qt window with one line edit
 //   window_latency --enter [N]            median Enter-to-result time over N presses
+//   window_latency --enter-largest [N]    the same with the largest history a file may bring,
+//                                         every item and entry as long as the entry line allows
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "engine/evaluate.h"
+#include "window/history.h"
 #include "window/main_window.h"
 
 namespace {
@@ -30,6 +34,14 @@ class QuitAtFirstPaint : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+// A sum of the entry line's full length (250 characters) that starts with n: items and
+// entries alike up to their end, so that the history's duplicate test compares them whole.
+QString FullLengthEntry(int n) {
+  QString text = QString::number(n);
+  while (text.size() < 250) text += text.size() + 2 <= 250 ? "+0" : "0";
+  return text;
+}
 
 int FirstPaint(QWidget& window) {
   QuitAtFirstPaint quit;
@@ -57,17 +69,25 @@ int main(int argc, char* argv[]) {
     window.resize(292, 84);
     return FirstPaint(window);
   }
-  TForm1 form(settings, historyPath);
+  const bool largest = std::strcmp(mode, "--enter-largest") == 0;
+  if (largest) {
+    QFile file(QString::fromStdString(historyPath));
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    for (int i = 0; i < static_cast<int>(kHistoryItemLimit); ++i)
+      file.write((FullLengthEntry(100000 + i) + "\r\n").toLatin1());
+  }
+  TForm1 form(settings, HistoryPlace{historyPath});
   if (std::strcmp(mode, "--first-paint") == 0) return FirstPaint(form);
 
   const int presses = argc > 2 ? std::atoi(argv[2]) : 2000;
+  if (largest && form.ComboBox1->count() != static_cast<int>(kHistoryItemLimit)) return 1;
   form.show();
   form.activateWindow();
   QApplication::processEvents();
   QLineEdit* entry = form.ComboBox1->lineEdit();
   std::vector<qint64> ns;
   for (int i = 0; i < presses; ++i) {
-    entry->setText(QString("SQRT(%1)*PI+%2").arg(i).arg(i % 7));
+    entry->setText(largest ? FullLengthEntry(i) : QString("SQRT(%1)*PI+%2").arg(i).arg(i % 7));
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(form.ComboBox1, Qt::Key_Return);

@@ -42,6 +42,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb hyperfine -N --wa
   --runs 30 --export-json "$work/paint_xvfb.json" "$latency --first-paint" \
   "$latency --first-paint-minimal" >/dev/null 2>&1
 QT_QPA_PLATFORM=offscreen "$latency" --enter 2000 >"$work/enter.txt" 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$latency" --enter-largest 2000 >"$work/enter_largest.txt" 2>/dev/null
 
 python3 - "$work" "$rss0" "$rss1000" "$rss5000" <<'PY'
 import json, sys
@@ -78,10 +79,12 @@ for platform in ["offscreen", "xvfb"]:
     minimal = next(v for k, v in p.items() if k.endswith("--first-paint-minimal"))
     rows.append((f"window start to first paint, {platform} ({ours*1e3:.1f} ms), ratio to a "
                  f"minimal Qt window ({minimal*1e3:.1f} ms)", f"{ours / minimal:.3f}", "≤ 1.2"))
-enter = dict(line.split(" ", 1) for line in open(f"{work}/enter.txt").read().splitlines())
-rows.append(("Enter to result shown, median / 95th percentile (µs)",
-             f"{int(enter['enter_to_result_median_ns'])/1e3:.0f} / "
-             f"{int(enter['enter_to_result_p95_ns'])/1e3:.0f}", "< 1000"))
+for name, label in [("enter", "Enter to result shown"),
+                    ("enter_largest", "the same with the largest history a file may bring")]:
+    enter = dict(line.split(" ", 1) for line in open(f"{work}/{name}.txt").read().splitlines())
+    rows.append((f"{label}, median / 95th percentile (µs)",
+                 f"{int(enter['enter_to_result_median_ns'])/1e3:.0f} / "
+                 f"{int(enter['enter_to_result_p95_ns'])/1e3:.0f}", "< 1000"))
 print("| what | measured | goal |\n|---|---|---|")
 for what, value, goal in rows: print(f"| {what} | {value} | {goal} |")
 PY

@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# Builds the four libFuzzer targets with clang and runs each for a bounded time (seconds, the
+# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, the
 # first argument, 60 by default). Fails when any target finds an input that breaks it; the
 # input is kept as build-fuzz/findings/<target>-crash-... for a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_cp1252)
+targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_history_file fuzz_cp1252)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELKARO_FUZZ=ON -DVELKARO_WINDOW=OFF \
   -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target "${targets[@]}"
 
 # Per target: the longest input it reads and any extra options. fuzz_evaluate reads 13 bytes
-# of settings and up to 300 of text.
+# of settings and up to 300 of text; fuzz_history_file makes files of up to a few MiB from its
+# input, so a short input is enough.
 declare -A options=(
   [fuzz_evaluate]="-max_len=313 -dict=fuzz/evaluate.dict"
   [fuzz_format]="-max_len=64"
   [fuzz_history]="-max_len=4096"
+  [fuzz_history_file]="-max_len=512"
   [fuzz_cp1252]="-max_len=4096"
 )
 

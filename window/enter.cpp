@@ -98,6 +98,6 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   outcome.resultText = std::move(text);
   outcome.colour = ResultColour::kBlack;
   engine.LastResult = outcome.value;
-  if (history != nullptr) AddToHistory(*history, outcome.trimmed);
+  if (history != nullptr) outcome.enteredHistory = AddToHistory(*history, outcome.trimmed);
   return outcome;
 }

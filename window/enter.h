@@ -31,6 +31,7 @@ struct EnterOutcome {
   std::string resultText;        // UTF-8: what the result line shows (unchanged on a fault)
   ResultColour colour = ResultColour::kUnchanged;
   bool selectFirstDisplayItem = false;
+  bool enteredHistory = false;   // the trimmed text went to the top of the history
 };
 
 // The error box's text for a floating-point fault (UTF-8).

@@ -1,5 +1,5 @@
 // The history list and its file: parsing and writing the lines, adding an entry, and loading
-// and saving the file so that a failed save never loses the history saved before.
+// and saving the file so that a failed or concurrent save never loses a history saved before.
 #include "window/history.h"
 
 #include <fcntl.h>
@@ -8,19 +8,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
 #include "engine/short_string.h"
+#include "window/state_folder.h"
 
 namespace {
 
-// The most of a file that Load reads. A file the program wrote is a few KiB (36 lines of at
-// most 253 characters); the bound keeps a huge file from filling the memory and the list, and
-// what lies beyond it is ignored as if the file ended there.
-constexpr std::size_t kLoadLimit = std::size_t{4} << 20;
-
 constexpr std::string_view kLineEnd = "\r\n";
+
+// How many links a save follows to reach the file it writes, as the system does for open.
+constexpr int kLinkHops = 40;
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
@@ -55,9 +56,33 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Creates "<path>.tmp-<suffix>" for writing. O_EXCL never opens a file (or a planted link)
-// that is already there; the mode 0644 goes through the umask as for any new file.
-int CreateTemporary(const std::string& path, std::string& temporary) {
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a save writes: the path with every symbolic link at its end followed, so that the
+// link stays and its target gets the new history. Unlike realpath this also follows a link
+// whose target does not exist yet. Empty after too many links (a loop).
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  return {};
+}
+
+// Creates "<path>.tmp-<suffix>" for writing with the given mode, which the umask can only
+// narrow: the history is never readable by more users than the file it replaces, not even for
+// a moment. O_EXCL never opens a file (or a planted link) that is already there.
+int CreateTemporary(const std::string& path, mode_t mode, std::string& temporary) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -70,36 +95,88 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       temporary += kDigits[(seed >> 33) % 36];
     }
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-}  // namespace
-
-std::string HistoryFilePath(std::string_view executablePath) {
-  const std::size_t slash = executablePath.rfind('/');
-  const std::size_t dot = executablePath.rfind('.');
-  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
-    executablePath = executablePath.substr(0, dot);
-  std::string path(executablePath);
-  path += ".SAV";
-  return path;
+// Makes the rename itself last: without it a crash soon after could bring back the old file.
+// A failure is not reported, since the new history is in place either way.
+void SyncFolder(const std::string& folder) {
+  Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle.get() >= 0) (void)::fsync(handle.get());
 }
 
-HistoryList ParseHistory(std::string_view bytes) {
+// The reasons a file was not read, as the message names them.
+// clang-format off
+struct ReadingText {
+  LoadStatus  status;
+  const char* reason;
+};
+constexpr ReadingText kReadingTexts[] = {
+  {LoadStatus::kNoAccess,     "keine Leseberechtigung"},
+  {LoadStatus::kNotAFile,     "keine gewöhnliche Datei"},
+  {LoadStatus::kTooLarge,     "größer als 1 MiB"},
+  {LoadStatus::kTooManyItems, "mehr als 1024 Zeilen"},
+  {LoadStatus::kReadError,    "Lesefehler"},
+};
+// clang-format on
+static_assert(kHistoryByteLimit == 1 << 20 && kHistoryItemLimit == 1024,
+              "the reasons above name the bounds");
+
+// Whether an item equals an upper-cased entry after upper-casing a..z, as comparing both as
+// short strings would (an item longer than 255 characters, which only a file can bring, counts
+// by its first 255), but without copying: every item is compared on every Enter.
+bool SameEntry(std::string_view item, std::string_view upperKey) {
+  item = item.substr(0, Text255::kCapacity);
+  if (item.size() != upperKey.size()) return false;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    const char c = item[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upperKey[i]) return false;
+  }
+  return true;
+}
+
+// A list beyond what a file may hold loses its oldest items, so that the program never writes
+// a history it would then refuse to read. Only a file near the bounds can bring one: its lone
+// line ends become CR LF, and a long entry may replace a short item at position 37.
+void KeepWithinBounds(HistoryList& items) {
+  std::size_t size = 0;
+  for (const std::string& item : items) size += item.size() + kLineEnd.size();
+  while (size > kHistoryByteLimit || items.size() > kHistoryItemLimit) {
+    size -= items.back().size() + kLineEnd.size();
+    items.pop_back();
+  }
+}
+
+const char* ReadingReason(LoadStatus status) {
+  for (const ReadingText& text : kReadingTexts)
+    if (text.status == status) return text.reason;
+  return "Lesefehler";
+}
+
+}  // namespace
+
+HistoryList ParseHistory(std::string_view bytes, std::size_t maxItems) {
   bytes = bytes.substr(0, bytes.find('\0'));
   HistoryList items;
+  // The next CR and the next LF, each searched for again only once passed: a file of 1 MiB is
+  // scanned in a few large steps rather than byte by byte.
+  std::size_t cr = bytes.find('\r');
+  std::size_t lf = bytes.find('\n');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') continue;
-    items.emplace_back(bytes.substr(start, i - start));
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
+  while (start < bytes.size() && items.size() <= maxItems) {
+    if (cr < start) cr = bytes.find('\r', start);
+    if (lf < start) lf = bytes.find('\n', start);
+    const std::size_t end = std::min(cr, lf);
+    if (end == std::string_view::npos) {
+      items.emplace_back(bytes.substr(start));
+      break;
+    }
+    items.emplace_back(bytes.substr(start, end - start));
+    start = end + (end == cr && lf == end + 1 ? 2 : 1);  // CR LF is one line end
   }
-  if (start < bytes.size()) items.emplace_back(bytes.substr(start));
   return items;
 }
 
@@ -115,79 +192,125 @@ std::string SerializeHistory(const HistoryList& items) {
   return bytes;
 }
 
-void AddToHistory(HistoryList& items, std::string_view text) {
-  // Both sides as short strings: an item longer than 255 characters (only a file can bring
-  // one) is compared by its first 255.
+bool AddToHistory(HistoryList& items, std::string_view text) {
   const Text255 key = UpperCopy(Text255(text));
   bool duplicate = false;
-  for (const std::string& item : items)
-    if (UpperCopy(Text255(item)) == key) duplicate = true;
-  if (duplicate) return;
+  for (const std::string& item : items) duplicate = duplicate || SameEntry(item, key.view());
+  if (duplicate) return false;
   items.insert(items.begin(), std::string(text));
   // Only the one item pushed to position 37 goes, so a longer list from the file keeps its
   // length and its oldest items at the bottom.
   if (items.size() > kHistoryAddLimit)
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kHistoryAddLimit));
+  return true;
 }
 
-HistoryList LoadHistory(const std::string& path) {
+LoadedHistory LoadHistory(const std::string& path) {
   // O_NONBLOCK so that opening a FIFO with no writer returns at once; only a regular file is
   // then read.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return {};
+  if (file.get() < 0) {
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR: return {{}, LoadStatus::kNoFile};
+      case EACCES:
+      case EPERM: return {{}, LoadStatus::kNoAccess};
+      default: return {{}, LoadStatus::kReadError};
+    }
+  }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  // The size at opening, within the bound; a file that grows meanwhile is read that far.
-  const std::size_t size = std::min(static_cast<std::size_t>(info.st_size), kLoadLimit);
-  std::string bytes(size, '\0');
+  if (::fstat(file.get(), &info) != 0) return {{}, LoadStatus::kReadError};
+  if (S_ISDIR(info.st_mode)) return {{}, LoadStatus::kFolder};
+  if (!S_ISREG(info.st_mode)) return {{}, LoadStatus::kNotAFile};
+  if (static_cast<std::uintmax_t>(info.st_size) > kHistoryByteLimit)
+    return {{}, LoadStatus::kTooLarge};
+  // Room for one byte more than fstat saw, so that a file grown meanwhile is read on (up to one
+  // byte beyond the bound) rather than in part.
+  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
   std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(file.get(), bytes.data() + got, size - got);
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got > kHistoryByteLimit) break;
+      bytes.resize(kHistoryByteLimit + 1);
+    }
+    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {};
+      return {{}, LoadStatus::kReadError};
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
+  if (got > kHistoryByteLimit) return {{}, LoadStatus::kTooLarge};
   bytes.resize(got);
-  return ParseHistory(bytes);
+  HistoryList items = ParseHistory(bytes, kHistoryItemLimit);
+  if (items.size() > kHistoryItemLimit) return {{}, LoadStatus::kTooManyItems};
+  return {std::move(items), LoadStatus::kLoaded};
 }
 
-SaveResult SaveHistory(const HistoryList& items, const std::string& path) {
+SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t newFileMode) {
   if (items.empty()) return SaveResult::kNothingToSave;
 
-  std::string temporary;
-  Descriptor file(CreateTemporary(path, temporary));
-  if (file.get() < 0) return SaveResult::kCannotCreate;
-
-  // The new file takes the earlier one's permissions; failing to copy them does not fail the
-  // save, since the history itself is written either way.
+  const std::string target = FollowLinks(path);
+  if (target.empty()) return SaveResult::kCannotCreate;
   struct stat earlier {};
-  if (::stat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
-    (void)::fchmod(file.get(), earlier.st_mode & 07777);
+  const bool replacing = ::lstat(target.c_str(), &earlier) == 0;
+  if (replacing && !S_ISREG(earlier.st_mode)) return SaveResult::kCannotCreate;
+  const mode_t mode = replacing ? (earlier.st_mode & 0777) : newFileMode;
+
+  std::string temporary;
+  Descriptor file(CreateTemporary(target, mode, temporary));
+  if (file.get() < 0) return SaveResult::kCannotCreate;
+  if (replacing) {
+    // The earlier owner where the system permits it (root, or a group the user is in); the
+    // mode again afterwards, since the umask may have narrowed it and a change of owner may
+    // clear bits. Failing here does not fail the save: the history is written either way.
+    if (::fchown(file.get(), earlier.st_uid, earlier.st_gid) != 0)
+      (void)::fchown(file.get(), static_cast<uid_t>(-1), earlier.st_gid);
+    (void)::fchmod(file.get(), mode);
+  }
 
   // fsync before rename: otherwise a crash soon after could leave the new name on a file whose
   // bytes never reached the disk.
-  const bool written = WriteAll(file.get(), SerializeHistory(items)) &&
-                       ::fsync(file.get()) == 0 && file.Close() &&
-                       ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) {
+  if (!WriteAll(file.get(), SerializeHistory(items)) || ::fsync(file.get()) != 0 || !file.Close()) {
     ::unlink(temporary.c_str());
     return SaveResult::kWriteFailed;
   }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return SaveResult::kCannotCreate;
+  }
+  SyncFolder(FolderOf(target));
   return SaveResult::kSaved;
 }
 
-std::string SaveErrorMessage(SaveResult result, const std::string& path) {
-  switch (result) {
-    case SaveResult::kCannotCreate:
-      return "Datei " + path + " kann nicht erstellt werden.";
-    case SaveResult::kWriteFailed:
-      return "Stream-Write-Fehler.";
+CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place) {
+  if (added.empty()) return {SaveResult::kNothingToSave, LoadStatus::kLoaded};
+  LoadedHistory now = LoadHistory(place.file);
+  switch (now.status) {
+    case LoadStatus::kLoaded:
+    case LoadStatus::kNoFile: break;
+    case LoadStatus::kFolder: return {SaveResult::kCannotCreate, now.status};
+    default: return {SaveResult::kNotRead, now.status};
+  }
+  for (const std::string& text : added) AddToHistory(now.items, text);
+  KeepWithinBounds(now.items);
+  if (place.file.empty() || (!place.folderToMake.empty() && !MakeStateFolder(place.folderToMake)))
+    return {SaveResult::kCannotCreate, now.status};
+  return {SaveHistory(now.items, place.file, place.newFileMode), now.status};
+}
+
+std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path) {
+  // Without a place the message still names the file that could not be made.
+  const std::string shown = path.empty() ? std::string(kStateHistoryName) : path;
+  switch (outcome.result) {
+    case SaveResult::kNotRead:
+      return "Datei " + shown + " kann nicht gelesen werden (" + ReadingReason(outcome.reading) +
+             ") und bleibt unverändert.";
+    case SaveResult::kCannotCreate: return "Datei " + shown + " kann nicht erstellt werden.";
+    case SaveResult::kWriteFailed: return "Stream-Write-Fehler.";
     case SaveResult::kSaved:
-    case SaveResult::kNothingToSave:
-      break;
+    case SaveResult::kNothingToSave: break;
   }
   return {};
 }

@@ -1,40 +1,84 @@
 // The history: the entry line's drop-down list of expressions that evaluated successfully,
-// and the file beside the executable that keeps it between runs.
+// and the file that keeps it between runs.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "window/history_place.h"
 
 // Items as Windows-1252 bytes; index 0 is position 1, the top of the list.
 using HistoryList = std::vector<std::string>;
 
 inline constexpr std::size_t kHistoryAddLimit = 36;
 
-// The executable's path with its extension (what follows the last "." after the last "/")
-// replaced by ".SAV", or ".SAV" appended when there is none.
-std::string HistoryFilePath(std::string_view executablePath);
+// What a history file may hold. A file the program wrote holds 36 lines of at most 253
+// characters (under 10 KiB); a longer one is kept as it is, within these bounds. A file beyond
+// either bound counts as unreadable, never as a list cut short, so it is never replaced. The
+// item bound keeps each Enter's duplicate test, which compares every item, far below a
+// millisecond.
+inline constexpr std::size_t kHistoryByteLimit = std::size_t{1} << 20;  // 1 MiB
+inline constexpr std::size_t kHistoryItemLimit = 1024;
 
 // The items of a history file's bytes: CR LF, a lone CR and a lone LF each end a line; a NUL
-// ends the text; a line end at the very end makes no empty item.
-HistoryList ParseHistory(std::string_view bytes);
+// ends the text; a line end at the very end makes no empty item. Stops after maxItems + 1
+// items, so that a caller can tell a list over its bound without building all of it.
+HistoryList ParseHistory(std::string_view bytes,
+                         std::size_t maxItems = std::numeric_limits<std::size_t>::max());
 
 // Every item followed by CR LF.
 std::string SerializeHistory(const HistoryList& items);
 
 // Adds a successful expression: nothing when an item equals it after upper-casing a..z;
-// otherwise it goes to the top, and the item pushed to position 37 goes.
-void AddToHistory(HistoryList& items, std::string_view text);
+// otherwise it goes to the top, and the item pushed to position 37 goes. True when it went in.
+bool AddToHistory(HistoryList& items, std::string_view text);
 
-// The items of the file, or an empty list on any failure.
-HistoryList LoadHistory(const std::string& path);
+// What reading the file found. Only kLoaded and kNoFile leave the file free to be replaced.
+enum class LoadStatus {
+  kLoaded,        // read whole
+  kNoFile,        // nothing there
+  kNoAccess,      // no permission to read it
+  kFolder,        // a folder of that name is in the way
+  kNotAFile,      // a FIFO, a device or a socket
+  kTooLarge,      // over kHistoryByteLimit
+  kTooManyItems,  // over kHistoryItemLimit
+  kReadError,     // the system failed to read it
+};
 
-enum class SaveResult { kSaved, kNothingToSave, kCannotCreate, kWriteFailed };
+struct LoadedHistory {
+  HistoryList items;  // empty unless kLoaded
+  LoadStatus status;
+};
+
+// Reads the file whole, within the bounds.
+LoadedHistory LoadHistory(const std::string& path);
+
+enum class SaveResult { kSaved, kNothingToSave, kNotRead, kCannotCreate, kWriteFailed };
 
 // Writes the list to the file: nothing for an empty list; otherwise into a temporary file in
-// the same folder that then replaces the file, so a failed save never loses the earlier history.
-SaveResult SaveHistory(const HistoryList& items, const std::string& path);
+// the same folder that then replaces the file, so a failed save never loses the earlier
+// history. A symbolic link is written through to its target; an earlier file's mode and, where
+// the system permits, its owner carry over; a new file gets newFileMode.
+SaveResult SaveHistory(const HistoryList& items, const std::string& path,
+                       mode_t newFileMode = 0644);
 
-// The message for a failed save: "Datei <path> kann nicht erstellt werden." or
-// "Stream-Write-Fehler."; empty for a save that did not fail.
-std::string SaveErrorMessage(SaveResult result, const std::string& path);
+// What closing the window did with the history.
+struct CloseOutcome {
+  SaveResult result;
+  LoadStatus reading;  // for kNotRead: why the file could not be read
+};
+
+// Closing: reads the file again and applies this run's additions (oldest first, by the same
+// rule as AddToHistory) onto what it holds now, so that another window's entries saved
+// meanwhile stay. Writes nothing when nothing was added, and never replaces a file that exists
+// but could not be read whole (a folder in the way counts as a file that cannot be created).
+CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place);
+
+// The message for a failed close, "Datei <path> kann nicht erstellt werden.",
+// "Stream-Write-Fehler." or the reason the file was not read; empty when nothing failed.
+std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path);

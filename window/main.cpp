@@ -5,7 +5,7 @@
 #include <QIcon>
 
 #include "engine/evaluate.h"
-#include "window/history.h"
+#include "window/history_place.h"
 #include "window/main_window.h"
 #include "window/number_settings.h"
 
@@ -32,9 +32,9 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(kAppId);
   QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(":/icons/velkaro2.png")));
 
-  const std::string historyPath = HistoryFilePath(
-      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
-  TForm1 form1(settings, historyPath);
+  TForm1 form1(
+      settings,
+      ChooseHistoryPlace(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
   form1.show();
   return app.exec();
 }

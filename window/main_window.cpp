@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QValidator>
@@ -87,12 +88,12 @@ bool IsListToggleKey(const QEvent& event) {
 
 }  // namespace
 
-TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent)
+TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       settings_(settings),
-      historyPath_(std::move(historyPath)) {
+      historyPlace_(std::move(history)) {
   setObjectName("Form1");
   setWindowTitle(kCaption);
   setFont(SansSerifFont(11));
@@ -195,9 +196,10 @@ void TForm1::FormCreate() {
   RadioGroup1->setItemIndex(0);
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   ResultDisplay->setItemIndex(0);
-  history_ = LoadHistory(historyPath_);
+  // A file that cannot be read gives an empty list here; closing then leaves it untouched.
+  history_ = LoadHistory(historyPlace_.file).items;
   ComboBox1->setEditText("Enter an expression");
-  ShowHistory();
+  ShowHistory(HistoryChange::kWhole);
   Format = FormatFields{};
 }
 
@@ -247,7 +249,8 @@ void TForm1::ExprKeypress() {
   if (outcome.colour != ResultColour::kBlack) return;
   ResultDigits->setText(QString::fromStdString(controls.digitsText));
   if (outcome.selectFirstDisplayItem) ResultDisplay->setItemIndex(0);
-  ShowHistory();
+  if (outcome.enteredHistory) added_.push_back(outcome.trimmed);
+  ShowHistory(outcome.enteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
 }
 
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
@@ -257,15 +260,22 @@ void TForm1::RadioGroup1Click() {
 }
 
 bool TForm1::FormCloseQuery() {
-  const SaveResult result = SaveHistory(history_, historyPath_);
-  if (result != SaveResult::kCannotCreate && result != SaveResult::kWriteFailed) return true;
-  QMessageBox::critical(
-      this, kCaption, QFile::decodeName(QByteArray::fromStdString(SaveErrorMessage(result, historyPath_))));
-  // The user must still be able to end the program while the file cannot be written.
-  return QMessageBox::question(this, kCaption,
-                               "The history could not be saved. Close Velkaro 2 anyway?",
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  const std::string message =
+      SaveErrorMessage(SaveAdditions(added_, historyPlace_), historyPlace_.file);
+  if (message.empty()) {
+    added_.clear();  // they are in the file now: a second close must not apply them again
+    return true;
+  }
+  QMessageBox::critical(this, kCaption, QFile::decodeName(QByteArray::fromStdString(message)));
+  // The user must still be able to end the program while the file cannot be written. The
+  // question speaks German like the message before it.
+  QMessageBox question(QMessageBox::Question, kCaption,
+                       "Der Verlauf konnte nicht gespeichert werden. Velkaro 2 trotzdem beenden?",
+                       QMessageBox::Yes | QMessageBox::No, this);
+  question.button(QMessageBox::Yes)->setText("&Ja");
+  question.button(QMessageBox::No)->setText("&Nein");
+  question.setDefaultButton(QMessageBox::No);
+  return question.exec() == QMessageBox::Yes;
 }
 
 void TForm1::HelpScreen() { ShowHelp(this, Form2, HelpOpen); }
@@ -277,15 +287,22 @@ bool TForm1::KeyDown(const QKeyEvent& event) {
 }
 
 // The list mirrors the history, while the entry line keeps what the user typed. No item is
-// current afterwards, so Down in the entry line starts at the top.
-void TForm1::ShowHistory() {
+// current afterwards, so Down in the entry line starts at the top. An Enter changes at most the
+// top row and the row pushed to position 37, so only those are touched: a long history from the
+// file does not slow down each Enter.
+void TForm1::ShowHistory(HistoryChange change) {
   QLineEdit* line = ComboBox1->lineEdit();
   const QString entry = line->text();
   const int cursor = line->cursorPosition();
   const QSignalBlocker blocker(ComboBox1);
-  ComboBox1->clear();
-  for (const std::string& item : history_) {
-    ComboBox1->addItem(QString::fromStdString(Cp1252ToUtf8(item)));
+  auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
+  if (change == HistoryChange::kWhole) {
+    ComboBox1->clear();
+    for (const std::string& item : history_) ComboBox1->addItem(shown(item));
+  } else if (change == HistoryChange::kNewTop) {
+    ComboBox1->insertItem(0, shown(history_.front()));
+    if (ComboBox1->count() > static_cast<int>(history_.size()))
+      ComboBox1->removeItem(static_cast<int>(kHistoryAddLimit));
   }
   ComboBox1->setCurrentIndex(-1);
   line->setText(entry);

@@ -22,9 +22,9 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // settings: the locale's number settings read at start-up; historyPath: the history file,
-  // loaded now and saved when the window closes.
-  TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent = nullptr);
+  // settings: the locale's number settings read at start-up; history: where the history file
+  // lives, loaded now, and given this run's additions when the window closes.
+  TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent = nullptr);
   ~TForm1() override;
 
   QComboBox* ComboBox1;           // the entry line; its item list is the history
@@ -62,13 +62,17 @@ class TForm1 : public QWidget {
   void HelpScreen();
   bool KeyDown(const QKeyEvent& event);
 
+  // What changed in the history since the list last showed it.
+  enum class HistoryChange { kWhole, kNewTop, kNone };
+
   void CreateControls();
-  void ShowHistory();
+  void ShowHistory(HistoryChange change);
   void EnterFromPopup();
 
   NumberSettings settings_;
-  std::string historyPath_;
+  HistoryPlace historyPlace_;
   HistoryList history_;           // the entry line's items as Windows-1252 bytes, top first
+  HistoryList added_;             // what this run added to the history, oldest first
   QPointer<TForm2> Form2;         // the help window opened last
   bool HelpOpen = false;          // a help window is open
   QSize frame_;                   // outer size minus client size, once the platform knows it

@@ -45,8 +45,8 @@ class HelpWindowTest : public QObject {
  private:
   // The main window, shown and active, with F1 as the user's way to ask for help.
   std::unique_ptr<TForm1> OpenMain() {
-    auto window = std::make_unique<TForm1>(NumberSettings{},
-                                           folder_.filePath("Velkaro2.SAV").toStdString());
+    auto window = std::make_unique<TForm1>(
+        NumberSettings{}, HistoryPlace{folder_.filePath("Velkaro2.SAV").toStdString()});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -107,6 +109,7 @@ class BoxAnswerer : public QObject {
     QString title, text;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    QStringList buttonTexts;  // in the order of the standard buttons
   };
 
   explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
@@ -119,7 +122,11 @@ class BoxAnswerer : public QObject {
   void Poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    QStringList buttonTexts;
+    for (QAbstractButton* button : box->buttons()) buttonTexts << button->text();
+    buttonTexts.sort();
+    seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                 buttonTexts});
     const QMessageBox::StandardButton answer =
         answers_.isEmpty() ? QMessageBox::Ok : answers_.takeFirst();
     if (QAbstractButton* button = box->button(answer)) {
@@ -141,7 +148,7 @@ class MainWindowTest : public QObject {
  private:
   // A shown, active window with a history file in a fresh folder (none there unless seeded).
   std::unique_ptr<TForm1> Open(const NumberSettings& settings = TestSettings()) {
-    auto window = std::make_unique<TForm1>(settings, HistoryPath().toStdString());
+    auto window = std::make_unique<TForm1>(settings, HistoryPlace{HistoryPath().toStdString()});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
@@ -903,7 +910,7 @@ class MainWindowTest : public QObject {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, closed);
     const QString path = folder_->filePath("missing/Velkaro2.SAV");
-    auto window = std::make_unique<TForm1>(TestSettings(), path.toStdString());
+    auto window = std::make_unique<TForm1>(TestSettings(), HistoryPlace{path.toStdString()});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
@@ -916,11 +923,113 @@ class MainWindowTest : public QObject {
     QCOMPARE(answerer.seen[0].text, "Datei " + path + " kann nicht erstellt werden.");
     QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
     QCOMPARE(answerer.seen[1].text,
-             QString("The history could not be saved. Close Velkaro 2 anyway?"));
+             QString("Der Verlauf konnte nicht gespeichert werden. Velkaro 2 trotzdem beenden?"));
     QCOMPARE(answerer.seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(answerer.seen[1].buttonTexts, (QStringList{"&Ja", "&Nein"}));
     for (const auto& seen : answerer.seen) QCOMPARE(seen.title, QString("Velkaro 2"));
     // The list is still there for another try.
     QCOMPARE(Items(Find(*window).entry), QStringList{"1+2"});
+  }
+
+  // What stands where the file should be decides the message; whatever it is stays as it was.
+  void closeWithFileInTheWay_data() {
+    QTest::addColumn<QByteArray>("bytes");  // empty: a folder of that name
+    QTest::addColumn<QString>("message");   // with %1 for the file's path
+    QTest::newRow("folder") << QByteArray() << "Datei %1 kann nicht erstellt werden.";
+    QTest::newRow("over 1 MiB") << QByteArray((1 << 20) + 1, 'x')
+                                << "Datei %1 kann nicht gelesen werden (größer als 1 MiB) und "
+                                   "bleibt unverändert.";
+    QTest::newRow("over 1024 lines") << QByteArray(1025, '\n')
+                                     << "Datei %1 kann nicht gelesen werden (mehr als 1024 "
+                                        "Zeilen) und bleibt unverändert.";
+  }
+  void closeWithFileInTheWay() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    if (bytes.isEmpty()) {
+      QVERIFY(QDir(folder_->path()).mkdir("Velkaro2.SAV"));
+    } else {
+      QFile file(HistoryPath());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(bytes), bytes.size());
+    }
+    auto window = Open();
+    QVERIFY(window);
+    QCOMPARE(Find(*window).entry->count(), 0);
+    QVERIFY(Enter(*window, "1+2"));
+    BoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Yes});
+    QVERIFY(window->close());
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen[0].text, message.arg(HistoryPath()));
+    QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+    if (bytes.isEmpty()) {
+      QVERIFY(QFileInfo(HistoryPath()).isDir());
+    } else {
+      QCOMPARE(ReadFile(HistoryPath()), bytes);
+    }
+  }
+
+  // Two windows on one file: each one's entries survive the other's close, in either order.
+  void twoWindowsKeepBothEntries_data() {
+    QTest::addColumn<bool>("firstClosesFirst");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("first, then second") << true << QByteArray("3*4\r\n1+2\r\nold\r\n");
+    QTest::newRow("second, then first") << false << QByteArray("1+2\r\n3*4\r\nold\r\n");
+  }
+  void twoWindowsKeepBothEntries() {
+    QFETCH(bool, firstClosesFirst);
+    QFETCH(QByteArray, saved);
+    {
+      QFile file(HistoryPath());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("old\r\n");
+    }
+    auto first = Open();
+    QVERIFY(first);
+    QVERIFY(Enter(*first, "1+2"));
+    auto second = Open();
+    QVERIFY(second);
+    QVERIFY(Enter(*second, "3*4"));
+    QVERIFY(Enter(*second, "OLD"));  // already in the file: not an entry of its own
+    QVERIFY((firstClosesFirst ? first : second)->close());
+    QVERIFY((firstClosesFirst ? second : first)->close());
+    QCOMPARE(ReadFile(HistoryPath()), saved);
+  }
+
+  // A file's history longer than 36 items: an Enter puts its text on top and removes only the
+  // item pushed to position 37; a repeated entry changes nothing. The entry line keeps its text.
+  void longHistoryFollowsEachEnter() {
+    QByteArray bytes;
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i) {
+      bytes += "e" + QByteArray::number(i) + "\r\n";
+      expected << QString("e%1").arg(i);
+    }
+    {
+      QFile file(HistoryPath());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QCOMPARE(Items(c.entry), expected);
+    QVERIFY(Enter(*window, "e41"));  // an unknown name: an error, not an entry
+    QCOMPARE(Items(c.entry), expected);
+    QVERIFY(Enter(*window, "2+2"));
+    expected.prepend("2+2");
+    expected.removeAt(36);  // e36
+    QCOMPARE(Items(c.entry), expected);
+    QVERIFY(Enter(*window, "3+3"));
+    expected.prepend("3+3");
+    expected.removeAt(36);  // e35
+    QCOMPARE(Items(c.entry), expected);
+    QVERIFY(Enter(*window, "2+2"));
+    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("2+2"));
+    QCOMPARE(c.entry->currentIndex(), -1);
+    QVERIFY(window->close());
+    QCOMPARE(ReadFile(HistoryPath()).count('\n'), 40);
   }
 };
 

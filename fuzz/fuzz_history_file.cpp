@@ -1,0 +1,119 @@
+// Fuzzes the history file's loading and closing on files around the load bounds (1 MiB, 1024
+// lines): a file is read whole or not at all, closing never replaces one it could not read,
+// and it never writes one that the next run would refuse.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz_support.h"
+#include "window/history.h"
+
+namespace {
+
+// One file for the whole run, in memory where the system offers it (each input writes up to a
+// few MiB), removed at exit.
+const std::string& FilePath() {
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
+                          std::string("/fuzz-history-XXXXXX");
+    Require(::mkdtemp(pattern.data()) != nullptr, "a temporary folder");
+    static const std::string folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    return folder + "/Velkaro2.SAV";
+  }();
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file around the bounds, shaped by the input: its first byte picks the shape, its second how
+// far from the bound, and the rest gives the bytes.
+std::string FileAroundBounds(ByteReader& in) {
+  const int shape = in.Byte() % 4;
+  const int delta = static_cast<std::int8_t>(in.Byte());
+  std::string_view pattern = in.Rest();
+  if (pattern.empty()) pattern = "1+2\r\n";
+  std::string line;
+  for (char c : pattern.substr(0, 300))
+    if (c != '\r' && c != '\n' && c != '\0') line += c;
+  static constexpr std::string_view kEnds[] = {"\r\n", "\n", "\r"};
+
+  std::string bytes;
+  switch (shape) {
+    case 0:  // the input itself
+      bytes = pattern;
+      break;
+    case 1: {  // the input repeated up to the byte bound, give or take 128 bytes
+      const std::size_t size = kHistoryByteLimit + static_cast<std::size_t>(delta);
+      while (bytes.size() < size) bytes += pattern;
+      bytes.resize(size);
+      break;
+    }
+    case 2:    // the item bound, give or take 4 lines
+    case 3: {  // both bounds: lines long enough to fill 1 MiB, give or take a few bytes each
+      const std::size_t lines = kHistoryItemLimit + static_cast<std::size_t>(delta % 5);
+      if (shape == 3) line.resize(kHistoryByteLimit / kHistoryItemLimit - 2 + delta % 3, '+');
+      for (std::size_t i = 0; i < lines; ++i) bytes += line + std::string(kEnds[i % 3]);
+      break;
+    }
+  }
+  return bytes;
+}
+
+void CheckFileAroundBounds(ByteReader& in, const std::string& entry) {
+  const std::string bytes = FileAroundBounds(in);
+  const std::string& path = FilePath();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Require(out.good(), "the file is written");
+  }
+
+  const HistoryList all = ParseHistory(bytes, kHistoryItemLimit);  // one beyond is enough
+  const LoadStatus expected = bytes.size() > kHistoryByteLimit ? LoadStatus::kTooLarge
+                              : all.size() > kHistoryItemLimit ? LoadStatus::kTooManyItems
+                                                               : LoadStatus::kLoaded;
+  const LoadedHistory loaded = LoadHistory(path);
+  Require(loaded.status == expected, "a file is refused exactly when beyond a bound");
+  Require(loaded.status == LoadStatus::kLoaded ? loaded.items == all : loaded.items.empty(),
+          "a file is read whole or not at all");
+
+  const CloseOutcome outcome = SaveAdditions({entry}, {path});
+  if (loaded.status != LoadStatus::kLoaded) {
+    Require(outcome.result == SaveResult::kNotRead, "closing refuses a file it could not read");
+    Require(ReadFile(path) == bytes, "a file that could not be read stays as it was");
+    return;
+  }
+  Require(outcome.result == SaveResult::kSaved, "closing saves a file it could read");
+  const LoadedHistory saved = LoadHistory(path);
+  Require(saved.status == LoadStatus::kLoaded, "closing writes only files it can read again");
+  HistoryList list = loaded.items;
+  AddToHistory(list, entry);
+  Require(saved.items.size() <= list.size() &&
+              std::equal(saved.items.begin(), saved.items.end(), list.begin()),
+          "closing writes the list with the entry, losing at most its oldest items");
+  if (SerializeHistory(list).size() <= kHistoryByteLimit)
+    Require(saved.items == list, "a list within the bounds is written whole");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteReader in(data, size);
+  // The entry a window adds before closing: the input's first line, as the entry line holds it.
+  const std::string_view whole(reinterpret_cast<const char*>(data), size);
+  std::string entry(whole.substr(
+      0, std::min(whole.find_first_of(std::string_view("\r\n\0", 3)), std::size_t{253})));
+  CheckFileAroundBounds(in, entry);
+  return 0;
+}

@@ -1,0 +1,194 @@
+// Where the history file lives: its name beside the executable, the choice between that place,
+// the state folder and VELKARO2_HISTORY, and a whole save as a user without privileges.
+#include "window/history_place.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "case_name.h"
+#include "unprivileged.h"
+#include "window/history.h"
+#include "window/state_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file name beside the executable.
+
+struct PathCase {
+  const char* name;
+  const char* executable;
+  const char* history;
+};
+
+// clang-format off
+const PathCase kPathCases[] = {
+  {"NoExtension",          "/a/b/Velkaro2",      "/a/b/Velkaro2.SAV"},
+  {"DotInFolderOnly",      "/a/b.d/Velkaro2",    "/a/b.d/Velkaro2.SAV"},
+  {"Extension",            "/a/Velkaro2.exe",    "/a/Velkaro2.SAV"},
+  {"OnlyLastExtension",    "/a/x.tar.gz",        "/a/x.tar.SAV"},
+  {"TrailingDot",          "/a/Velkaro2.",       "/a/Velkaro2.SAV"},
+  {"NoFolder",             "Velkaro2",           "Velkaro2.SAV"},
+  {"NoFolderExtension",    "Velkaro2.bin",       "Velkaro2.SAV"},
+  {"DotAfterLastSlash",    "/a.b/c.d/Velkaro2",  "/a.b/c.d/Velkaro2.SAV"},
+};
+// clang-format on
+
+class HistoryPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(HistoryPath, ReplacesOrAppendsExtension) {
+  EXPECT_EQ(HistoryFilePath(GetParam().executable), GetParam().history);
+}
+
+INSTANTIATE_TEST_SUITE_P(History, HistoryPath, testing::ValuesIn(kPathCases), CaseName<PathCase>);
+
+// A fresh folder per test, given to the user a check runs as (see unprivileged.h), as a user's
+// own folder would be.
+class PlaceFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::string(kUnprivilegedBase) + "velkaro-place-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(::chown(folder_.c_str(), CheckUser(), CheckGroup()), 0);
+  }
+  void TearDown() override {
+    if (folder_.empty()) return;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  std::string folder_;
+};
+
+// The choice of the place.
+
+enum class Folder { kTest, kSystem, kMissing };  // the test's folder, /usr/bin, none
+enum class Runner { kOwner, kOther, kRoot, kNobody };
+enum class Expect { kBeside, kState, kExplicit, kNowhere };
+
+struct PlaceCase {
+  const char* name;
+  Folder folder;
+  mode_t mode;  // the test folder's mode
+  Runner runner;
+  const char* explicitFile;  // VELKARO2_HISTORY; nullptr: unset
+  bool stateKnown;
+  Expect expect;
+};
+
+// clang-format off
+const PlaceCase kPlaceCases[] = {
+  // A build tree or a portable copy: the user's own folder.
+  {"OwnFolder",            Folder::kTest,    0755, Runner::kOwner,  nullptr,    true,  Expect::kBeside},
+  {"OwnFolderNoState",     Folder::kTest,    0755, Runner::kOwner,  nullptr,    false, Expect::kBeside},
+  {"OwnReadOnlyFolder",    Folder::kTest,    0555, Runner::kOwner,  nullptr,    true,  Expect::kState},
+  // Writable by everyone, but not the user's own: never written into.
+  {"OthersOpenFolder",     Folder::kTest,    0777, Runner::kOther,  nullptr,    true,  Expect::kState},
+  {"InstalledAsUser",      Folder::kSystem,     0, Runner::kNobody, nullptr,    true,  Expect::kState},
+  {"InstalledAsRoot",      Folder::kSystem,     0, Runner::kRoot,   nullptr,    true,  Expect::kState},
+  {"MissingFolder",        Folder::kMissing,    0, Runner::kOwner,  nullptr,    true,  Expect::kState},
+  {"NoStateFolder",        Folder::kSystem,     0, Runner::kNobody, nullptr,    false, Expect::kNowhere},
+  {"Explicit",             Folder::kTest,    0755, Runner::kOwner,  "/x/h.SAV", true,  Expect::kExplicit},
+  {"ExplicitRelative",     Folder::kSystem,     0, Runner::kNobody, "h.SAV",    false, Expect::kExplicit},
+  {"ExplicitEmpty",        Folder::kTest,    0755, Runner::kOwner,  "",         true,  Expect::kBeside},
+};
+// clang-format on
+
+class ChoosePlace : public PlaceFolder, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ChoosePlace, FileFolderAndMode) {
+  const PlaceCase& c = GetParam();
+  std::string folder = folder_;
+  if (c.folder == Folder::kSystem) {
+    folder = "/usr/bin";
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    ASSERT_EQ(info.st_uid, 0u) << "the system's folder belongs to root";
+  } else if (c.folder == Folder::kMissing) {
+    folder = folder_ + "/missing";
+  } else {
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+  }
+  const uid_t uids[] = {CheckUser(), CheckUser() + 1, 0, kUnprivilegedId};
+  const uid_t uid = uids[static_cast<int>(c.runner)];
+  const std::string executable = folder + "/Velkaro2";
+  const std::string state = "/home/ann/.local/state/velkaro2";
+
+  const HistoryPlace place = ChooseHistoryPlace(
+      {executable, c.explicitFile, c.stateKnown ? std::optional(state) : std::nullopt, uid});
+
+  switch (c.expect) {
+    case Expect::kBeside:
+      EXPECT_EQ(place.file, executable + ".SAV");
+      EXPECT_EQ(place.folderToMake, "");
+      EXPECT_EQ(place.newFileMode, 0644u);
+      break;
+    case Expect::kState:
+      EXPECT_EQ(place.file, state + "/Velkaro2.SAV");
+      EXPECT_EQ(place.folderToMake, state);
+      EXPECT_EQ(place.newFileMode, 0600u);
+      break;
+    case Expect::kExplicit:
+      EXPECT_EQ(place.file, c.explicitFile);
+      EXPECT_EQ(place.folderToMake, "");
+      EXPECT_EQ(place.newFileMode, 0600u);
+      break;
+    case Expect::kNowhere:
+      EXPECT_EQ(place.file, "");
+      EXPECT_EQ(place.folderToMake, "");
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(History, ChoosePlace, testing::ValuesIn(kPlaceCases), CaseName<PlaceCase>);
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program installed where the user may not write (here: beside the temporary folder, whose
+// parent /tmp belongs to root), run by a user without privileges with a home of the user's
+// own: the history goes to the state folder, made private, and nothing beside the program.
+TEST_F(PlaceFolder, InstalledProgramKeepsHistoryInStateFolder) {
+  const std::string executable = folder_ + "-Velkaro2";
+  const std::string beside = executable + ".SAV";
+  struct stat parent {};
+  ASSERT_EQ(::stat(fs::path(folder_).parent_path().c_str(), &parent), 0);
+  ASSERT_NE(parent.st_uid, CheckUser()) << "the temporary folder's parent must not be the user's";
+  const std::string home = folder_ + "/home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), CheckUser(), CheckGroup()), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  const std::string state = home + "/.local/state/velkaro2";
+
+  EXPECT_EQ(RunUnprivileged(folder_, [&]() -> std::string {
+              const HistoryPlace place = ChooseHistoryPlace(
+                  {executable, nullptr, StateFolderPath(nullptr, home.c_str()), ::geteuid()});
+              if (place.file != state + "/Velkaro2.SAV") return "placed at " + place.file;
+              if (SaveAdditions({"6*7"}, place).result != SaveResult::kSaved) return "not saved";
+              return {};
+            }),
+            "");
+
+  EXPECT_FALSE(fs::exists(beside));
+  EXPECT_EQ(ReadBytes(state + "/Velkaro2.SAV"), "6*7\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat((state + "/Velkaro2.SAV").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(info.st_uid, CheckUser());
+  ASSERT_EQ(::stat(state.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+}  // namespace

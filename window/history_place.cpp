@@ -1,0 +1,55 @@
+// The choice of the history file's place, from the executable's folder, the environment and the
+// user the program runs as.
+#include "window/history_place.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "window/state_folder.h"
+
+namespace {
+
+// A history away from the program's folder is the user's own business: only the user reads it.
+constexpr mode_t kPrivateFileMode = 0600;
+
+std::string FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+// The folder belongs to the user, who may create files in it (write and search permission).
+bool OwnWritableFolder(const std::string& folder, uid_t uid) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return info.st_uid == uid && (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
+}
+
+}  // namespace
+
+std::string HistoryFilePath(std::string_view executablePath) {
+  const std::size_t slash = executablePath.rfind('/');
+  const std::size_t dot = executablePath.rfind('.');
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+    executablePath = executablePath.substr(0, dot);
+  std::string path(executablePath);
+  path += ".SAV";
+  return path;
+}
+
+HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs) {
+  if (inputs.explicitFile != nullptr && inputs.explicitFile[0] != '\0')
+    return {inputs.explicitFile, {}, kPrivateFileMode};
+  if (inputs.uid != 0 && OwnWritableFolder(FolderOf(inputs.executablePath), inputs.uid))
+    return {HistoryFilePath(inputs.executablePath), {}, 0644};
+  if (!inputs.stateFolder) return {{}, {}, kPrivateFileMode};
+  return {*inputs.stateFolder + "/" + kStateHistoryName, *inputs.stateFolder, kPrivateFileMode};
+}
+
+HistoryPlace ChooseHistoryPlace(std::string_view executablePath) {
+  return ChooseHistoryPlace(
+      {executablePath, std::getenv(kHistoryFileVariable), StateFolderPath(), ::geteuid()});
+}

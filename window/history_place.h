@@ -1,0 +1,43 @@
+// Where the history file lives: beside the program for portable use, in the user's state
+// folder when the program's folder is not the user's own, or where VELKARO2_HISTORY says.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The environment variable that names the history file explicitly.
+inline constexpr const char* kHistoryFileVariable = "VELKARO2_HISTORY";
+
+// The file's name in the state folder.
+inline constexpr const char* kStateHistoryName = "Velkaro2.SAV";
+
+struct HistoryPlace {
+  std::string file = {};          // the history file; empty when no place could be found
+  std::string folderToMake = {};  // the state folder, made (mode 0700) before the file is
+                                  // first written; empty when the file's folder must exist
+  mode_t newFileMode = 0644;      // for a file written where none was (the umask applies)
+};
+
+// The executable's path with its extension (what follows the last "." after the last "/")
+// replaced by ".SAV", or ".SAV" appended when there is none.
+std::string HistoryFilePath(std::string_view executablePath);
+
+// What the choice depends on, so that it is testable without touching the environment.
+struct HistoryPlaceInputs {
+  std::string_view executablePath;
+  const char* explicitFile;                // VELKARO2_HISTORY's value; nullptr when unset
+  std::optional<std::string> stateFolder;  // StateFolderPath()
+  uid_t uid;                               // the user the program runs as
+};
+
+// VELKARO2_HISTORY when it is set and not empty, used as it is. Otherwise beside the
+// executable when its folder belongs to the user and the user may write into it; else
+// Velkaro2.SAV in the state folder. Root never gets the place beside the executable: its own
+// folders cannot be told from the system's (/usr/bin belongs to root).
+HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs);
+
+// The same for this process, run from executablePath.
+HistoryPlace ChooseHistoryPlace(std::string_view executablePath);
