@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the four libFuzzer targets with clang and runs each for a bounded time (seconds, the
+# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, the
 # first argument, 60 by default). Fails when any target finds an input that breaks it; the
 # input is kept as build-fuzz/findings/<target>-crash-... for a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_cp1252)
+targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_cp1252 fuzz_line_reader)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELKARO_FUZZ=ON -DVELKARO_WINDOW=OFF \
   -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
@@ -19,6 +19,7 @@ declare -A options=(
   [fuzz_format]="-max_len=64"
   [fuzz_history]="-max_len=4096"
   [fuzz_cp1252]="-max_len=4096"
+  [fuzz_line_reader]="-max_len=1024"
 )
 
 mkdir -p build-fuzz/findings
