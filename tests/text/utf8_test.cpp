@@ -17,7 +17,7 @@ using namespace std::string_view_literals;
 struct Utf8Case {
   std::string name;
   std::string_view bytes;
-  std::size_t characters;   // as counted, each broken byte one
+  std::size_t characters;     // as counted, each broken byte one
   std::string_view repaired;  // broken bytes as U+FFFD
 };
 
@@ -63,8 +63,8 @@ TEST(Utf8Character, DecodesCodeAndLength) {
 }
 
 TEST(Utf8Character, ControlCharacters) {
-  for (const char32_t c : {U'\0', U'\t', U'\n', U'\r', U'\x1B', U'\x1F', U'\x7F', U'\x80',
-                           U'\x85', U'\x9B', U'\x9F'})
+  for (const char32_t c :
+       {U'\0', U'\t', U'\n', U'\r', U'\x1B', U'\x1F', U'\x7F', U'\x80', U'\x85', U'\x9B', U'\x9F'})
     EXPECT_TRUE(IsControlCharacter(c)) << static_cast<unsigned>(c);
   for (const char32_t c : {U' ', U'~', U'\xA0', U'€', U'\u2028', U'\uFFFD'})
     EXPECT_FALSE(IsControlCharacter(c)) << static_cast<unsigned>(c);
