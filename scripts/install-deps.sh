@@ -11,9 +11,12 @@ packages=(
   libmpfr-dev                                       # reference arithmetic in the fidelity tests
   libedit-dev                                       # line editing in the interactive CLI
   qt6-base-dev                                      # the window (Widgets, Test)
-  xvfb xauth xdotool imagemagick x11-utils          # screenshots and typing into the real window
+  xvfb xauth xdotool imagemagick x11-utils twm      # screenshots and typing into the real window
   fonts-liberation2 fonts-dejavu-core fontconfig    # metric-compatible "Courier New" and a sans serif
   locales                                           # de_DE and friends for the locale tests
+  scdoc librsvg2-bin                                # man pages and icons made at build time
+  desktop-file-utils appstream bash-completion      # checks: menu entry, listing, completion
+  lintian man-db libx11-protocol-perl               # the package's check (package-check.sh)
   libmuparser-dev libfparser-dev bc hyperfine time  # side-by-side benchmarks only
 )
 

@@ -43,6 +43,12 @@ std::string FailureText(std::string_view errorText) {
   return Cp1252ToUtf8(text.view());
 }
 
+std::string MissingCellsText(int cellsMissing) {
+  if (cellsMissing == 0) return "Err cells not ready";
+  return "Err " + std::to_string(cellsMissing) + (cellsMissing == 1 ? " cell" : " cells") +
+         " missing";
+}
+
 EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,
                       FormatFields& fields, const NumberSettings& settings,
                       HistoryList* history) {
@@ -56,6 +62,7 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   Text255 aux;
   EvalStatus status = 0;
   bool cellsReady = true;
+  const std::int32_t emptyBefore = engine.EmptyCellCount;
   try {
     outcome.value = engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
   } catch (const FloatingPointFault& fault) {
@@ -65,7 +72,14 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   outcome.status = status;
   outcome.rest.assign(expression.view());
 
-  if (status != 1) {
+  const bool cellsLent = engine.CellGrid != nullptr && status == 2;
+  if (cellsLent) outcome.cellsMissing = static_cast<int>(engine.EmptyCellCount - emptyBefore);
+  if (cellsLent && (outcome.cellsMissing != 0 || !cellsReady)) {
+    outcome.resultText = MissingCellsText(outcome.cellsMissing);
+    outcome.colour = ResultColour::kRed;
+    return outcome;
+  }
+  if (status != 1 && !cellsLent) {
     outcome.resultText = FailureText(engine.ErrorText.view());
     outcome.colour = ResultColour::kRed;
     return outcome;

@@ -26,6 +26,7 @@ struct EnterOutcome {
   EvalStatus status = 0;         // valid when evaluated and no fault
   Ext80 value = 0;               // what Evaluate returned
   std::string rest;              // ExprText after the call (Windows-1252)
+  int cellsMissing = 0;          // with cells lent: lookups that found no cell or an empty one
   std::optional<FloatingPointFault::Kind> fault;
   std::string resultText;        // UTF-8: what the result line shows (unchanged on a fault)
   ResultColour colour = ResultColour::kUnchanged;
@@ -38,8 +39,15 @@ std::string FaultMessage(FloatingPointFault::Kind kind);
 // The result line's text for a failed evaluation: "Err" and the error text, or "=== Error ===".
 std::string FailureText(std::string_view errorText);
 
+// The result line's text when a table of cells is lent and some referenced cells were missing,
+// empty or not ready.
+std::string MissingCellsText(int cellsMissing);
+
 // Runs one Enter over entryText (Windows-1252). On success it stores LastResult, adds the
-// trimmed text to the history (when one is given) and rewrites the digits box text.
+// trimmed text to the history (when one is given) and rewrites the digits box text. With a
+// table of cells lent (engine.CellGrid), a value from cell references (status 2) counts as a
+// success when every referenced cell was there with a number and ready; without one, a cell
+// reference is always a failure.
 EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,
                       FormatFields& fields, const NumberSettings& settings,
                       HistoryList* history);

@@ -3,14 +3,49 @@
 #include "window/help_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "window/help_text.h"
 #include "window/widget_look.h"
 
+namespace {
+
+// A read-only text box scrolls to the top and the end on Home and End, but ignores Ctrl+Home
+// and Ctrl+End, the keys most text views use for it.
+class ReadOnlyMemo : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool ctrl = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (ctrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+      verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home
+                                             ? QAbstractSlider::SliderToMinimum
+                                             : QAbstractSlider::SliderToMaximum);
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+QRect FitWithin(const QRect& wanted, const QRect& area) {
+  const QSize size = wanted.size().boundedTo(area.size());
+  const int x = std::clamp(wanted.x(), area.x(), area.x() + area.width() - size.width());
+  const int y = std::clamp(wanted.y(), area.y(), area.y() + area.height() - size.height());
+  return {QPoint(x, y), size};
+}
+
 TForm2::TForm2(QWidget* owner, bool& helpOpen)
-    : QWidget(owner, Qt::Tool), Memo1(new QPlainTextEdit(this)), helpOpen_(helpOpen) {
+    : QWidget(owner, Qt::Tool), Memo1(new ReadOnlyMemo(this)), helpOpen_(helpOpen) {
   setObjectName("Form2");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Velkaro Help");
@@ -29,11 +64,17 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo1);
 
+  // The fixed place suits a screen of 96 dots per inch; on a smaller or more densely scaled
+  // one the window would reach below the screen's edge.
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  const QRect initial =
+      FitWithin(QRect(kInitialPosition, kInitialOuterSize), screen->availableGeometry());
   // Before the window manager frames the window its frame is unknown: the client takes the
   // whole outer size until then, and FitOuterSize takes the frame off once it is known.
-  initialClient_ = kInitialOuterSize;
+  initialOuter_ = initial.size();
+  initialClient_ = initialOuter_;
   resize(initialClient_);
-  move(kInitialPosition);
+  move(initial.topLeft());
   FormCreate();
 }
 
@@ -61,7 +102,7 @@ void TForm2::FitOuterSize() {
   if (frame == frame_) return;
   frame_ = frame;
   if (size() == initialClient_) {
-    initialClient_ = kInitialOuterSize - frame;
+    initialClient_ = initialOuter_ - frame;
     resize(initialClient_);
   }
 }

@@ -31,8 +31,13 @@ class TForm2 : public QWidget {
 
   bool& helpOpen_;
   QSize frame_;          // outer size minus client size, once the platform knows it
+  QSize initialOuter_;   // the initial outer size, cut to the screen where it does not fit
   QSize initialClient_;  // the client size given at creation, until the user resizes
 };
+
+// The rectangle wanted, moved and if need be shrunk until it lies within area: its place and
+// size stay where they fit.
+QRect FitWithin(const QRect& wanted, const QRect& area);
 
 // HelpScreen's work: brings the open help window forward, or creates, shows and brings
 // forward a new one owned by owner. Returns the window shown.

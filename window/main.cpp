@@ -2,6 +2,7 @@
 // then the application and its main window, centred on the screen.
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 #include "engine/evaluate.h"
 #include "window/history.h"
@@ -25,6 +26,11 @@ int main(int argc, char* argv[]) {
   // The name captions message boxes. No separate display name is set: Qt would append it to
   // the help window's title.
   QApplication::setApplicationName("Velkaro 2");
+  // The application id names the installed menu entry and icons. The icon theme's pictures
+  // are drawn for every size; the built-in one serves a copy run from its own folder.
+  constexpr char kAppId[] = "example.velkaro.Velkaro2";
+  QGuiApplication::setDesktopFileName(kAppId);
+  QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(":/icons/velkaro2.png")));
 
   const std::string historyPath = HistoryFilePath(
       QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,16 @@ class EntryComboBox : public QComboBox {
   }
 };
 
+// The rows of the entry line's list are 16 pixels high, one more than its font asks for. The
+// combo box's own delegate is an item delegate too, so the rows look as before.
+class EntryRowDelegate : public QItemDelegate {
+ public:
+  using QItemDelegate::QItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QItemDelegate::sizeHint(option, index).width(), 16};
+  }
+};
+
 // Letters typed into the digits box become capitals.
 class UpperCaseValidator : public QValidator {
  public:
@@ -65,6 +76,15 @@ bool IsEnterKey(const QEvent& event) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Alt+Up and Alt+Down open the closed list and close the open one. Left to the combo box,
+// Alt+Up would pick the item above in the closed line and move the highlight in the open list.
+bool IsListToggleKey(const QEvent& event) {
+  if (event.type() != QEvent::KeyPress) return false;
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  return (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) &&
+         key.modifiers().testFlag(Qt::AltModifier);
+}
+
 }  // namespace
 
 TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget* parent)
@@ -75,7 +95,6 @@ TForm1::TForm1(const NumberSettings& settings, std::string historyPath, QWidget*
       historyPath_(std::move(historyPath)) {
   setObjectName("Form1");
   setWindowTitle(kCaption);
-  setWindowIcon(QIcon(":/icons/velkaro2.png"));
   setFont(SansSerifFont(11));
   CreateControls();
   FormCreate();
@@ -132,6 +151,12 @@ void TForm1::CreateControls() {
   ComboBox1->setEditable(true);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);  // only a success enters the history
   ComboBox1->setCompleter(nullptr);  // it would rewrite a typed "1" into an item "12+34"
+  // Whenever its line loses the focus (a click elsewhere, Tab, F1, the list opening, another
+  // window) the combo box looks the text up in the list, makes the match its current item and
+  // signals "activated" as if the user had picked it: a fresh result, whose text is always in
+  // the list, turned grey, and Down then skipped the top item. The entry line goes without it.
+  QObject::disconnect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, ComboBox1, nullptr);
+  ComboBox1->setItemDelegate(new EntryRowDelegate(ComboBox1));
   ComboBox1->setMaxVisibleItems(8);
   ComboBox1->setFont(CourierFont(13));
   ComboBox1->lineEdit()->setMaxLength(250);
@@ -191,6 +216,14 @@ void TForm1::FormResize() {
     }
   }
   ComboBox1->resize(width() + frame_.width() - kEntryMargin, ComboBox1->height());
+  // The controls beside the result line come into view as the window is widened. At the
+  // minimum width none of them may show, though a frame narrower than the layout allows for
+  // (none at all, or thin ones at a high scale) leaves room for the first few pixels of one.
+  const bool widened = width() > minimumWidth();
+  for (QWidget* control : std::initializer_list<QWidget*>{RadioGroup1, ResultDigits, ResultDisplay,
+                                                          CheckBoxKomma1, Label1, Label2}) {
+    control->setVisible(widened);
+  }
 }
 
 void TForm1::ExprKeypress() {
@@ -208,6 +241,7 @@ void TForm1::ExprKeypress() {
   if (!outcome.evaluated) return;
   ResultValue = outcome.value;
   Edit1->setText(QString::fromStdString(outcome.resultText));
+  Edit1->home(false);  // the sign and the leading digits matter most; the rest is a scroll away
   SetTextColour(Edit1, outcome.colour == ResultColour::kBlack ? QColor(Qt::black)
                                                                : QColor(Qt::red));
   if (outcome.colour != ResultColour::kBlack) return;
@@ -269,6 +303,10 @@ void TForm1::EnterFromPopup() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ComboBox1->view()) {
+    if (IsListToggleKey(*event)) {
+      ComboBox1->hidePopup();
+      return true;
+    }
     if (!IsEnterKey(*event)) return false;
     EnterFromPopup();
     return true;
@@ -278,6 +316,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const bool entryLine = watched == ComboBox1 || watched == ComboBox1->lineEdit();
   if (entryLine && IsEnterKey(*event)) {
     ExprKeypress();
+    return true;
+  }
+  if (entryLine && IsListToggleKey(*event)) {
+    ComboBox1->showPopup();
     return true;
   }
   if (watched == ComboBox1->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {

@@ -3,9 +3,28 @@
 // line, and the items fill the area below the caption in equal columns.
 #include "window/radio_group.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRadioButton>
+#include <algorithm>
+#include <limits>
+
+// The application's style, except for the gap between a radio circle and its label.
+class LabelSpacingStyle : public QProxyStyle {
+ public:
+  explicit LabelSpacingStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) {
+    setParent(owner);
+  }
+  int labelSpacing = -1;  // pixels; -1 for the base style's own
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_RadioButtonLabelSpacing && labelSpacing >= 0) return labelSpacing;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
                        QWidget* parent)
@@ -14,6 +33,9 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int col
     auto* button = new QRadioButton(items[i], this);
     group_.addButton(button, i);
   }
+  // Created after the buttons, so that as a child it is deleted after them.
+  itemStyle_ = new LabelSpacingStyle(this);
+  for (QAbstractButton* button : group_.buttons()) button->setStyle(itemStyle_);
   connect(&group_, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
   PlaceItems();
 }
@@ -55,9 +77,11 @@ void RadioGroup::changeEvent(QEvent* event) {
 
 void RadioGroup::PlaceItems() {
   const int n = count();
-  if (n == 0 || columns_ < 1) return;
+  if (n == 0 || columns_ < 1 || itemStyle_ == nullptr) return;
   const QRect area = rect().adjusted(3, fontMetrics().height() - 1, -2, -1);
   const int rows = (n + columns_ - 1) / columns_;
+  const int circle = itemStyle_->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, item(0));
+  int spare = std::numeric_limits<int>::max();  // the least room a column leaves its label
   for (int i = 0; i < n; ++i) {
     const int column = i % columns_;
     const int row = i / columns_;
@@ -66,5 +90,14 @@ void RadioGroup::PlaceItems() {
     const int top = area.top() + area.height() * row / rows;
     const int bottom = area.top() + area.height() * (row + 1) / rows;
     item(i)->setGeometry(left, top, right - left, bottom - top);
+    const int label = item(i)->fontMetrics().horizontalAdvance(item(i)->text());
+    spare = std::min(spare, right - left - circle - label);
   }
+  // With the styles' own gap between circle and label, "ex" ran into the next circle and read
+  // as its label. The gap takes at most a third of the spare room, so a label always stands at
+  // least twice as far from the next circle as from its own.
+  const int styleSpacing =
+      itemStyle_->baseStyle()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, item(0));
+  itemStyle_->labelSpacing = std::clamp(spare / 3, 1, std::max(1, styleSpacing));
+  for (int i = 0; i < n; ++i) item(i)->update();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QRadioButton;
+class LabelSpacingStyle;
 
 class RadioGroup : public QGroupBox {
   Q_OBJECT
@@ -33,4 +34,5 @@ class RadioGroup : public QGroupBox {
 
   QButtonGroup group_;
   int columns_;
+  LabelSpacingStyle* itemStyle_ = nullptr;  // the items' style, with its own label spacing
 };

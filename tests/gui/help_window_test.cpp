@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,11 @@ class HelpWindowTest : public QObject {
     QTest::keyClick(window.findChild<QWidget*>("ComboBox1"), Qt::Key_F1);
     const QList<QWidget*> open = HelpWindows();
     return open.size() == 1 ? open.first() : nullptr;
+  }
+
+  // Where a new help window opens: its fixed place and size, fitted to the main window's screen.
+  static QRect InitialPlace(const QWidget& main) {
+    return FitWithin(QRect(110, 161, 447, 299), main.screen()->availableGeometry());
   }
 
   QTemporaryDir folder_;
@@ -139,8 +145,7 @@ class HelpWindowTest : public QObject {
     QVERIFY(main);
     QPointer<QWidget> first = PressF1(*main);
     QVERIFY(first);
-    QCOMPARE(first->pos(), QPoint(110, 161));
-    QCOMPARE(first->frameGeometry().size(), QSize(447, 299));
+    QTRY_COMPARE(first->frameGeometry(), InitialPlace(*main));
     QCOMPARE(PressF1(*main), first.data());
 
     auto* memo = first->findChild<QPlainTextEdit*>("Memo1");
@@ -155,9 +160,81 @@ class HelpWindowTest : public QObject {
 
     QWidget* second = PressF1(*main);
     QVERIFY(second);
-    QCOMPARE(second->pos(), QPoint(110, 161));
-    QCOMPARE(second->frameGeometry().size(), QSize(447, 299));
+    QTRY_COMPARE(second->frameGeometry(), InitialPlace(*main));
     QCOMPARE(second->findChild<QPlainTextEdit*>("Memo1")->verticalScrollBar()->value(), 0);
+  }
+
+  // Ctrl+Home and Ctrl+End go to the top and the end of the text, wherever it stands.
+  void ctrlHomeAndCtrlEnd_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("middle, Ctrl+End") << "middle" << Qt::Key_End << "end";
+    QTest::newRow("middle, Ctrl+Home") << "middle" << Qt::Key_Home << "top";
+    QTest::newRow("top, Ctrl+End") << "top" << Qt::Key_End << "end";
+    QTest::newRow("end, Ctrl+Home") << "end" << Qt::Key_Home << "top";
+  }
+  void ctrlHomeAndCtrlEnd() {
+    QFETCH(QString, from);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, to);
+    auto main = OpenMain();
+    QVERIFY(main);
+    QWidget* help = PressF1(*main);
+    QVERIFY(help);
+    auto* memo = help->findChild<QPlainTextEdit*>("Memo1");
+    QScrollBar* bar = memo->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const auto place = [&](const QString& where) {
+      return where == "top" ? bar->minimum() : where == "end" ? bar->maximum() : bar->maximum() / 2;
+    };
+    bar->setValue(place(from));
+    memo->setFocus();
+    QTest::keyClick(memo, key, Qt::ControlModifier);
+    QCOMPARE(bar->value(), place(to));
+    QCOMPARE(memo->toPlainText(), QString::fromStdString(HelpText()));
+  }
+
+  // The help window's initial place and size where they fit the screen's available area;
+  // moved up or left and shrunk to the area where they do not.
+  void fitWithin_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("fitted");
+    const QRect help(110, 161, 447, 299);
+    // clang-format off
+    //                                        area                         fitted
+    QTest::newRow("fits")                << QRect(0, 0, 1280, 800)    << help;
+    QTest::newRow("fits exactly")        << help                      << help;
+    QTest::newRow("one pixel too low")   << QRect(0, 0, 640, 459)     << QRect(110, 160, 447, 299);
+    QTest::newRow("scale 2 on 1280x800") << QRect(0, 0, 640, 400)     << QRect(110, 101, 447, 299);
+    QTest::newRow("too tall")            << QRect(0, 0, 640, 280)     << QRect(110, 0, 447, 280);
+    QTest::newRow("too wide")            << QRect(0, 0, 400, 300)     << QRect(0, 1, 400, 299);
+    QTest::newRow("too wide and tall")   << QRect(0, 0, 400, 250)     << QRect(0, 0, 400, 250);
+    QTest::newRow("too far right")       << QRect(0, 0, 500, 600)     << QRect(53, 161, 447, 299);
+    QTest::newRow("panel at the top")    << QRect(0, 200, 800, 400)   << QRect(110, 200, 447, 299);
+    QTest::newRow("second screen")       << QRect(1280, 0, 1024, 768) << QRect(1280, 161, 447, 299);
+    // clang-format on
+  }
+  void fitWithin() {
+    QFETCH(QRect, area);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitWithin(QRect(110, 161, 447, 299), area), fitted);
+  }
+
+  // The window opens at its fixed place and size where the screen has room for them (at
+  // scale 1 on the offscreen platform's 800 by 800 screen), else fitted within the screen (at
+  // scale 2, a screen of 400 by 400).
+  void opensWithinTheScreen() {
+    auto main = OpenMain();
+    QVERIFY(main);
+    QWidget* help = PressF1(*main);
+    QVERIFY(help);
+    const QRect area = main->screen()->availableGeometry();
+    QTRY_COMPARE(help->frameGeometry(), InitialPlace(*main));
+    QVERIFY(area.contains(help->frameGeometry()));
+    if (area.contains(QRect(110, 161, 447, 299))) {
+      QCOMPARE(help->frameGeometry(), QRect(110, 161, 447, 299));
+    }
   }
 
   // The help window belongs to the main window and goes with it.

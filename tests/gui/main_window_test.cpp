@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +149,9 @@ class MainWindowTest : public QObject {
   }
   QString HistoryPath() const { return folder_->filePath("Velkaro2.SAV"); }
 
+  // Widens the window until every control shows, as a user does to reach the selectors.
+  static void Widen(TForm1& window) { window.resize(944, window.height()); }
+
   // Types into the entry line as a user would: the focus is there and the keys go to it.
   static bool Type(TForm1& window, const QString& text) {
     QComboBox* entry = Find(window).entry;
@@ -264,6 +269,45 @@ class MainWindowTest : public QObject {
     QCOMPARE(TheEngine().LastResult == 42, historyTop.isEmpty());
   }
 
+  // A result longer than the line shows its start, sign and leading digits, after every Enter.
+  void resultShowsItsStart_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // clang-format off
+    QTest::newRow("nu") << "nu" << "-123456789012345.678"
+                        << "-123,456,789,012,345.678000000000000000";
+    QTest::newRow("cu") << "cu" << "1E17"
+                        << "$100,000,000,000,000,000.000000000000000000";
+    QTest::newRow("error") << "--" << "sqrt(-1)+ln(0)+asin(2)+acos(3)+1/0+sqrt(-2)"
+                           << "Err SQRT(<0) Log0 ASIN ASIN /0 SQRT(<0)";
+    // clang-format on
+  }
+  void resultShowsItsStart() {
+    QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto window = Open();
+    QVERIFY(window);
+    Widen(*window);
+    const Controls c = Find(*window);
+    QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
+    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    for (int enter = 0; enter < 2; ++enter) {
+      QVERIFY(Enter(*window, typed));
+      QCOMPARE(c.result->text(), shown);
+      QCOMPARE(c.result->cursorPosition(), 0);
+      // The line scrolls as it paints; the cursor, before the first character, must then
+      // stand at its left edge.
+      c.result->grab();
+      const int start = c.result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      QVERIFY2(start >= 0 && start < c.result->fontMetrics().averageCharWidth(),
+               qPrintable(QString("first character at x = %1").arg(start)));
+      c.result->end(false);  // the user scrolls to the rest; the next Enter starts afresh
+      c.result->grab();
+    }
+  }
+
   void blankEnterChangesNothing_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("empty") << "";
@@ -304,6 +348,87 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.entry->lineEdit()->text(), QString("1+10"));
     QCOMPARE(c.result->text(), QString("2"));
     COMPARE_TEXT_COLOUR(c.result, kGrey);
+  }
+
+  // Only a real change of the entry greys a fresh result: focus moving away, the list opened
+  // and closed or the window losing activation leave it black, and the line's text and item
+  // as they were.
+  void onlyARealChangeGreysTheResult_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("grey");
+    for (const char* action :
+         {"click on the result line", "Tab", "F1", "radio button click", "F4 twice", "F4 then Esc",
+          "window deactivated", "Delete at the end"}) {
+      QTest::newRow(action) << action << false;
+    }
+    for (const char* action : {"typing", "Backspace", "Delete at the start", "paste", "Down",
+                               "item clicked in the list"}) {
+      QTest::newRow(action) << action << true;
+    }
+  }
+  void onlyARealChangeGreysTheResult() {
+    QFETCH(QString, action);
+    QFETCH(bool, grey);
+    auto window = Open();
+    QVERIFY(window);
+    Widen(*window);
+    const Controls c = Find(*window);
+    QVERIFY(Enter(*window, "1+1"));
+    QVERIFY(Enter(*window, "6*7"));
+    QCOMPARE(c.result->text(), QString("42"));
+    COMPARE_TEXT_COLOUR(c.result, kBlack);
+    QWidget elsewhere;
+    if (action == "click on the result line") {
+      QTest::mouseClick(c.result, Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), c.result);
+    } else if (action == "Tab") {
+      QTest::keyClick(c.entry, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), c.result);
+    } else if (action == "F1") {
+      QTest::keyClick(c.entry, Qt::Key_F1);
+      QTRY_VERIFY(QApplication::activeWindow() != window.get());
+    } else if (action == "radio button click") {
+      QTest::mouseClick(Item(c.display, "ex"), Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), Item(c.display, "ex"));
+    } else if (action.startsWith("F4")) {
+      QTest::keyClick(c.entry, Qt::Key_F4);
+      QTRY_VERIFY(c.entry->view()->isVisible());
+      QTest::keyClick(c.entry->view(), action == "F4 twice" ? Qt::Key_F4 : Qt::Key_Escape);
+      QTRY_VERIFY(!c.entry->view()->isVisible());
+    } else if (action == "window deactivated") {
+      elsewhere.show();
+      elsewhere.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    } else if (action == "Delete at the end") {
+      QTest::keyClick(c.entry, Qt::Key_End);
+      QTest::keyClick(c.entry, Qt::Key_Delete);
+    } else if (action == "typing") {
+      QTest::keyClicks(c.entry, "+1");
+    } else if (action == "Backspace") {
+      QTest::keyClick(c.entry, Qt::Key_Backspace);
+    } else if (action == "Delete at the start") {
+      QTest::keyClick(c.entry, Qt::Key_Home);
+      QTest::keyClick(c.entry, Qt::Key_Delete);
+    } else if (action == "paste") {
+      QApplication::clipboard()->setText("+1");
+      QTest::keyClick(c.entry, Qt::Key_V, Qt::ControlModifier);
+    } else if (action == "Down") {
+      QTest::keyClick(c.entry, Qt::Key_Down);
+    } else if (action == "item clicked in the list") {
+      QTest::keyClick(c.entry, Qt::Key_F4);
+      QTRY_VERIFY(c.entry->view()->isVisible());
+      QAbstractItemView* list = c.entry->view();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(1, 0)).center());
+      QTRY_VERIFY(!list->isVisible());
+      QCOMPARE(c.entry->lineEdit()->text(), QString("1+1"));
+    }
+    QCOMPARE(c.result->text(), QString("42"));
+    COMPARE_TEXT_COLOUR(c.result, grey ? kGrey : kBlack);
+    if (!grey) {
+      QCOMPARE(c.entry->lineEdit()->text(), QString("6*7"));
+      QCOMPARE(c.entry->currentIndex(), -1);  // so Down still starts at the top
+    }
   }
 
   void historyOrderAndDuplicates_data() {
@@ -376,6 +501,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, digitsAfter);
     auto window = Open();
     QVERIFY(window);
+    Widen(*window);
     const Controls c = Find(*window);
     QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
     QTest::mouseClick(c.digits, Qt::LeftButton);
@@ -394,6 +520,7 @@ class MainWindowTest : public QObject {
   void angleModeCountsFromTheNextEnter() {
     auto window = Open();
     QVERIFY(window);
+    Widen(*window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "SIN(30)"));
     QCOMPARE(c.result->text(), QString("0.5"));
@@ -422,6 +549,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, message);
     auto window = Open();
     QVERIFY(window);
+    Widen(*window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "2+2"));
     QTest::mouseClick(Item(c.display, "fx"), Qt::LeftButton);
@@ -482,6 +610,62 @@ class MainWindowTest : public QObject {
     QCOMPARE(Items(c.entry), items);
   }
 
+  // Alt+Up and Alt+Down open the closed list and close the open one, picking nothing.
+  void altArrowsToggleTheList_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Alt+Down opens") << false << Qt::Key_Down;
+    QTest::newRow("Alt+Up opens") << false << Qt::Key_Up;
+    QTest::newRow("Alt+Down closes") << true << Qt::Key_Down;
+    QTest::newRow("Alt+Up closes") << true << Qt::Key_Up;
+  }
+  void altArrowsToggleTheList() {
+    QFETCH(bool, open);
+    QFETCH(Qt::Key, key);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (const char* text : {"1+2", "3*4", "5*6"}) QVERIFY(Enter(*window, text));
+    QTest::keyClick(c.entry, Qt::Key_Down);
+    QTest::keyClick(c.entry, Qt::Key_Down);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("3*4"));
+    if (open) {
+      QTest::keyClick(c.entry, Qt::Key_F4);
+      QTRY_VERIFY(c.entry->view()->isVisible());
+    }
+    QWidget* target = open ? static_cast<QWidget*>(c.entry->view()) : c.entry;
+    QTest::keyClick(target, key, Qt::AltModifier);
+    QTRY_COMPARE(c.entry->view()->isVisible(), !open);
+    QCOMPARE(c.entry->lineEdit()->text(), QString("3*4"));
+    QCOMPARE(c.entry->currentIndex(), 1);
+  }
+
+  // The list's rows are 16 pixels high, and it shows at most 8 of them.
+  void dropDownRows_data() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("rowsShown");
+    QTest::newRow("3 items") << 3 << 3;
+    QTest::newRow("8 items") << 8 << 8;
+    QTest::newRow("9 items") << 9 << 8;
+  }
+  void dropDownRows() {
+    QFETCH(int, items);
+    QFETCH(int, rowsShown);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (int i = 1; i <= items; ++i) QVERIFY(Enter(*window, QString("%1*2").arg(i)));
+    QTest::keyClick(c.entry, Qt::Key_F4);
+    QAbstractItemView* list = c.entry->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int row = 0; row < items; ++row) {
+      QCOMPARE(list->visualRect(list->model()->index(row, 0)).height(), 16);
+    }
+    QCOMPARE(list->viewport()->height(), rowsShown * 16);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+  }
+
   void helpOnF1AndDoubleClick_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -538,6 +722,69 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->width(), 700);
   }
 
+  // At its default and its minimum size the window shows the two lines and nothing of the
+  // controls beside the result line; one pixel wider and the angle selector begins to show.
+  void nothingShowsBesideTheResultLineAtMinimumSize() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    const QList<QWidget*> beside{c.angle, c.digits, c.display, c.swap, c.label1, c.label2};
+    auto shown = [&](QWidget* control) {
+      return control->isVisible() && control->geometry().left() < window->width();
+    };
+    for (const char* size : {"default", "minimum"}) {
+      if (QByteArray(size) == "minimum") {
+        window->resize(100, 20);
+        QTRY_COMPARE(window->size(), window->minimumSize());
+      }
+      for (QWidget* control : beside) {
+        QVERIFY2(!shown(control), qPrintable(QString("%1 shows at the %2 size, client width %3")
+                                                 .arg(control->objectName(), size)
+                                                 .arg(window->width())));
+      }
+      QVERIFY(c.entry->isVisible() && c.result->isVisible());
+      QVERIFY(c.result->geometry().right() < window->width());
+    }
+    window->resize(window->minimumWidth() + 1, window->height());
+    QTRY_VERIFY(shown(c.angle));
+  }
+
+  // Each selector item's label stands nearer its own circle than the next one, and inside its
+  // box, while the boxes keep their places.
+  void selectorLabelsHaveRoom() {
+    auto window = Open();
+    QVERIFY(window);
+    Widen(*window);
+    const Controls c = Find(*window);
+    QCOMPARE(c.angle->geometry(), QRect(288, 26, 73, 30));
+    QCOMPARE(c.display->geometry(), QRect(365, 26, 172, 30));
+    for (QGroupBox* group : {c.angle, c.display}) {
+      const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
+      for (int i = 0; i < items.size(); ++i) {
+        QRadioButton* item = items[i];
+        QStyleOptionButton option;
+        option.initFrom(item);
+        option.text = item->text();
+        const QRect circle =
+            item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item);
+        const QRect label =
+            item->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, item);
+        const int labelLeft = item->x() + label.left();
+        const int labelRight = labelLeft + item->fontMetrics().horizontalAdvance(item->text());
+        const int toOwnCircle = labelLeft - (item->x() + circle.right() + 1);
+        const int nextCircle = i + 1 < items.size() ? items[i + 1]->x() + circle.left()
+                                                    : group->width() - 2;  // the box's frame
+        const QString where = group->objectName() + " " + item->text();
+        QVERIFY2(toOwnCircle >= 1, qPrintable(where));
+        QVERIFY2(nextCircle - labelRight >= 2 * toOwnCircle,
+                 qPrintable(QString("%1: %2 px to its circle, %3 px to the next")
+                                .arg(where)
+                                .arg(toOwnCircle)
+                                .arg(nextCircle - labelRight)));
+      }
+    }
+  }
+
   void tooltips_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("tip");
@@ -553,7 +800,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, tip);
     auto window = Open();
     QVERIFY(window);
-    window->resize(700, 84);
+    Widen(*window);
     QWidget* widget = window->findChild<QWidget*>(control);
     QVERIFY(widget);
     // On a selector the mouse rests on one of its items.
@@ -574,7 +821,7 @@ class MainWindowTest : public QObject {
   void tabOrder() {
     auto window = Open();
     QVERIFY(window);
-    window->resize(700, 84);
+    Widen(*window);
     const Controls c = Find(*window);
     QList<QWidget*> reached;
     for (int i = 0; i < 5; ++i) {
