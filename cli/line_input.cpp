@@ -1,18 +1,18 @@
-// Line input and output for velkaro2-cli.
+// The interactive prompt (libedit, loaded at run time) and the output of velkaro2-cli.
 #include "cli/line_input.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-bool StreamInput::Read(std::string& line) {
-  line.clear();
-  int c = getc_unlocked(stream_);
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = getc_unlocked(stream_))
-    if (line.size() < kKeep) line.push_back(static_cast<char>(c));
-  return true;
-}
+#include "window/state_folder.h"
 
 namespace {
 
@@ -24,15 +24,26 @@ struct LineEditor {
   int (*add_history)(const char*) = nullptr;
   void (*using_history)() = nullptr;
   void (*clear_history)() = nullptr;
+  void (*stifle_history)(int) = nullptr;
+  int (*read_history)(const char*) = nullptr;   // 0, or an errno value
+  int (*write_history)(const char*) = nullptr;  // 0, or an errno value
+  int (**getc_function)(std::FILE*) = nullptr;  // the editor's rl_getc_function
+
+  template <class Function>
+  bool Find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+  }
 
   LineEditor() {
     library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return;
-    readline = reinterpret_cast<decltype(readline)>(dlsym(library, "readline"));
-    add_history = reinterpret_cast<decltype(add_history)>(dlsym(library, "add_history"));
-    using_history = reinterpret_cast<decltype(using_history)>(dlsym(library, "using_history"));
-    clear_history = reinterpret_cast<decltype(clear_history)>(dlsym(library, "clear_history"));
-    if (!readline || !add_history || !using_history || !clear_history) readline = nullptr;
+    const bool complete =
+        Find(readline, "readline") && Find(add_history, "add_history") &&
+        Find(using_history, "using_history") && Find(clear_history, "clear_history") &&
+        Find(stifle_history, "stifle_history") && Find(read_history, "read_history") &&
+        Find(write_history, "write_history") && Find(getc_function, "rl_getc_function");
+    if (!complete) readline = nullptr;
   }
 };
 
@@ -41,45 +52,170 @@ LineEditor& Editor() {
   return editor;
 }
 
+// A history file of more bytes than this is none of ours (500 lines of at most 250
+// characters, each byte of them written as at most four): it is neither read nor replaced.
+constexpr off_t kHistoryFileBound = 4 << 20;
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+struct sigaction previousInterrupt;
+sigset_t previousMask;
+sigset_t waitingMask;  // the mask while waiting for a key: the previous one, SIGINT let in
+
+// One key from the terminal, or EOF at its end or after Ctrl-C. SIGINT is blocked except
+// while waiting here, so Ctrl-C always finds the program waiting for a key (however early it
+// comes after the prompt) and always ends the wait.
+int ReadKey(std::FILE*) {
+  for (;;) {
+    if (interrupted) return EOF;
+    pollfd key{STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&key, 1, nullptr, &waitingMask) < 0) {
+      if (errno == EINTR) continue;  // Ctrl-C (seen above), or a resize the editor handled
+      return EOF;
+    }
+    unsigned char c;
+    const ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) return EOF;
+  }
+}
+
+void Warn(const char* what, const std::string& path, const char* reason) {
+  std::fprintf(stderr, "velkaro2-cli: %s %s: %s\n", what, path.c_str(), reason);
+}
+
 }  // namespace
 
 InteractiveInput::InteractiveInput() {
-  if (Editor().readline != nullptr) Editor().using_history();
+  // While the line editor waits, it catches the signal first, puts the terminal back in order
+  // and passes the signal on to this handler.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previousInterrupt);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &previousMask);
+  waitingMask = previousMask;
+  sigdelset(&waitingMask, SIGINT);
+  if (Editor().readline == nullptr) return;
+  *Editor().getc_function = ReadKey;
+  Editor().using_history();
+  Editor().stifle_history(kHistoryLines);
+  LoadHistory();
 }
 
 InteractiveInput::~InteractiveInput() {
-  if (Editor().readline != nullptr) Editor().clear_history();
+  if (Editor().readline != nullptr) {
+    SaveHistory();
+    Editor().clear_history();
+  }
+  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  sigaction(SIGINT, &previousInterrupt, nullptr);
 }
 
-bool InteractiveInput::Read(std::string& line) {
+void InteractiveInput::LoadHistory() {
+  const auto folder = StateFolderPath();
+  if (!folder) return;
+  const std::string path = *folder + "/" + kHistoryFileName;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT)
+      historyPath_ = path;  // the first run: the file comes at the end
+    else
+      Warn("cannot read the prompt history", path, std::strerror(errno));
+    return;
+  }
+  // A history that cannot be read whole is left as it is, never replaced by this run's lines.
+  const char* problem = !S_ISREG(info.st_mode)             ? "not a regular file"
+                        : info.st_size > kHistoryFileBound ? "larger than 4 MiB"
+                                                           : nullptr;
+  if (problem == nullptr) {
+    if (const int error = Editor().read_history(path.c_str()); error != 0)
+      problem = std::strerror(error);
+  }
+  if (problem != nullptr) {
+    Warn("cannot read the prompt history", path, problem);
+    return;
+  }
+  historyPath_ = path;
+}
+
+void InteractiveInput::SaveHistory() {
+  if (historyPath_.empty() || !historyAdded_) return;
+  const std::string folder = historyPath_.substr(0, historyPath_.rfind('/'));
+  if (!MakeStateFolder(folder)) {
+    Warn("cannot create the folder", folder, std::strerror(errno));
+    return;
+  }
+  // Only the user may read what was typed: the file is private from its creation on.
+  const mode_t previousMask = umask(077);
+  const int error = Editor().write_history(historyPath_.c_str());
+  umask(previousMask);
+  if (error != 0) Warn("cannot save the prompt history to", historyPath_, std::strerror(error));
+}
+
+bool InteractiveInput::Read(InputLine& line) {
   LineEditor& editor = Editor();
-  if (editor.readline == nullptr) {  // no line editor installed: a plain prompt
-    std::fputs("> ", stdout);
-    std::fflush(stdout);
-    if (!StreamInput(stdin).Read(line)) {
+  for (;;) {
+    interrupted = 0;
+    if (editor.readline == nullptr) {  // no line editor installed: the terminal's own editing
+      std::fputs("> ", stdout);
+      std::fflush(stdout);
+      LineGatherer gatherer;
+      int c = ReadKey(stdin);
+      const bool anything = c != EOF;
+      for (; c != EOF && c != '\n'; c = ReadKey(stdin)) gatherer.Add(static_cast<char>(c));
+      if (c == EOF && interrupted) {
+        std::fputc('\n', stdout);  // the terminal has shown "^C" and dropped what was typed
+        continue;
+      }
+      if (c == EOF && !anything) {
+        std::fputc('\n', stdout);
+        return false;
+      }
+      line = gatherer.Take();
+      return true;
+    }
+    char* text = editor.readline("> ");
+    if (text == nullptr) {
+      if (interrupted) {
+        std::fputs("^C\n", stdout);
+        std::fflush(stdout);
+        continue;
+      }
       std::fputc('\n', stdout);
       return false;
     }
+    line = GatherLine(text);
+    std::free(text);
+    // Only lines the entry line can hold: they are the ones worth recalling, and they keep
+    // the history file small.
+    if (!line.text.empty() && !line.tooLong) {
+      editor.add_history(line.text.c_str());
+      historyAdded_ = true;
+    }
     return true;
   }
-  char* text = editor.readline("> ");
-  if (text == nullptr) {
-    std::fputc('\n', stdout);
-    return false;
-  }
-  line = text;
-  std::free(text);
-  if (line.find_first_not_of(" \t") != std::string::npos) editor.add_history(line.c_str());
-  return true;
 }
 
 void OutputSink::Line(std::string_view text, bool failure) {
-  if (!ok_) return;
+  if (error_ != 0) return;
   const bool red = colour_ && failure;
+  errno = 0;
   if (red) std::fputs("\033[31m", stdout);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (red) std::fputs("\033[0m", stdout);
-  if (std::fputc('\n', stdout) == EOF || std::ferror(stdout)) ok_ = false;
+  if (std::fputc('\n', stdout) == EOF || std::ferror(stdout)) error_ = errno != 0 ? errno : EIO;
 }
 
-bool OutputSink::Finish() { return std::fflush(stdout) == 0 && ok_ && !std::ferror(stdout); }
+bool OutputSink::Finish() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
+  return error_ == 0;
+}

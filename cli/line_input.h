@@ -1,29 +1,32 @@
-// Where velkaro2-cli's lines come from and go to: a stream read in bounded memory, an
-// interactive prompt with line editing, and an output that notices when it cannot write.
+// Where velkaro2-cli's lines come from at a terminal and where all its lines go: a prompt with
+// line editing and a history kept between runs, and an output that notices when it cannot write.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
-// Lines of a stream. A line keeps at most kKeep bytes: anything longer is far beyond the
-// entry line's 250 characters, so the rest is skipped instead of held in memory.
-class StreamInput {
- public:
-  static constexpr std::size_t kKeep = 4096;
-  explicit StreamInput(std::FILE* stream) : stream_(stream) {}
-  bool Read(std::string& line);  // false at the end of the stream
+#include "cli/line_reader.h"
 
- private:
-  std::FILE* stream_;
-};
-
-// A prompt with line editing and in-session history.
+// The prompt. Ctrl-C abandons the line being typed and gives a fresh prompt; Ctrl-D ends.
+// With the line editor, the lines typed are kept in the user's state folder from one run to
+// the next (kHistoryLines of them).
 class InteractiveInput {
  public:
+  static constexpr int kHistoryLines = 500;
+  static constexpr const char* kHistoryFileName = "velkaro2-cli.history";
+
   InteractiveInput();
-  ~InteractiveInput();
-  bool Read(std::string& line);  // false on Ctrl-D
+  ~InteractiveInput();  // saves the history
+  InteractiveInput(const InteractiveInput&) = delete;
+  InteractiveInput& operator=(const InteractiveInput&) = delete;
+  bool Read(InputLine& line);  // false on Ctrl-D
+
+ private:
+  void LoadHistory();
+  void SaveHistory();
+
+  std::string historyPath_;  // empty: the history is not kept
+  bool historyAdded_ = false;
 };
 
 class OutputSink {
@@ -31,10 +34,11 @@ class OutputSink {
   explicit OutputSink(bool colour) : colour_(colour) {}
   // Writes one line; a failure is shown in red where colour is on.
   void Line(std::string_view text, bool failure);
-  bool ok() const { return ok_; }
-  bool Finish();  // flushes; false when anything could not be written
+  bool ok() const { return error_ == 0; }
+  bool Finish();                        // flushes; false when anything could not be written
+  int error() const { return error_; }  // errno of the first failed write
 
  private:
   bool colour_;
-  bool ok_ = true;
+  int error_ = 0;
 };

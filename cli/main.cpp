@@ -1,69 +1,35 @@
 // velkaro2-cli: the calculator's engine and result line on the command line, for scripts,
 // batch work and a quick interactive prompt.
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <charconv>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "cli/line_input.h"
+#include "cli/line_reader.h"
 #include "cli/options.h"
+#include "cli/output_line.h"
 #include "text/cp1252.h"
+#include "text/utf8.h"
 #include "window/enter.h"
 
 namespace {
 
-constexpr std::size_t kEntryLimit = 250;  // characters the entry line can hold
+constexpr const char* kTooLongError = "input longer than 250 characters";
+constexpr const char* kEmptyError = "input is empty";
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      out += escape;
-    } else {
-      out += c;
-    }
+// The first characters of a text, each broken byte counting as one character.
+std::string FirstCharacters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (; end < text.size() && count > 0; --count) {
+    const std::size_t length = NextUtf8Character(text, end).length;
+    end += length == 0 ? 1 : length;
   }
-  return out + '"';
-}
-
-std::string ValueText(Ext80 value) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 21);
-  return std::string(buffer, result.ptr);
-}
-
-std::string BitsText(Ext80 value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%04X%016llX", SignExponentOf(value),
-                static_cast<unsigned long long>(SignificandOf(value)));
-  return buffer;
-}
-
-const char* FaultName(FloatingPointFault::Kind kind) {
-  switch (kind) {
-    case FloatingPointFault::kOverflow: return "overflow";
-    case FloatingPointFault::kZeroDivide: return "zero-divide";
-    case FloatingPointFault::kInvalid: break;
-  }
-  return "invalid";
-}
-
-std::string_view TrimUtf8(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  return text;
+  return std::string(text.substr(0, end));
 }
 
 class Calculator {
@@ -76,48 +42,35 @@ class Calculator {
   }
 
   // One input line: prints its output line; returns false when it did not give status 1.
-  bool Enter(std::string_view line, OutputSink& out) {
-    const std::string_view input = TrimUtf8(line);
-    if (input.empty()) {
-      out.Line("", false);
-      return true;
-    }
-    const std::string entry = Utf8ToCp1252(input);
-    if (entry.size() > kEntryLimit) {
-      const std::string text = "Err input longer than 250 characters";
-      if (options_.json) {
-        out.Line("{\"input\":" + JsonString(input) +
-                     ",\"status\":null,\"value\":null,\"bits\":null,"
-                     "\"error\":\"input longer than 250 characters\",\"rest\":\"\",\"text\":" +
-                     JsonString(text) + "}",
-                 true);
-      } else {
-        out.Line(text, true);
-      }
-      return false;
-    }
-    const EnterOutcome outcome =
-        RunEnter(engine_, entry, controls_, fields_, options_.settings, nullptr);
-    const std::string text =
-        outcome.fault ? FaultMessage(*outcome.fault) : outcome.resultText;
-    const bool failed = outcome.fault || outcome.status != 1;
-    if (!options_.json) {
-      out.Line(text, failed);
-      return !failed;
-    }
-    std::string json = "{\"input\":" + JsonString(input);
-    if (outcome.fault) {
-      json += ",\"status\":null,\"value\":null,\"bits\":null";
+  bool Enter(const InputLine& line, OutputSink& out) {
+    LineReport report;
+    bool failed = false;
+    if (line.tooLong) {
+      report.input = FirstCharacters(line.text, kEntryLimit);
+      report.error = kTooLongError;
+      report.text = FailureText(std::string(" ") + kTooLongError);
+      failed = true;
+    } else if (line.entry.empty()) {
+      // Nothing to evaluate: an empty result line, and no verdict on the exit status.
+      report.error = kEmptyError;
     } else {
-      json += ",\"status\":" + std::to_string(outcome.status) + ",\"value\":" +
-              JsonString(ValueText(outcome.value)) + ",\"bits\":" +
-              JsonString(BitsText(outcome.value));
+      report.input = line.text;
+      const EnterOutcome outcome =
+          RunEnter(engine_, line.entry, controls_, fields_, options_.settings, nullptr);
+      report.error = Cp1252ToUtf8(engine_.ErrorText.view());
+      if (outcome.fault) {
+        report.fault = outcome.fault;
+        report.rest = Cp1252ToUtf8(line.entry);
+        report.text = FaultMessage(*outcome.fault);
+      } else {
+        report.status = outcome.status;
+        report.value = outcome.value;
+        report.rest = Cp1252ToUtf8(outcome.rest);
+        report.text = outcome.resultText;
+      }
+      failed = outcome.fault || outcome.status != 1;
     }
-    json += ",\"error\":" + JsonString(Cp1252ToUtf8(engine_.ErrorText.view()));
-    json += ",\"rest\":" + JsonString(Cp1252ToUtf8(outcome.fault ? entry : outcome.rest));
-    json += ",\"text\":" + JsonString(text);
-    if (outcome.fault) json += ",\"fault\":\"" + std::string(FaultName(*outcome.fault)) + "\"";
-    out.Line(json + "}", failed);
+    out.Line(options_.json ? JsonLine(report) : TerminalText(report.text), failed);
     return !failed;
   }
 
@@ -128,42 +81,60 @@ class Calculator {
   FormatFields fields_;
 };
 
+// A standard stream the program was started without is taken by /dev/null, opened the wrong
+// way round: reading and writing it still fail as on a closed descriptor, but no file the
+// program opens later (the prompt history) can take its number and receive its lines.
+void OccupyClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int taken = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (taken != fd && taken >= 0) close(taken);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OccupyClosedStandardStreams();
   SetUpFloatingPointUnit();
-  std::signal(SIGPIPE, SIG_IGN);  // a closed output is reported as an error, not a silent death
+  // A reader that goes away (| head) ends the program quietly, as it ends any other filter,
+  // even when the parent started it with SIGPIPE ignored.
+  std::signal(SIGPIPE, SIG_DFL);
 
   CliOptions options;
   std::string usageError;
   if (!ParseOptions(argc, argv, options, usageError)) {
-    std::fprintf(stderr, "velkaro2-cli: %s\nTry 'velkaro2-cli --help'.\n", usageError.c_str());
+    std::fprintf(stderr, "velkaro2-cli: %s\nTry 'velkaro2-cli --help'.\n",
+                 TerminalText(usageError).c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(kHelpText, stdout);
+  if (options.help || options.version) {
+    std::fputs(options.help ? kHelpText : "velkaro2-cli " VELKARO_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
   Calculator calculator(options);
   bool allGood = true;
+  int readError = 0;
   const bool interactive = options.expressions.empty() && isatty(STDIN_FILENO);
   OutputSink out(interactive && !options.noColour);
   if (!options.expressions.empty()) {
     for (const std::string& expression : options.expressions)
-      allGood = calculator.Enter(expression, out) && allGood;
+      allGood = calculator.Enter(GatherLine(expression), out) && allGood;
   } else if (interactive) {
     InteractiveInput input;
-    std::string line;
+    InputLine line;
     while (out.ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
   } else {
     StreamInput input(stdin);
-    std::string line;
+    InputLine line;
     while (out.ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
+    readError = input.error();
   }
-  if (!out.Finish()) {
-    std::fprintf(stderr, "velkaro2-cli: cannot write the output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return allGood ? 0 : 1;
+  const bool written = out.Finish();
+  if (!written)
+    std::fprintf(stderr, "velkaro2-cli: cannot write the output: %s\n", std::strerror(out.error()));
+  if (readError != 0)
+    std::fprintf(stderr, "velkaro2-cli: cannot read the input: %s\n", std::strerror(readError));
+  return written && readError == 0 && allGood ? 0 : 1;
 }

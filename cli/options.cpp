@@ -1,5 +1,5 @@
-// Reading velkaro2-cli's arguments: options begin with "--", everything else is an expression,
-// so "-2^2" needs no quoting beyond the shell's.
+// Reading velkaro2-cli's arguments: options begin with "--" (and "-h" and "-V" are the usual
+// short ones); everything else is an expression, so "-2^2" and "-PI" need no "--".
 #include "cli/options.h"
 
 #include <charconv>
@@ -8,49 +8,67 @@
 #include <optional>
 #include <string_view>
 
+#include "window/result_display.h"
+
 const char kHelpText[] =
     "Usage: velkaro2-cli [OPTION...] [EXPRESSION...]\n"
     "\n"
     "Evaluates each EXPRESSION as if it were typed into the calculator's entry line and\n"
     "Enter were pressed, and prints the result line the window would show. Without\n"
     "EXPRESSION it reads standard input, one expression per line, and prints one output\n"
-    "line per input line (an empty line for an empty one); on a terminal it offers a\n"
-    "prompt with line editing and history (leave with Ctrl-D).\n"
+    "line per input line (an empty line for a blank one).\n"
+    "\n"
+    "On a terminal it offers a prompt with line editing and history: Ctrl-C abandons the\n"
+    "line being typed, Ctrl-D leaves. The last 500 lines typed are kept from one run to\n"
+    "the next in $XDG_STATE_HOME/velkaro2/velkaro2-cli.history (by default\n"
+    "~/.local/state/velkaro2/); input that is not a terminal is never written there.\n"
     "\n"
     "\"$\", \",\" or \".\" at the start of a token stands for the last successful result,\n"
     "which carries from one expression to the next. Text after \";\" is a comment.\n"
     "\n"
     "Options:\n"
-    "  --json                  print one JSON object per input: input, status (null after\n"
-    "                          a floating-point fault), value (21 significant digits), bits\n"
-    "                          (the 80-bit pattern, sign and exponent first), error, rest\n"
-    "                          (the text after \";\"), text (the result line) and, after a\n"
-    "                          fault, fault (overflow, zero-divide or invalid)\n"
+    "  --json                  print one JSON object per input: input, status, value (21\n"
+    "                          significant digits), bits (the 80-bit pattern, sign and\n"
+    "                          exponent first), error, rest (the text after \";\"), text (the\n"
+    "                          result line) and, after a fault, fault (overflow, zero-divide\n"
+    "                          or invalid). Status, value and bits are null after a fault\n"
+    "                          and for an input not evaluated: a blank one (error \"input is\n"
+    "                          empty\") or one too long. Input bytes that are not UTF-8\n"
+    "                          appear as U+FFFD\n"
     "  --rad                   radian mode (default: degrees)\n"
     "  --display MODE          general (--), exponent (ex), fixed (fx), number (nu) or\n"
     "                          currency (cu); default general\n"
-    "  --digits TEXT           the digits box: 0..18, or \"$\" and hexadecimal digits; an\n"
-    "                          invalid text is corrected after the next result, as in the\n"
-    "                          window (default 18)\n"
+    "  --digits TEXT           the digits box, as the window's box takes it: at most two\n"
+    "                          characters, a number (0..18; beyond counts as the nearer\n"
+    "                          end) or \"$\" and a hexadecimal digit (default 18)\n"
     "  --swap                  exchange commas and dots in the result\n"
     "  --locale NAME           take the number settings from locale NAME (default: the\n"
     "                          user's environment, LC_ALL / LC_MONETARY / LC_NUMERIC / LANG)\n"
     "  --decimal-separator C   override the decimal separator\n"
     "  --thousands-separator C override the thousands separator\n"
-    "  --currency-symbol TEXT  override the currency symbol\n"
+    "  --currency-symbol TEXT  override the currency symbol (1 to 12 characters, no\n"
+    "                          control characters)\n"
     "  --currency-order N      override the positive currency order (0..3)\n"
     "  --negative-currency-order N\n"
     "                          override the negative currency order (0..15)\n"
-    "  --help                  show this text\n"
+    "  -h, --help              show this text\n"
+    "  -V, --version           show the program's version\n"
     "\n"
-    "Arguments that begin with \"--\" are options; \"--\" alone ends them.\n"
+    "A separator is one character other than a digit, blank, sign (+ -), \"E\", \"e\", a\n"
+    "control character or the other separator.\n"
+    "\n"
+    "Arguments that begin with \"--\" are options, and so are exactly \"-h\" and \"-V\";\n"
+    "every other argument is an expression (\"-2^2\", \"-PI\"). \"--\" alone ends the options.\n"
     "Input is UTF-8; characters the calculator's code page (Windows-1252) cannot hold\n"
-    "become \"?\". An input longer than 250 characters is not evaluated.\n"
+    "become \"?\". An input longer than 250 characters (in that code page, blanks around it\n"
+    "not counted) is refused whole; --json then gives its first 250 characters as input.\n"
     "Errors print \"Err\" and the error text, or \"=== Error ===\" (an expression with a\n"
-    "cell reference); floating-point faults print the calculator's error box text.\n"
+    "cell reference); floating-point faults print the calculator's error box text. Control\n"
+    "characters in a result line are shown as \"?\".\n"
     "\n"
-    "Exit status: 0 when every evaluated input gave a value, 1 when any did not (or the\n"
-    "output could not be written), 2 for a usage error.\n";
+    "Exit status: 0 when every evaluated input gave a value, 1 when any did not or when\n"
+    "the input could not be read or the output written, 2 for a usage error. When the\n"
+    "reader of the output goes away (| head), the program ends quietly.\n";
 
 namespace {
 
@@ -73,13 +91,6 @@ std::optional<int> Number(std::string_view text, int low, int high) {
   return value;
 }
 
-bool OneCharacter(std::string_view utf8) {
-  if (utf8.empty()) return false;
-  std::size_t lead = 0;
-  for (const char c : utf8) lead += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return lead == 1;
-}
-
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
@@ -98,6 +109,10 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (!optionsEnded && (arg == "-h" || arg == "-V")) {
+      (arg == "-h" ? options.help : options.version) = true;
+      continue;
+    }
     if (optionsEnded || !arg.starts_with("--")) {
       options.expressions.emplace_back(arg);
       continue;
@@ -133,6 +148,8 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
 
     if (name == "--help") {
       if (!flag(options.help)) return false;
+    } else if (name == "--version") {
+      if (!flag(options.version)) return false;
     } else if (name == "--json") {
       if (!flag(options.json)) return false;
     } else if (name == "--rad") {
@@ -149,19 +166,28 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
       options.displayItem = *item;
     } else if (name == "--digits") {
       if (!takeValue()) return false;
+      if (!DigitsBoxAccepts(value)) {
+        error = "--digits takes what the digits box takes: at most two characters, a number "
+                "or \"$\" and a hexadecimal digit";
+        return false;
+      }
       options.digitsText = value;
     } else if (name == "--locale") {
       if (!takeValue()) return false;
       localeName = value;
     } else if (name == "--decimal-separator" || name == "--thousands-separator") {
       if (!takeValue()) return false;
-      if (!OneCharacter(value)) {
-        error = std::string(name) + " takes one character";
+      if (const char* problem = SeparatorProblem(value)) {
+        error = std::string(name) + " " + problem;
         return false;
       }
       (name == "--decimal-separator" ? override_.decimal : override_.thousands) = value;
     } else if (name == "--currency-symbol") {
       if (!takeValue()) return false;
+      if (const char* problem = CurrencySymbolProblem(value)) {
+        error = "--currency-symbol " + std::string(problem);
+        return false;
+      }
       override_.symbol = value;
     } else if (name == "--currency-order" || name == "--negative-currency-order") {
       if (!takeValue()) return false;

@@ -8,12 +8,13 @@
 
 struct CliOptions {
   bool help = false;
+  bool version = false;
   bool json = false;
   bool radians = false;
   bool swapCommas = false;
   bool noColour = false;       // NO_COLOR is set, or the terminal shows no colour
   int displayItem = 0;         // 0 "--", 1 "ex", 2 "fx", 3 "nu", 4 "cu"
-  std::string digitsText = "18";
+  std::string digitsText = "18";  // one the digits box accepts
   NumberSettings settings;     // the locale's, with the overrides applied
   std::vector<std::string> expressions;
 };

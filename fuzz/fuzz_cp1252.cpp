@@ -1,6 +1,7 @@
 // Fuzzes the code-page boundary: every byte string survives Windows-1252 -> UTF-8 -> Windows-1252
 // unchanged through valid UTF-8, and any bytes read as UTF-8 convert as a plain decoder says
 // (a character Windows-1252 lacks and each byte that starts no well-formed character give "?").
+// Repairing broken UTF-8 with U+FFFD gives valid UTF-8 that the code page reads the same way.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "text/cp1252.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -59,5 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Require(Utf8ToCp1252(bytes) == ModelUtf8ToCp1252(bytes),
           "any bytes read as UTF-8 convert as a plain decoder says");
+
+  const std::string repaired = ReplaceInvalidUtf8(bytes);
+  Require(CountUtf8CodePoints(repaired) == static_cast<long>(CountUtf8Characters(bytes)),
+          "the repair gives valid UTF-8 with a character for each character or broken byte");
+  Require(Utf8ToCp1252(repaired) == Utf8ToCp1252(bytes),
+          "U+FFFD stands where the code page has \"?\" for a broken byte");
+  Require(CountUtf8CodePoints(bytes) < 0 || repaired == bytes, "valid UTF-8 stays as it is");
   return 0;
 }

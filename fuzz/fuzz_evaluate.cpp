@@ -3,6 +3,7 @@
 // allocation on any path that returns, and leave itself ready for the next call.
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,6 +80,18 @@ std::string Upper(std::string_view text) {
   return copy;
 }
 
+// What a successful evaluation leaves of the text: the comment after the first ";", which the
+// lexer never reads, upper-cased. Each squared sign before it is rewritten into "2 " and the
+// rest, one byte longer; where that runs past 255 bytes, the end of the text is cut.
+std::string CommentLeft(std::string_view kept) {
+  const std::size_t semicolon = kept.find(';');
+  if (semicolon == std::string_view::npos) return "";
+  std::size_t end = kept.size();
+  for (std::size_t p = 0; p < semicolon && p < end; ++p)
+    if (static_cast<unsigned char>(kept[p]) == 0xB2) end = std::min(end, p + 254);
+  return semicolon < end ? Upper(kept.substr(semicolon + 1, end - semicolon - 1)) : "";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -122,13 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(success || first.error[0] == ' ', "each message stands behind one blank");
     Require(success || SameBits(first.value, 0.0L), "a failed evaluation gives +0");
     if (success) {
-      // The text after the first ";" is a comment the lexer never reads; it comes back
-      // upper-cased, shortened only where squared signs lengthened the text past 255.
-      const std::size_t semicolon = kept.find(';');
-      const std::string comment =
-          semicolon == std::string_view::npos ? "" : Upper(kept.substr(semicolon + 1));
-      Require(comment.compare(0, first.exprAfter.size(), first.exprAfter) == 0,
-              "a successful evaluation leaves the comment after the ';'");
+      Require(first.exprAfter == CommentLeft(kept),
+              "a successful evaluation leaves exactly the comment after the ';'");
     } else {
       Require(first.exprAfter == kept, "a failed evaluation leaves the expression text alone");
     }

@@ -1,17 +1,21 @@
 // Fuzzes FormatValueText: every 80-bit pattern (unnormals, pseudo-denormals, pseudo-infinities
 // and not-a-numbers included), every format number, precision and digit count around the valid
-// ones, and any well-formed settings. The text is at most 255 characters of valid UTF-8.
+// ones, and any well-formed settings. The text is at most 255 characters of valid UTF-8. With
+// settings a user may give (separators and a symbol of up to 12 characters that pass the
+// display library's rules), nothing is cut: the text is, character for character, the text of
+// plain settings with the separators and symbol put in, so every digit of the number is there.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
+#include "window/number_settings.h"
 #include "window/result_display.h"
 
 // Input: ten bytes of the value's bit pattern (significand first), then one byte each for the
 // format, precision, digit count and the two currency orders, then the decimal separator, the
 // thousands separator and the currency symbol as code points (three bytes each; the symbol
-// takes a length byte first).
+// takes a length byte first, up to one character more than a user may give).
 namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AppendUtf8(settings.thousandsSeparator, CodePoint(in));
   if (settings.thousandsSeparator == settings.decimalSeparator)
     settings.thousandsSeparator = settings.decimalSeparator == "," ? "." : ",";
-  const int symbolLength = in.Byte() % 4;
+  const int symbolLength = in.Byte() % (kCurrencySymbolMaxCharacters + 2);
   for (int k = 0; k < symbolLength; ++k) AppendUtf8(settings.currencySymbol, CodePoint(in));
 
   const std::string text = FormatValueText(value, format, precision, digits, settings);
@@ -68,5 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(characters <= 255, "the text has at most 255 characters");
   Require(FormatValueText(value, format, precision, digits, settings) == text,
           "the same value and settings give the same text");
+
+  const bool userSettings = SeparatorProblem(settings.decimalSeparator) == nullptr &&
+                            SeparatorProblem(settings.thousandsSeparator) == nullptr &&
+                            (settings.currencySymbol.empty() ||
+                             CurrencySymbolProblem(settings.currencySymbol) == nullptr);
+  if (userSettings) {
+    // In the plain text "." is only ever the decimal separator, "," the thousands separator
+    // and "$" the symbol: no digit, sign, "E" or parenthesis is one of them.
+    NumberSettings plain = settings;
+    plain.decimalSeparator = ".";
+    plain.thousandsSeparator = ",";
+    plain.currencySymbol = settings.currencySymbol.empty() ? "" : "$";
+    std::string expected;
+    for (const char c : FormatValueText(value, format, precision, digits, plain)) {
+      if (c == '.') expected += settings.decimalSeparator;
+      else if (c == ',') expected += settings.thousandsSeparator;
+      else if (c == '$') expected += settings.currencySymbol;
+      else expected += c;
+    }
+    Require(text == expected, "a user's separators and symbol cut nothing of the number");
+  }
   return 0;
 }

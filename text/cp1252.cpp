@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace {
 
 // The characters of the bytes 80..9F hexadecimal; the bytes A0..FF are U+00A0..U+00FF and
@@ -61,38 +63,6 @@ constexpr std::array<Utf8Form, 256> kUtf8Forms = MakeUtf8Forms();
 static_assert(kUtf8Forms[0x80].length == 3 && kUtf8Forms[0x80].bytes[0] == '\xE2' &&
               kUtf8Forms[0x80].bytes[1] == '\x82' && kUtf8Forms[0x80].bytes[2] == '\xAC');
 
-// What a lead byte of well-formed UTF-8 demands: how many continuation bytes follow, and the
-// range the first of them must lie in (the rest lie in 80..BF). The narrowed ranges shut out
-// overlong forms, the surrogates D800..DFFF and everything above U+10FFFF; C0, C1 and F5..FF
-// never lead.
-struct LeadRule {
-  std::uint8_t first, last;  // the lead bytes the row covers
-  std::uint8_t follow;       // continuation bytes
-  std::uint8_t low, high;    // range of the first continuation byte
-};
-// clang-format off
-constexpr LeadRule kLeadRules[] = {
-  // first  last  follow  low   high
-  {  0xC2,  0xDF, 1,      0x80, 0xBF },
-  {  0xE0,  0xE0, 2,      0xA0, 0xBF },  // below A0: overlong, under U+0800
-  {  0xE1,  0xEC, 2,      0x80, 0xBF },
-  {  0xED,  0xED, 2,      0x80, 0x9F },  // from A0: surrogates
-  {  0xEE,  0xEF, 2,      0x80, 0xBF },
-  {  0xF0,  0xF0, 3,      0x90, 0xBF },  // below 90: overlong, under U+10000
-  {  0xF1,  0xF3, 3,      0x80, 0xBF },
-  {  0xF4,  0xF4, 3,      0x80, 0x8F },  // from 90: above U+10FFFF
-};
-// clang-format on
-
-// Indexed by the byte minus 80 hexadecimal; follow 0 marks a byte that cannot lead.
-constexpr std::array<LeadRule, 128> MakeLeads() {
-  std::array<LeadRule, 128> leads{};
-  for (const LeadRule& rule : kLeadRules)
-    for (unsigned byte = rule.first; byte <= rule.last; ++byte) leads[byte - 0x80] = rule;
-  return leads;
-}
-constexpr std::array<LeadRule, 128> kLeads = MakeLeads();
-
 }  // namespace
 
 std::string Utf8ToCp1252(std::string_view utf8) {
@@ -109,22 +79,16 @@ std::string Utf8ToCp1252(std::string_view utf8) {
       ++i;
       continue;
     }
-    const LeadRule& rule = kLeads[lead - 0x80];
-    bool wellFormed = rule.follow != 0 && n - i > rule.follow && s[i + 1] >= rule.low &&
-                      s[i + 1] <= rule.high;
-    for (std::size_t k = 2; wellFormed && k <= rule.follow; ++k)
-      wellFormed = (s[i + k] & 0xC0) == 0x80;
-    if (!wellFormed) {
+    const Utf8Character character = NextUtf8Character(utf8, i);
+    if (character.length == 0) {
       // One "?" for the bad byte alone: decoding starts afresh at the next byte, so each byte
       // of a broken sequence gives its own "?" and a good sequence right after it survives.
       *o++ = '?';
       ++i;
       continue;
     }
-    char32_t character = lead & (0x3F >> rule.follow);
-    for (std::size_t k = 1; k <= rule.follow; ++k) character = (character << 6) | (s[i + k] & 0x3F);
-    *o++ = ByteOf(character);
-    i += 1 + rule.follow;
+    *o++ = ByteOf(character.code);
+    i += character.length;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace {
 
 // clang-format off
@@ -138,6 +140,31 @@ int PositiveCurrencyOrder(const CurrencyLayout& layout) {
 
 int NegativeCurrencyOrder(const CurrencyLayout& layout) {
   return LookUp(kNegativeOrder, layout.n_cs_precedes, layout.n_sep_by_space, layout.n_sign_posn);
+}
+
+const char* SeparatorProblem(std::string_view separator) {
+  const Utf8Character c = separator.empty() ? Utf8Character{} : NextUtf8Character(separator, 0);
+  if (c.length == 0 || c.length != separator.size()) return "must be one character";
+  if (IsControlCharacter(c.code)) return "cannot be a control character";
+  // Each of these would read as part of the number: 1,234550 or 1E234E567.
+  if ((c.code >= '0' && c.code <= '9') || c.code == ' ' || c.code == '+' || c.code == '-' ||
+      c.code == 'E' || c.code == 'e')
+    return "cannot be a digit, a blank, a sign, \"E\" or \"e\"";
+  return nullptr;
+}
+
+const char* CurrencySymbolProblem(std::string_view symbol) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < symbol.size(); ++characters) {
+    const Utf8Character c = NextUtf8Character(symbol, i);
+    if (c.length == 0) return "must be UTF-8 text";
+    if (IsControlCharacter(c.code)) return "cannot contain a control character";
+    i += c.length;
+  }
+  // A longer symbol would push the number itself out of the 255-character result line.
+  if (characters < 1 || characters > kCurrencySymbolMaxCharacters)
+    return "must have 1 to 12 characters";
+  return nullptr;
 }
 
 NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_view thousandsSep,

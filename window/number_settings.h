@@ -2,6 +2,7 @@
 // currency symbol and the positive and negative currency orders (Windows-style codes).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_vie
 // LC_MONETARY, LANG), or nothing when the locale cannot be loaded. Reads the locale through
 // newlocale, so the process locale is neither needed nor changed.
 std::optional<NumberSettings> ReadNumberSettings(const std::string& localeName);
+
+// What a separator or currency symbol given by the user must be, so that every result line
+// still reads as one number and nothing in it moves the terminal. Each returns what is wrong
+// with the text ("must be one character"), or nullptr when it is fine. Whether the two
+// separators differ is the caller's to check: only it knows which of them yields.
+constexpr std::size_t kCurrencySymbolMaxCharacters = 12;
+const char* SeparatorProblem(std::string_view separator);
+const char* CurrencySymbolProblem(std::string_view symbol);
 
 // The user's settings, with the fallbacks when the environment names no usable locale.
 // Call it again when the locale may have changed.

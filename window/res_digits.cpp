@@ -57,6 +57,11 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
+bool DigitsBoxAccepts(std::string_view digitsText) {
+  const std::string_view text = Trimmed(digitsText);
+  return digitsText.size() <= kDigitsBoxLength && (text.empty() || ReadInteger(text).valid);
+}
+
 ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
                            FormatFields& fields) {
   ResDigitsOutcome outcome;

@@ -1,14 +1,25 @@
 // velkaro2-cli run as a user runs it: arguments and standard input in, lines and an exit
-// status out.
+// status out; failing streams; the prompt on a terminal of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,10 +55,21 @@ long PeakKiB(pid_t pid) {
   return kib;
 }
 
+// How the program's standard streams are wired, beyond a pipe for each.
+enum class Streams {
+  kPipes,
+  kOutputClosed,      // no standard output at all
+  kOutputReaderGone,  // a pipe whose reader has gone before the first line
+  kOutputDiskFull,    // /dev/full
+  kInputDirectory,    // standard input opened on a folder
+  kInputClosed,
+  kInputWriteOnly,
+};
+
 // Runs the CLI with arguments and standard input (input written repeat times, so a large
-// stream need not be held here); closeOutput closes its standard output.
+// stream need not be held here).
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "",
-              bool closeOutput = false, std::size_t repeat = 1) {
+              Streams streams = Streams::kPipes, std::size_t repeat = 1) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -55,13 +77,26 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  if (closeOutput)
-    posix_spawn_file_actions_addclose(&actions, 1);
-  else
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
     posix_spawn_file_actions_addclose(&actions, fd);
+  // An open on a standard stream's number replaces the pipe given above.
+  switch (streams) {
+    case Streams::kOutputClosed: posix_spawn_file_actions_addclose(&actions, 1); break;
+    case Streams::kOutputDiskFull:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case Streams::kInputDirectory:
+      posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
+      break;
+    case Streams::kInputClosed: posix_spawn_file_actions_addclose(&actions, 0); break;
+    case Streams::kInputWriteOnly:
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_WRONLY, 0);
+      break;
+    case Streams::kPipes:
+    case Streams::kOutputReaderGone: break;
+  }
   std::vector<char*> argv{const_cast<char*>(VELKARO_CLI)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -71,8 +106,10 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (streams == Streams::kOutputReaderGone) close(out[0]);  // before a single line is typed
+  // Ignoring SIGPIPE here is inherited by the program: it must restore the default itself.
+  signal(SIGPIPE, SIG_IGN);
   std::thread writer([&] {
-    signal(SIGPIPE, SIG_IGN);
     for (std::size_t round = 0; round < repeat; ++round) {
       std::size_t done = 0;
       while (done < input.size()) {
@@ -86,14 +123,16 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
   });
   CliRun run;
   std::thread errReader([&] { run.err = ReadAll(err[0]); });
-  char buffer[65536];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-    run.out.append(buffer, n);
-    run.peakKiB = std::max(run.peakKiB, PeakKiB(pid));
+  if (streams != Streams::kOutputReaderGone) {
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+      run.out.append(buffer, n);
+      run.peakKiB = std::max(run.peakKiB, PeakKiB(pid));
+    }
+    close(out[0]);
   }
   errReader.join();
   writer.join();
-  close(out[0]);
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -149,6 +188,99 @@ TEST(CliJson, ControlCharactersAreEscaped) {
   EXPECT_NE(r.out.find("\"error\":\" \\u0001\""), std::string::npos) << r.out;
 }
 
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Each output line read by a real JSON parser: one object with the keys in their order, valid
+// UTF-8 (the parser checks it), and no control character left raw, not even DEL or a C1
+// control, which JSON itself would let through.
+std::vector<nlohmann::ordered_json> ParseJsonLines(const std::string& out) {
+  std::vector<nlohmann::ordered_json> objects;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = out.substr(start, end - start);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      const bool c1 = b == 0xC2 && i + 1 < line.size() &&
+                      static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(line[i + 1]) <= 0x9F;
+      EXPECT_FALSE(b < 0x20 || b == 0x7F || c1) << "raw control character in " << line;
+    }
+    try {
+      objects.push_back(nlohmann::ordered_json::parse(line));
+    } catch (const nlohmann::json::exception& e) {
+      ADD_FAILURE() << e.what() << " in the line " << line;
+      objects.emplace_back();
+      continue;
+    }
+    std::vector<std::string> keys;
+    for (const auto& item : objects.back().items()) keys.push_back(item.key());
+    std::vector<std::string> expected = {"input", "status", "value", "bits",
+                                         "error", "rest",   "text"};
+    if (objects.back().contains("fault")) expected.push_back("fault");
+    EXPECT_EQ(keys, expected) << line;
+  }
+  EXPECT_EQ(start, out.size()) << "the output ends inside a line";
+  return objects;
+}
+
+TEST(CliJson, HostileInputGivesValidJsonLines) {
+  const std::vector<std::string> lines = {
+      "1\xFF+1",                                 //  0 broken UTF-8
+      "",                                        //  1 blank
+      " \t ",                                    //  2 blanks only
+      "1\x1B[2J",                                //  3 an escape sequence
+      std::string("1\0" "2", 3),                 //  4 NUL
+      "1\u0081",                                 //  5 a C1 control from the code page
+      "\"\\",                                    //  6 what JSON escapes itself
+      "2;" + Repeat("é", 600),                   //  7 too long, two bytes a character
+      std::string(999, '1') + "é",               //  8 too long, a character across the cut
+      "\xE2\x82",                                //  9 a character cut short
+      "1E4000*1E4000",                           // 10 a floating-point fault
+      std::string(4095, ' ') + "1+1;é",          // 11 across the old 4096-byte cut
+  };
+  std::string input;
+  for (const std::string& line : lines) input += line + "\n";
+  const CliRun r = RunCli(With(kUsSettings, {"--json", "--currency-symbol", "€", "--display",
+                                             "cu", "--digits", "2"}),
+                          input);
+  const auto objects = ParseJsonLines(r.out);
+  ASSERT_EQ(objects.size(), lines.size()) << r.out;
+  EXPECT_EQ(objects[0]["input"], "1\uFFFD+1");
+  EXPECT_EQ(objects[0]["rest"], "1?+1");
+  for (const int blank : {1, 2}) {
+    EXPECT_EQ(objects[blank]["input"], "");
+    EXPECT_TRUE(objects[blank]["status"].is_null());
+    EXPECT_EQ(objects[blank]["error"], "input is empty");
+    EXPECT_EQ(objects[blank]["text"], "");
+  }
+  EXPECT_EQ(objects[3]["error"], " \x1B");
+  EXPECT_EQ(objects[4]["text"], std::string("Err \0", 5));
+  EXPECT_EQ(objects[5]["error"], " \u0081");
+  EXPECT_EQ(objects[6]["input"], "\"\\");
+  for (const int tooLong : {7, 8}) {
+    EXPECT_TRUE(objects[tooLong]["status"].is_null());
+    EXPECT_EQ(objects[tooLong]["error"], "input longer than 250 characters");
+    EXPECT_EQ(objects[tooLong]["text"], "Err input longer than 250 characters");
+  }
+  EXPECT_EQ(objects[7]["input"], "2;" + Repeat("é", 248));  // the first 250 characters
+  EXPECT_EQ(objects[8]["input"], std::string(250, '1'));
+  EXPECT_EQ(objects[9]["input"], "\uFFFD\uFFFD");
+  EXPECT_EQ(objects[10]["fault"], "overflow");
+  EXPECT_EQ(objects[11]["input"], "1+1;é");
+  EXPECT_EQ(objects[11]["text"], "€2.00");
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(CliJson, BlankLinesAloneLeaveTheStatusAtZero) {
+  const CliRun r = RunCli({"--json"}, "\n  \n");
+  EXPECT_EQ(ParseJsonLines(r.out).size(), 2u);
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 struct LinesCase {
   std::string name;
   std::vector<std::string> args;
@@ -173,6 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"FailureKeepsLastResult", {}, "5\n(\n$\n", "5\nErr parentheses\n5\n", 1},
         LinesCase{"EmptyLinesStayEmpty", {}, "1\n\n   \n2\n", "1\n\n\n2\n", 0},
         LinesCase{"CrLfLineEnds", {}, "1+1\r\n2+2\r\n", "2\n4\n", 0},
+        LinesCase{"LastLineWithoutLineEnd", {}, "1+1\n2+2", "2\n4\n", 0},
         LinesCase{"CellReference", {}, "A1\n", "=== Error ===\n", 1},
         LinesCase{"MathError", {}, "1/0\n", "Err /0\n", 1},
         LinesCase{"FaultText", {}, "SINH(12000)\n", "Überlauf bei Fließkommaoperation.\n", 1},
@@ -182,33 +315,89 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"EuroSignIsUnknown", {}, "€\n", "Err € parentheses\n", 1},
         LinesCase{"NonCodePageCharacter", {}, "漢\n", "Err ? parentheses\n", 1},
         LinesCase{"InvalidUtf8", {}, "1\xFF\n", "Err ?\n", 1},
-        LinesCase{"NulByte", {}, std::string("1\0" "2\n", 4), std::string("Err \0\n", 6), 1},
         LinesCase{"SwapCommas", {"--swap", "--display", "nu", "--digits", "2"}, "1234.5\n",
                   "1.234,50\n", 0},
         LinesCase{"HexDigits", {"--display", "fx", "--digits", "$A"}, "1/4\n",
                   "0.2500000000\n", 0},
-        LinesCase{"InvalidDigitsCountFromTheNextEnter", {"--display", "fx", "--digits", "1X"},
-                  "1/4\n1/4\n", "0.2500\n0.3\n", 0}),
+        LinesCase{"DigitsAboveEighteenCountAsEighteen", {"--display", "fx", "--digits", "99"},
+                  "1/4\n", "0.250000000000000000\n", 0},
+        LinesCase{"NarrowNoBreakSpaceSeparates",
+                  {"--thousands-separator", "\u202F", "--decimal-separator", ",", "--display",
+                   "nu", "--digits", "1"},
+                  "1234567.25\n", "1\u202F234\u202F567,3\n", 0},
+        LinesCase{"TwelveCharacterSymbol",
+                  {"--currency-symbol", "ABCDEFGHIJK€", "--display", "cu", "--digits", "0"},
+                  "5\n", "ABCDEFGHIJK€5\n", 0}),
     CaseName<LinesCase>);
 
-TEST(CliLimits, InputLongerThan250CharactersIsRefused) {
-  std::string ok = "1";
-  while (ok.size() < 250) ok += "+0";
-  ok.resize(250);
-  if (ok.back() == '+') ok.back() = '1';
-  const std::string tooLong = ok + "0";
-  const CliRun r = RunCli({}, ok + "\n" + tooLong + "\n");
-  EXPECT_EQ(r.out, "2\nErr input longer than 250 characters\n");  // 1+0+...+0+1
-  EXPECT_EQ(r.exitCode, 1);
-  const CliRun json = RunCli({"--json", tooLong});
-  EXPECT_NE(json.out.find("\"status\":null"), std::string::npos);
-  EXPECT_NE(json.out.find("\"error\":\"input longer than 250 characters\""), std::string::npos);
+// Control characters of the shown text reach the terminal as "?": an input cannot send escape
+// sequences or move the cursor through an error text that echoes it.
+INSTANTIATE_TEST_SUITE_P(
+    ControlCharacters, CliLines,
+    testing::Values(
+        LinesCase{"Escape", {}, "1\x1B[31m\n", "Err ?\n", 1},
+        LinesCase{"CarriageReturn", {}, "1\r2\n", "Err ?\n", 1},
+        LinesCase{"Backspace", {}, "1\b2\n", "Err ?\n", 1},
+        LinesCase{"Delete", {}, "1\x7F" "2\n", "Err ?\n", 1},
+        LinesCase{"NulByte", {}, std::string("1\0" "2\n", 4), "Err ?\n", 1},
+        LinesCase{"C1ControlFromTheCodePage", {}, "1\u0081\n", "Err ?\n", 1},
+        LinesCase{"EscapeAsArgument", {"--", "1\x1B]0;title\x07"}, "", "Err ?\n", 1}),
+    CaseName<LinesCase>);
+
+// Lines around the entry line's 250 characters, measured in the code page after trimming, the
+// same whether they come as an argument or on standard input, and the next line read as usual.
+struct LongLineCase {
+  std::string name;
+  std::string line;
+  std::string output;  // of the line alone
+};
+
+class CliLongLines : public testing::TestWithParam<LongLineCase> {};
+
+TEST_P(CliLongLines, RefusedWholeOrEvaluatedWhole) {
+  const LongLineCase& c = GetParam();
+  const CliRun stream = RunCli(kUsSettings, c.line + "\n2\n");
+  EXPECT_EQ(stream.out, c.output + "\n2\n");
+  const CliRun argument = RunCli(With(kUsSettings, {"--", c.line, "2"}));
+  EXPECT_EQ(argument.out, stream.out);
+  const int exitCode = c.output.starts_with("Err") ? 1 : 0;
+  EXPECT_EQ(stream.exitCode, exitCode);
+  EXPECT_EQ(argument.exitCode, exitCode);
 }
 
+const std::string kRefused = "Err input longer than 250 characters";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliLongLines,
+    testing::Values(
+        LongLineCase{"Exactly250", "1;" + std::string(248, 'x'), "1"},
+        LongLineCase{"Exactly251", "1;" + std::string(249, 'x'), kRefused},
+        // Two-byte characters are one character each in the code page.
+        LongLineCase{"TwoByte250", "2;" + Repeat("é", 248), "2"},
+        LongLineCase{"TwoByte251", "2;" + Repeat("é", 249), kRefused},
+        // Four-byte characters become one "?" each: 994 bytes still fit.
+        LongLineCase{"FourByte250", "3;" + Repeat("😀", 248), "3"},
+        LongLineCase{"FourByte251", "3;" + Repeat("😀", 249), kRefused},
+        LongLineCase{"BrokenBytes250", "4;" + std::string(248, '\xFF'), "4"},
+        LongLineCase{"BrokenBytes251", "4;" + std::string(249, '\xFF'), kRefused},
+        LongLineCase{"BlanksAroundDoNotCount",
+                     std::string(5000, ' ') + "1/0" + std::string(5000, '\t'), "Err /0"},
+        LongLineCase{"BlanksInsideCount", "1+1" + std::string(5000, ' ') + "*1000", kRefused},
+        LongLineCase{"TailBeyond4096Bytes",
+                     "1+1" + std::string(5000, ' ') + ";" + std::string(5000, 'x'), kRefused},
+        LongLineCase{"HundredKilobytes", std::string(100000, '9'), kRefused}),
+    CaseName<LongLineCase>);
+
 TEST(CliLimits, HugeLineIsRefusedWithoutHoldingIt) {
-  const CliRun r = RunCli({}, std::string(10 * 1024 * 1024, '1') + "\n2\n");
-  EXPECT_EQ(r.out, "Err input longer than 250 characters\n2\n");
+  // The short lines after it keep the program writing, and so measurable, while it runs.
+  const std::string shortLines = Repeat("2\n", 50000);
+  const CliRun r = RunCli({}, std::string(10 * 1024 * 1024, '1') + "\n" + shortLines);
+  EXPECT_EQ(r.out, kRefused + "\n" + shortLines);
   EXPECT_EQ(r.exitCode, 1);
+#ifndef VELKARO_SANITIZED
+  EXPECT_GT(r.peakKiB, 0) << "no memory reading";
+  EXPECT_LT(r.peakKiB, 8 * 1024) << "memory grew with the line";
+#endif
 }
 
 TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
@@ -217,7 +406,7 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
   std::string block;
   for (int i = 0; i < 1000; ++i) block += line;
   const std::size_t blocks = 1000, lines = blocks * 1000;  // 100 MB in all
-  const CliRun r = RunCli({}, block, false, blocks);
+  const CliRun r = RunCli({}, block, Streams::kPipes, blocks);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines);
   EXPECT_EQ(r.out.substr(0, 21), "121932631112635270\n12");
@@ -227,49 +416,149 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
 #endif
 }
 
-TEST(CliLimits, ClosedOutputIsAnErrorNotACrash) {
-  const CliRun r = RunCli({}, "1\n2\n", /*closeOutput=*/true);
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+// Input that cannot be read, output that cannot be written: a message naming the reason and
+// status 1, except for a reader that has gone away, which ends the program as it ends `cat`.
+struct StreamCase {
+  std::string name;
+  Streams streams;
+  int exitCode;
+  std::string err;
+};
+
+class CliStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(CliStreams, ReportTheFailure) {
+  const StreamCase& c = GetParam();
+  const CliRun r = RunCli({}, "1\n2\n", c.streams);
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliStreams,
+    testing::Values(
+        StreamCase{"InputIsAFolder", Streams::kInputDirectory, 1,
+                   "velkaro2-cli: cannot read the input: Is a directory\n"},
+        StreamCase{"InputClosed", Streams::kInputClosed, 1,
+                   "velkaro2-cli: cannot read the input: Bad file descriptor\n"},
+        StreamCase{"InputWriteOnly", Streams::kInputWriteOnly, 1,
+                   "velkaro2-cli: cannot read the input: Bad file descriptor\n"},
+        StreamCase{"OutputClosed", Streams::kOutputClosed, 1,
+                   "velkaro2-cli: cannot write the output: Bad file descriptor\n"},
+        StreamCase{"DiskFull", Streams::kOutputDiskFull, 1,
+                   "velkaro2-cli: cannot write the output: No space left on device\n"},
+        StreamCase{"ReaderGone", Streams::kOutputReaderGone, 128 + SIGPIPE, ""}),
+    CaseName<StreamCase>);
+
+TEST(CliStreams, ExpressionsNeedNoInput) {
+  const CliRun r = RunCli({"1+1"}, "", Streams::kInputClosed);
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(r.exitCode, 0);
 }
 
 struct UsageCase {
   std::string name;
   std::vector<std::string> args;
+  std::string message;  // the first line on standard error, after "velkaro2-cli: "
 };
 
 class CliUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsage, ErrorsExitWithTwo) {
-  const CliRun r = RunCli(GetParam().args);
+  const UsageCase& c = GetParam();
+  const CliRun r = RunCli(c.args);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("velkaro2-cli: "), std::string::npos);
+  EXPECT_EQ(r.err, "velkaro2-cli: " + c.message + "\nTry 'velkaro2-cli --help'.\n");
 }
+
+const std::string kNumberLike = "cannot be a digit, a blank, a sign, \"E\" or \"e\"";
+const std::string kDigitsRule =
+    "--digits takes what the digits box takes: at most two characters, a number or \"$\" and "
+    "a hexadecimal digit";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
-    testing::Values(UsageCase{"UnknownOption", {"--frobnicate"}},
-                    UsageCase{"MissingValue", {"--digits"}},
-                    UsageCase{"UnknownDisplay", {"--display", "hex", "1"}},
-                    UsageCase{"OrderOutOfRange", {"--negative-currency-order", "16", "1"}},
-                    UsageCase{"SeparatorTooLong", {"--decimal-separator", "ab", "1"}},
-                    UsageCase{"EqualSeparators",
-                              {"--decimal-separator", ",", "--thousands-separator", ",", "1"}},
-                    UsageCase{"UnknownLocale", {"--locale", "xx_YY.nothing", "1"}}),
+    testing::Values(
+        UsageCase{"UnknownOption", {"--frobnicate"}, "unknown option --frobnicate"},
+        UsageCase{"MissingValue", {"--digits"}, "option --digits needs a value"},
+        UsageCase{"UnknownDisplay", {"--display", "hex", "1"}, "unknown display mode 'hex'"},
+        UsageCase{"OrderOutOfRange", {"--negative-currency-order", "16", "1"},
+                  "--negative-currency-order takes a number from 0 to 15"},
+        UsageCase{"UnknownLocale", {"--locale", "xx_YY.nothing", "1"},
+                  "cannot load locale 'xx_YY.nothing'"},
+        UsageCase{"ControlCharactersInTheMessage", {"--display", "\x1B[2J", "1"},
+                  "unknown display mode '?[2J'"}),
+    CaseName<UsageCase>);
+
+// Option values that would make a result line unreadable or break the output's lines.
+INSTANTIATE_TEST_SUITE_P(
+    Values, CliUsage,
+    testing::Values(
+        UsageCase{"SeparatorTooLong", {"--decimal-separator", "ab", "1"},
+                  "--decimal-separator must be one character"},
+        UsageCase{"SeparatorEmpty", {"--thousands-separator", "", "1"},
+                  "--thousands-separator must be one character"},
+        UsageCase{"DecimalSeparatorDigit", {"--decimal-separator", "5", "1"},
+                  "--decimal-separator " + kNumberLike},
+        UsageCase{"ThousandsSeparatorE", {"--thousands-separator", "E", "1"},
+                  "--thousands-separator " + kNumberLike},
+        UsageCase{"SeparatorSmallE", {"--decimal-separator", "e", "1"},
+                  "--decimal-separator " + kNumberLike},
+        UsageCase{"SeparatorBlank", {"--thousands-separator", " ", "1"},
+                  "--thousands-separator " + kNumberLike},
+        UsageCase{"SeparatorMinus", {"--decimal-separator", "-", "1"},
+                  "--decimal-separator " + kNumberLike},
+        UsageCase{"SeparatorNewline", {"--decimal-separator", "\n", "1"},
+                  "--decimal-separator cannot be a control character"},
+        UsageCase{"SeparatorBrokenUtf8", {"--decimal-separator", "\xFF", "1"},
+                  "--decimal-separator must be one character"},
+        UsageCase{"EqualSeparators",
+                  {"--decimal-separator", ",", "--thousands-separator", ",", "1"},
+                  "the thousands separator must differ from the decimal separator"},
+        UsageCase{"SymbolEmpty", {"--currency-symbol", "", "1"},
+                  "--currency-symbol must have 1 to 12 characters"},
+        UsageCase{"SymbolThirteen", {"--currency-symbol", "ABCDEFGHIJKL€", "1"},
+                  "--currency-symbol must have 1 to 12 characters"},
+        UsageCase{"Symbol300", {"--currency-symbol", std::string(300, 'x'), "1"},
+                  "--currency-symbol must have 1 to 12 characters"},
+        UsageCase{"SymbolNewline", {"--currency-symbol", "$\n", "1"},
+                  "--currency-symbol cannot contain a control character"},
+        UsageCase{"SymbolBrokenUtf8", {"--currency-symbol", "\xFF", "1"},
+                  "--currency-symbol must be UTF-8 text"},
+        UsageCase{"DigitsLetters", {"--digits", "abc", "1"}, kDigitsRule},
+        UsageCase{"DigitsTrailingLetter", {"--digits", "1X", "1"}, kDigitsRule},
+        UsageCase{"DigitsThreeCharacters", {"--digits", "$12", "1"}, kDigitsRule},
+        UsageCase{"DigitsDollarAlone", {"--digits", "$", "1"}, kDigitsRule},
+        UsageCase{"DigitsDecimalPoint", {"--digits", "2.5", "1"}, kDigitsRule}),
     CaseName<UsageCase>);
 
 TEST(CliUsage, HelpExplainsAndSucceeds) {
   const CliRun r = RunCli({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* word : {"Usage:", "--json", "--rad", "--display", "--digits", "--swap",
-                           "--locale", "--currency-order", "Exit status"})
+                           "--locale", "--currency-order", "--version", "Ctrl-C",
+                           "velkaro2-cli.history", "Exit status"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
 TEST(CliUsage, ArgumentsAfterDoubleDashAreExpressions) {
-  const CliRun r = RunCli({"--", "--2", "-2"});
-  EXPECT_EQ(r.out, "Err parentheses\n-2\n");
+  const CliRun r = RunCli({"--", "--2", "-2", "-h"});
+  EXPECT_EQ(r.out, "Err parentheses\n-2\nErr H\n");
+}
+
+// Exactly "-h" and "-V" are short options; every other argument with one "-" is an expression.
+TEST(CliUsage, ShortOptionsAndExpressionsWithAMinus) {
+  const CliRun version = RunCli({"--version"});
+  EXPECT_EQ(version.out, "velkaro2-cli " VELKARO_VERSION "\n");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(RunCli({"-V"}).out, version.out);
+  const CliRun help = RunCli({"-h"});
+  EXPECT_EQ(help.out, RunCli({"--help"}).out);
+  EXPECT_EQ(help.exitCode, 0);
+  const CliRun expressions = RunCli(With(kUsSettings, {"-2^2", "-PI", "-v", "-1"}));
+  EXPECT_EQ(expressions.out, "4\n-3.14159265358979324\nErr V\n-1\n");
 }
 
 // What the window shows for the display modes, with the two sets of settings used throughout.
@@ -317,6 +606,192 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliLocale, TakesTheNamedLocalesSettings) {
   const CliRun r = RunCli({"--locale", "de_DE.UTF-8", "--display", "cu", "--digits", "2", "-1234.5"});
   EXPECT_EQ(r.out, "-1.234,50 €\n");
+}
+
+
+// The interactive prompt, on a pseudo-terminal of its own as in a terminal window. These tests
+// need the line editor (libedit2, from scripts/install-deps.sh): without it they fail.
+
+// Keys typed at the prompt, and what the terminal must show afterwards before the next keys
+// are typed (nothing: the program must end).
+struct Keys {
+  std::string typed;
+  std::string awaited;
+};
+
+struct TerminalRun {
+  int exitCode = -1;
+  std::string screen;  // everything the terminal showed
+};
+
+TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
+  // Everything the child needs is made before fork: after it, only exec.
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (!std::string_view(*variable).starts_with("TERM=")) environment.emplace_back(*variable);
+  environment.emplace_back("TERM=dumb");  // no colour, and the editor's plainest output
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(VELKARO_CLI), nullptr};
+
+  TerminalRun run;
+  struct winsize size {};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    execve(VELKARO_CLI, argv, envp.data());
+    _exit(127);
+  }
+  EXPECT_GT(pid, 0) << "forkpty";
+  if (pid <= 0) return run;
+
+  // Reads until the screen shows `text` after position `from` and the line editor has the
+  // terminal (out of line mode: the prompt appears a moment before, and keys typed in that
+  // moment would reach the terminal's line mode, not the editor); with `text` empty, until the
+  // program ends. False after ten seconds without it.
+  auto await = [&](const std::string& text, std::size_t from) {
+    for (int waited = 0; waited < 10000;) {
+      termios mode {};
+      if (!text.empty() && run.screen.find(text, from) != std::string::npos &&
+          tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
+        return true;
+      pollfd ready{terminal, POLLIN, 0};
+      if (poll(&ready, 1, 10) <= 0) {
+        waited += 10;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) return text.empty();  // EIO: the program has ended and closed its side
+      run.screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return false;
+  };
+  bool inStep = await("> ", 0);
+  EXPECT_TRUE(inStep) << "no first prompt; the screen shows:\n" << run.screen;
+  for (const Keys& keys : steps) {
+    if (!inStep) break;
+    const std::size_t from = run.screen.size();
+    EXPECT_EQ(write(terminal, keys.typed.data(), keys.typed.size()),
+              static_cast<ssize_t>(keys.typed.size()));
+    inStep = await(keys.awaited, from);
+    EXPECT_TRUE(inStep) << "after typing " << testing::PrintToString(keys.typed)
+                        << " the screen shows:\n" << run.screen;
+  }
+  if (!inStep) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// Each test gets a state folder of its own, named by XDG_STATE_HOME.
+class CliPrompt : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "velkaro-cli-state-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    stateHome_ = pattern;
+    if (const char* earlier = std::getenv("XDG_STATE_HOME")) earlier_ = earlier;
+    setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (earlier_) setenv("XDG_STATE_HOME", earlier_->c_str(), 1);
+    else unsetenv("XDG_STATE_HOME");
+    std::filesystem::remove_all(stateHome_);
+  }
+  std::string Folder() const { return stateHome_ + "/velkaro2"; }
+  std::string HistoryFile() const { return Folder() + "/velkaro2-cli.history"; }
+
+  std::vector<std::string> HistoryLines() const {
+    std::ifstream file(HistoryFile());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+
+  static unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  }
+
+  std::string stateHome_;
+  std::optional<std::string> earlier_;
+};
+
+TEST_F(CliPrompt, CtrlCAbandonsTheLineAndCtrlDEnds) {
+  const TerminalRun run = RunAtPrompt({{"12", "12"},          // typed, not yet entered
+                                       {"\x03", "> "},        // abandoned: a fresh prompt
+                                       {"2+2\r", "4\r\n> "},  // the next line alone counts
+                                       {"(", "("},
+                                       {"\x03", "> "},
+                                       {"\x03", "> "},        // on an empty line too
+                                       {"\x04", ""}});
+  EXPECT_EQ(run.exitCode, 0) << run.screen;
+  EXPECT_EQ(run.screen.find("Err"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("122+2"), std::string::npos) << run.screen;
+}
+
+TEST_F(CliPrompt, HistoryIsKeptPrivatelyBetweenRuns) {
+  const TerminalRun first = RunAtPrompt({{"1+1\r", "2\r\n> "},
+                                         {"   \r", "\r\n> "},  // blank: not worth keeping
+                                         {"3*3\r", "9\r\n> "},
+                                         {"\x04", ""}});
+  EXPECT_EQ(first.exitCode, 0) << first.screen;
+  EXPECT_EQ(ModeOf(Folder()), 0700u);
+  EXPECT_EQ(ModeOf(HistoryFile()), 0600u);
+  const std::vector<std::string> lines = HistoryLines();
+  ASSERT_EQ(lines.size(), 3u);  // the editor's header line, then the two lines typed
+  EXPECT_EQ(lines[1], "1+1");
+  EXPECT_EQ(lines[2], "3*3");
+
+  // Ctrl-P twice recalls the older line of the run before.
+  const TerminalRun second =
+      RunAtPrompt({{"\x10\x10", "1+1"}, {"\r", "2\r\n> "}, {"\x04", ""}});
+  EXPECT_EQ(second.exitCode, 0) << second.screen;
+}
+
+TEST_F(CliPrompt, HistoryKeepsTheLast500Lines) {
+  ASSERT_TRUE(std::filesystem::create_directories(Folder()));
+  {
+    std::ofstream file(HistoryFile());
+    file << "_HiStOrY_V2_\n";
+    for (int i = 0; i < 600; ++i) file << "1+" << i << "\n";
+  }
+  chmod(HistoryFile().c_str(), 0644);
+  const TerminalRun run = RunAtPrompt({{"2+2\r", "4\r\n> "}, {"\x04", ""}});
+  EXPECT_EQ(run.exitCode, 0) << run.screen;
+  const std::vector<std::string> lines = HistoryLines();
+  ASSERT_EQ(lines.size(), 501u);
+  EXPECT_EQ(lines[1], "1+101");
+  EXPECT_EQ(lines[499], "1+599");
+  EXPECT_EQ(lines[500], "2+2");
+  EXPECT_EQ(ModeOf(HistoryFile()), 0600u);
+}
+
+// A history that cannot be read whole (here a FIFO, which would also block a plain read) is
+// named on the screen and left as it is, never replaced by this run's lines.
+TEST_F(CliPrompt, UnreadableHistoryIsLeftAlone) {
+  ASSERT_TRUE(std::filesystem::create_directories(Folder()));
+  ASSERT_EQ(mkfifo(HistoryFile().c_str(), 0600), 0);
+  const TerminalRun run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"\x04", ""}});
+  EXPECT_EQ(run.exitCode, 0) << run.screen;
+  EXPECT_NE(run.screen.find("cannot read the prompt history " + HistoryFile() +
+                            ": not a regular file"),
+            std::string::npos)
+      << run.screen;
+  EXPECT_TRUE(std::filesystem::is_fifo(HistoryFile()));
+}
+
+TEST_F(CliPrompt, InputThatIsNotATerminalIsNeverWritten) {
+  const CliRun r = RunCli({}, "1+1\n2+2\n");
+  EXPECT_EQ(r.out, "2\n4\n");
+  EXPECT_FALSE(std::filesystem::exists(Folder()));
 }
 
 }  // namespace

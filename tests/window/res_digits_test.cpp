@@ -100,3 +100,21 @@ TEST(ResDigits, CorrectedTextCountsFromTheNextEnter) {
 }
 
 }  // namespace
+
+// What the CLI's --digits takes: exactly the texts the box holds and ResDigits reads without
+// correcting them.
+TEST(DigitsBox, AcceptsWhatResDigitsReadsAsANumber) {
+  for (const char* text : {"", " ", "0", "2", "18", "99", "+3", "-5", "$A", "$c", " 7"})
+    EXPECT_TRUE(DigitsBoxAccepts(text)) << '"' << text << '"';
+  for (const char* text : {"1X", "abc", "$", "+", "2.5", "$G", "100", "$12", "-$A", " 7 ", "١"})
+    EXPECT_FALSE(DigitsBoxAccepts(text)) << '"' << text << '"';
+}
+
+// Every accepted text is one ResDigits keeps as it is (up to blanks), never one it corrects.
+TEST(DigitsBox, AcceptedTextsAreNotCorrected) {
+  for (const char* text : {"0", "2", "18", "$A", "+3"}) {
+    FormatFields fields = kEarlier;
+    ResDigits(2, text, fields);
+    EXPECT_NE(fields.FormatPrecision, kEarlier.FormatPrecision) << text;
+  }
+}

@@ -1,0 +1,66 @@
+// Lines of input as the entry line would receive them, read in bounded memory: trimmed of
+// blanks, converted to the code page, and refused whole when the entry line could not hold them.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+constexpr std::size_t kEntryLimit = 250;  // characters the entry line holds (Windows-1252)
+
+struct InputLine {
+  std::string text;      // UTF-8 without blanks around it; when too long, only its beginning
+  std::string entry;     // the text in Windows-1252 as the entry line holds it; empty when too long
+  bool tooLong = false;  // more than kEntryLimit characters
+};
+
+// Gathers one line byte by byte. Blanks (every byte up to the space) around the text never
+// count; blanks inside it do, so a run of them is held until the next other byte shows where
+// it stands.
+class LineGatherer {
+ public:
+  // A character of the code page takes at most four bytes of UTF-8 (each broken byte is one
+  // "?"), so a text of more bytes than this is too long whatever it holds: the rest is dropped.
+  static constexpr std::size_t kKeep = 4 * kEntryLimit;
+
+  void Add(char c) {
+    if (static_cast<unsigned char>(c) <= ' ') {
+      if (!text_.empty() && blanks_.size() <= kKeep) blanks_ += c;
+      return;
+    }
+    if (tooLong_) return;
+    text_ += blanks_;
+    blanks_.clear();
+    text_ += c;
+    if (text_.size() > kKeep) {
+      text_.resize(kKeep);
+      tooLong_ = true;
+    }
+  }
+
+  // The line so far, measured; the gatherer starts afresh.
+  InputLine Take();
+
+ private:
+  std::string text_;
+  std::string blanks_;
+  bool tooLong_ = false;
+};
+
+// One whole line (an argument, a line from the line editor).
+InputLine GatherLine(std::string_view text);
+
+// Lines of a stream, split at "\n". A read error ends the lines as the end of the stream does,
+// and error() tells which.
+class StreamInput {
+ public:
+  explicit StreamInput(std::FILE* stream) : stream_(stream) {}
+  bool Read(InputLine& line);           // false at the end of the stream or at a read error
+  int error() const { return error_; }  // errno of the read error; 0 after a clean end
+
+ private:
+  std::FILE* stream_;
+  LineGatherer gatherer_;
+  int error_ = 0;
+};

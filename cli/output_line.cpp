@@ -1,0 +1,91 @@
+// The result line for a terminal and the JSON object of one input.
+#include "cli/output_line.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "text/utf8.h"
+
+namespace {
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character c = NextUtf8Character(text, i);
+    if (c.length == 0) {
+      out += "\uFFFD";
+      ++i;
+      continue;
+    }
+    if (c.code == '"' || c.code == '\\') {
+      out += '\\';
+      out += static_cast<char>(c.code);
+    } else if (IsControlCharacter(c.code)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c.code));
+      out += escape;
+    } else {
+      out.append(text, i, c.length);
+    }
+    i += c.length;
+  }
+  return out + '"';
+}
+
+// 21 significant digits: enough to give back the 80-bit value exactly.
+std::string ValueText(Ext80 value) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 21);
+  return std::string(buffer, result.ptr);
+}
+
+std::string BitsText(Ext80 value) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%04X%016llX", SignExponentOf(value),
+                static_cast<unsigned long long>(SignificandOf(value)));
+  return buffer;
+}
+
+const char* FaultName(FloatingPointFault::Kind kind) {
+  switch (kind) {
+    case FloatingPointFault::kOverflow: return "overflow";
+    case FloatingPointFault::kZeroDivide: return "zero-divide";
+    case FloatingPointFault::kInvalid: break;
+  }
+  return "invalid";
+}
+
+}  // namespace
+
+std::string JsonLine(const LineReport& report) {
+  std::string json = "{\"input\":" + JsonString(report.input);
+  if (report.status && report.value) {
+    json += ",\"status\":" + std::to_string(*report.status) +
+            ",\"value\":" + JsonString(ValueText(*report.value)) +
+            ",\"bits\":" + JsonString(BitsText(*report.value));
+  } else {
+    json += ",\"status\":null,\"value\":null,\"bits\":null";
+  }
+  json += ",\"error\":" + JsonString(report.error);
+  json += ",\"rest\":" + JsonString(report.rest);
+  json += ",\"text\":" + JsonString(report.text);
+  if (report.fault) json += ",\"fault\":" + JsonString(FaultName(*report.fault));
+  return json + '}';
+}
+
+std::string TerminalText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character c = NextUtf8Character(text, i);
+    if (c.length == 0 || IsControlCharacter(c.code)) {
+      out += '?';
+      i += c.length == 0 ? 1 : c.length;
+    } else {
+      out.append(text, i, c.length);
+      i += c.length;
+    }
+  }
+  return out;
+}
