@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "cli/cell_sheet.h"
 #include "cli/line_input.h"
 #include "cli/line_reader.h"
 #include "cli/options.h"
@@ -34,14 +36,20 @@ std::string FirstCharacters(std::string_view text, std::size_t count) {
 
 class Calculator {
  public:
-  explicit Calculator(const CliOptions& options) : options_(options) {
+  // sheet: the table of cells to lend the engine, or none.
+  Calculator(const CliOptions& options, const CellSheet* sheet) : options_(options) {
     controls_.selectedDisplayItem = options.displayItem;
     controls_.digitsText = options.digitsText;
     controls_.swapCommas = options.swapCommas;
     engine_.AngleFactor = options.radians ? 1.0L : DegToRad;
+    if (sheet != nullptr) {
+      engine_.CellGrid = &sheet->grid;
+      engine_.CurrentColumn = options.currentCell.column;
+      engine_.CurrentRow = options.currentCell.row;
+    }
   }
 
-  // One input line: prints its output line; returns false when it did not give status 1.
+  // One input line: prints its output line; returns false when it gave no value.
   bool Enter(const InputLine& line, OutputSink& out) {
     LineReport report;
     bool failed = false;
@@ -57,7 +65,8 @@ class Calculator {
       report.input = line.text;
       const EnterOutcome outcome =
           RunEnter(engine_, line.entry, controls_, fields_, options_.settings, nullptr);
-      report.error = Cp1252ToUtf8(engine_.ErrorText.view());
+      report.error = Cp1252ToUtf8(outcome.fault ? engine_.ErrorText.view() : outcome.errorText);
+      if (engine_.CellGrid != nullptr && !outcome.fault) report.cellsMissing = outcome.cellsMissing;
       if (outcome.fault) {
         report.fault = outcome.fault;
         report.rest = Cp1252ToUtf8(line.entry);
@@ -68,7 +77,7 @@ class Calculator {
         report.rest = Cp1252ToUtf8(outcome.rest);
         report.text = outcome.resultText;
       }
-      failed = outcome.fault || outcome.status != 1;
+      failed = outcome.colour != ResultColour::kBlack;
     }
     out.Line(options_.json ? JsonLine(report) : TerminalText(report.text), failed);
     return !failed;
@@ -92,6 +101,26 @@ void OccupyClosedStandardStreams() {
   }
 }
 
+// Reads --cells' file into the table, with the current cell's rounding; warns once when the
+// file goes beyond what the table holds.
+bool LoadCells(const CliOptions& options, std::optional<CellSheet>& sheet, std::string& error) {
+  std::string bytes;
+  if (!ReadCellFile(options.cellsFile, bytes, error)) return false;
+  sheet = ParseCellSheet(bytes, options.settings.decimalSeparator,
+                         options.settings.thousandsSeparator, error);
+  if (!sheet) {
+    error = "the cells file " + options.cellsFile + ": " + error;
+    return false;
+  }
+  if (sheet->clipped)
+    std::fprintf(stderr,
+                 "velkaro2-cli: warning: the cells file %s goes beyond column Z or row 99; "
+                 "the rest is ignored\n",
+                 TerminalText(options.cellsFile).c_str());
+  if (options.roundRangesToCents) sheet->RoundRangesToCents(options.currentCell);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +142,16 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
-  Calculator calculator(options);
+  std::optional<CellSheet> sheet;
+  if (!options.cellsFile.empty()) {
+    std::string error;
+    if (!LoadCells(options, sheet, error)) {
+      std::fprintf(stderr, "velkaro2-cli: %s\n", TerminalText(error).c_str());
+      return 2;
+    }
+  }
+
+  Calculator calculator(options, sheet ? &*sheet : nullptr);
   bool allGood = true;
   int readError = 0;
   const bool interactive = options.expressions.empty() && isatty(STDIN_FILENO);

@@ -51,6 +51,16 @@ const char kHelpText[] =
     "  --currency-order N      override the positive currency order (0..3)\n"
     "  --negative-currency-order N\n"
     "                          override the negative currency order (0..15)\n"
+    "  --cells FILE            lend the engine a table of cells read from a CSV file (at\n"
+    "                          most 16 MiB; comma, semicolon or tab between fields): A1 is\n"
+    "                          the first field of the first line, columns A..Z and rows\n"
+    "                          1..99 are lent. A number may use a decimal point or comma\n"
+    "                          and the locale's thousands separator; other text is an empty\n"
+    "                          cell. A result from missing or empty cells is an error that\n"
+    "                          counts them (JSON: cells_missing)\n"
+    "  --current CELL          the current cell, A1..Z99, that \"@\" and rows 0 or above 99\n"
+    "                          stand for (default A1; needs --cells)\n"
+    "  --cents                 ranges round each cell to cents (needs --cells)\n"
     "  -h, --help              show this text\n"
     "  -V, --version           show the program's version\n"
     "\n"
@@ -65,6 +75,9 @@ const char kHelpText[] =
     "Errors print \"Err\" and the error text, or \"=== Error ===\" (an expression with a\n"
     "cell reference); floating-point faults print the calculator's error box text. Control\n"
     "characters in a result line are shown as \"?\".\n"
+    "\n"
+    "Cells: with prices.csv holding the lines \"item,net\", \"tea,3.20\" and \"cake,4.15\",\n"
+    "  velkaro2-cli --cells prices.csv 'B2:B3*1.19'   prints 8.7465\n"
     "\n"
     "Exit status: 0 when every evaluated input gave a value, 1 when any did not or when\n"
     "the input could not be read or the output written, 2 for a usage error. When the\n"
@@ -105,6 +118,7 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
     std::optional<int> positive, negative;
   } override_;
   std::optional<std::string> localeName;
+  bool currentGiven = false;
 
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -189,6 +203,24 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
         return false;
       }
       override_.symbol = value;
+    } else if (name == "--cells") {
+      if (!takeValue()) return false;
+      if (value.empty()) {
+        error = "--cells takes the name of a CSV file";
+        return false;
+      }
+      options.cellsFile = value;
+    } else if (name == "--current") {
+      if (!takeValue()) return false;
+      const auto cell = ParseCellName(value);
+      if (!cell) {
+        error = "--current takes a cell from A1 to Z99";
+        return false;
+      }
+      options.currentCell = *cell;
+      currentGiven = true;
+    } else if (name == "--cents") {
+      if (!flag(options.roundRangesToCents)) return false;
     } else if (name == "--currency-order" || name == "--negative-currency-order") {
       if (!takeValue()) return false;
       const bool positive = name == "--currency-order";
@@ -202,6 +234,11 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
       error = "unknown option " + std::string(name);
       return false;
     }
+  }
+
+  if (options.cellsFile.empty() && (currentGiven || options.roundRangesToCents)) {
+    error = std::string(currentGiven ? "--current" : "--cents") + " needs --cells";
+    return false;
   }
 
   if (localeName) {

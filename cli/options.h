@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cell_sheet.h"
 #include "window/number_settings.h"
 
 struct CliOptions {
@@ -16,6 +17,9 @@ struct CliOptions {
   int displayItem = 0;         // 0 "--", 1 "ex", 2 "fx", 3 "nu", 4 "cu"
   std::string digitsText = "18";  // one the digits box accepts
   NumberSettings settings;     // the locale's, with the overrides applied
+  std::string cellsFile;       // --cells: the CSV table lent to the engine, or none
+  CellName currentCell;        // --current: the cell "@" and rows 0 or above 99 stand for
+  bool roundRangesToCents = false;  // --cents
   std::vector<std::string> expressions;
 };
 

@@ -71,6 +71,7 @@ std::string JsonLine(const LineReport& report) {
   json += ",\"rest\":" + JsonString(report.rest);
   json += ",\"text\":" + JsonString(report.text);
   if (report.fault) json += ",\"fault\":" + JsonString(FaultName(*report.fault));
+  if (report.cellsMissing) json += ",\"cells_missing\":" + std::to_string(*report.cellsMissing);
   return json + '}';
 }
 

@@ -17,9 +17,11 @@ struct LineReport {
   std::string rest;                  // the text after ";" (the whole input after a fault)
   std::string text;                  // the result line
   std::optional<FloatingPointFault::Kind> fault;
+  std::optional<int> cellsMissing;   // with a table of cells lent: the lookups that found none
 };
 
-// {"input":…,"status":…,"value":…,"bits":…,"error":…,"rest":…,"text":…[,"fault":…]}: valid
+// {"input":…,"status":…,"value":…,"bits":…,"error":…,"rest":…,"text":…[,"fault":…]
+// [,"cells_missing":…]}: valid
 // UTF-8 whatever the texts hold (broken bytes become U+FFFD) with every control escaped.
 std::string JsonLine(const LineReport& report);
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_history_file fuzz_cp1252 fuzz_line_reader)
+targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_history_file fuzz_cp1252 fuzz_line_reader fuzz_cell_sheet)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELKARO_FUZZ=ON -DVELKARO_WINDOW=OFF \
   -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
@@ -22,6 +22,7 @@ declare -A options=(
   [fuzz_history_file]="-max_len=512"
   [fuzz_cp1252]="-max_len=4096"
   [fuzz_line_reader]="-max_len=1024"
+  [fuzz_cell_sheet]="-max_len=8192"
 )
 
 mkdir -p build-fuzz/findings

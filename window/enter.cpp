@@ -43,10 +43,10 @@ std::string FailureText(std::string_view errorText) {
   return Cp1252ToUtf8(text.view());
 }
 
-std::string MissingCellsText(int cellsMissing) {
-  if (cellsMissing == 0) return "Err cells not ready";
-  return "Err " + std::to_string(cellsMissing) + (cellsMissing == 1 ? " cell" : " cells") +
-         " missing";
+std::string MissingCellsError(int cellsMissing) {
+  if (cellsMissing == 0) return " cells not ready";
+  return " " + std::to_string(cellsMissing) + (cellsMissing == 1 ? " cell" : " cells") +
+         " missing or empty";
 }
 
 EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,
@@ -75,12 +75,14 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   const bool cellsLent = engine.CellGrid != nullptr && status == 2;
   if (cellsLent) outcome.cellsMissing = static_cast<int>(engine.EmptyCellCount - emptyBefore);
   if (cellsLent && (outcome.cellsMissing != 0 || !cellsReady)) {
-    outcome.resultText = MissingCellsText(outcome.cellsMissing);
+    outcome.errorText = MissingCellsError(outcome.cellsMissing);
+    outcome.resultText = FailureText(outcome.errorText);
     outcome.colour = ResultColour::kRed;
     return outcome;
   }
   if (status != 1 && !cellsLent) {
-    outcome.resultText = FailureText(engine.ErrorText.view());
+    outcome.errorText.assign(engine.ErrorText.view());
+    outcome.resultText = FailureText(outcome.errorText);
     outcome.colour = ResultColour::kRed;
     return outcome;
   }

@@ -26,6 +26,7 @@ struct EnterOutcome {
   EvalStatus status = 0;         // valid when evaluated and no fault
   Ext80 value = 0;               // what Evaluate returned
   std::string rest;              // ExprText after the call (Windows-1252)
+  std::string errorText;         // what follows "Err" on a failure (Windows-1252)
   int cellsMissing = 0;          // with cells lent: lookups that found no cell or an empty one
   std::optional<FloatingPointFault::Kind> fault;
   std::string resultText;        // UTF-8: what the result line shows (unchanged on a fault)
@@ -40,9 +41,9 @@ std::string FaultMessage(FloatingPointFault::Kind kind);
 // The result line's text for a failed evaluation: "Err" and the error text, or "=== Error ===".
 std::string FailureText(std::string_view errorText);
 
-// The result line's text when a table of cells is lent and some referenced cells were missing,
-// empty or not ready.
-std::string MissingCellsText(int cellsMissing);
+// The error text (Windows-1252, behind a blank like the engine's) when a table of cells is lent
+// and some referenced cells were missing, empty or not ready.
+std::string MissingCellsError(int cellsMissing);
 
 // Runs one Enter over entryText (Windows-1252). On success it stores LastResult, adds the
 // trimmed text to the history (when one is given) and rewrites the digits box text. With a

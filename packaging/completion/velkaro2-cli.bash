@@ -21,7 +21,10 @@ _velkaro2_cli() {
     --negative-currency-order)
       COMPREPLY=($(compgen -W '{0..15}' -- "$cur"))
       return ;;
-    --decimal-separator | --thousands-separator | --currency-symbol)
+    --cells)
+      _filedir
+      return ;;
+    --decimal-separator | --thousands-separator | --currency-symbol | --current)
       return ;;
   esac
   $split && return
@@ -35,6 +38,6 @@ _velkaro2_cli() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--json --rad --display --digits --swap --locale
       --decimal-separator --thousands-separator --currency-symbol --currency-order
-      --negative-currency-order -h --help -V --version' -- "$cur"))
+      --negative-currency-order --cells --current --cents -h --help -V --version' -- "$cur"))
   fi
 } && complete -F _velkaro2_cli velkaro2-cli

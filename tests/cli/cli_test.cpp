@@ -795,3 +795,132 @@ TEST_F(CliPrompt, InputThatIsNotATerminalIsNeverWritten) {
 }
 
 }  // namespace
+
+// --cells: a table read from a CSV file and lent to the engine. The fixture's table:
+//   A1 text     B1 2         C1 3
+//   A2 4        B2 5         C2 6
+//   A3 7        B3 (none)    C3 9
+//   A4 1.005    B4 2.004     C4 "1,000.5" (quoted, the separator inside)
+class CliCells : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = testing::TempDir() + "velkaro-cli-cells-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    Write("table.csv", "label,2,3\n4,5,6\n7,,9\n1.005,2.004,\"1,000.5\"\n");
+    Write("german.csv", "1,5;2,25\r\n3;\"x;y\"\r\n");
+    Write("bom.csv", "\xEF\xBB\xBF" "7,8\n");
+    Write("broken.csv", "1,2\n\"open,3\n");
+    std::string wide;
+    for (int row = 1; row <= 120; ++row) {
+      for (int column = 1; column <= 30; ++column) wide += std::to_string(row) + ",";
+      wide += "\n";
+    }
+    Write("wide.csv", wide);
+    Write("huge.csv", std::string((std::size_t{16} << 20) + 1, '1'));
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+  }
+  static std::string File(const std::string& name) { return folder_ + "/" + name; }
+  static inline std::string folder_;
+};
+
+struct CellsCase {
+  std::string name;
+  std::vector<std::string> args;  // after --cells FILE
+  std::string output;
+  int exitCode;
+};
+
+TEST_F(CliCells, LendTheTableToEveryExpression) {
+  const CellsCase cases[] = {
+      {"SingleCell", {"B1*10"}, "20\n", 0},
+      {"AtWithCurrent", {"--current", "C2", "@1+@2"}, "9\n", 0},
+      {"RowZeroAndBeyond99", {"--current", "B2", "C0+A100"}, "10\n", 0},
+      {"CornersAnyOrder", {"B1:C2", "C2:B1", "B2:C1", "C1:B2"}, "16\n16\n16\n16\n", 0},
+      {"RangeOverText", {"A1:A2"}, "Err 1 cell missing or empty\n", 1},
+      {"RangeOverMissing", {"B2:B3", "B3+B3"}, "Err 1 cell missing or empty\nErr 2 cells missing or empty\n", 1},
+      {"BeyondTheFile", {"Z99"}, "Err 1 cell missing or empty\n", 1},
+      {"NoCents", {"A4:B4"}, "3.009\n", 0},
+      {"Cents", {"--cents", "A4:B4", "A4"}, "3.01\n1.005\n", 0},
+      {"CentsOnEmptyCurrent", {"--cents", "--current", "B3", "A4:B4"}, "3.01\n", 0},
+      {"QuotedSeparator", {"C4"}, "1000.5\n", 0},
+      {"LastResultCarries", {"C3", "$+1"}, "9\n10\n", 0},
+      {"MathErrorStaysAnError", {"SQRT(-B1)"}, "Err SQRT(<0)\n", 1},
+  };
+  for (const CellsCase& c : cases) {
+    std::vector<std::string> args = {"--locale", "en_US.UTF-8", "--cells", File("table.csv")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.out, c.output) << c.name;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+}
+
+TEST_F(CliCells, JsonCountsTheMissingCells) {
+  const CliRun r =
+      RunCli({"--json", "--cells", File("table.csv"), "B1+C1", "B2:B3", "SQRT(-B1)", "1E4000*1E4000*B1"});
+  std::vector<nlohmann::json> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::json::parse(r.out.substr(start, end - start)));
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0]["cells_missing"], 0);
+  EXPECT_EQ(lines[0]["text"], "5");
+  EXPECT_EQ(lines[1]["cells_missing"], 1);
+  EXPECT_EQ(lines[1]["error"], " 1 cell missing or empty");
+  EXPECT_EQ(lines[2]["error"], " SQRT(<0)");
+  EXPECT_FALSE(lines[3].contains("cells_missing"));  // a fault: nothing was evaluated to count
+  EXPECT_EQ(r.exitCode, 1);
+
+  const CliRun plain = RunCli({"--json", "1+1"});
+  EXPECT_EQ(plain.out.find("cells_missing"), std::string::npos);  // no table, no key
+}
+
+TEST_F(CliCells, ReadOtherSeparatorsAndMarks) {
+  const CellsCase cases[] = {
+      {"SemicolonDecimalComma", {"--locale", "de_DE.UTF-8", "--cells", File("german.csv"), "A1+B1+A2"}, "6,75\n", 0},
+      {"QuotedSemicolonIsText", {"--cells", File("german.csv"), "B2"}, "Err 1 cell missing or empty\n", 1},
+      {"ByteOrderMark", {"--cells", File("bom.csv"), "A1*B1"}, "56\n", 0},
+  };
+  for (const CellsCase& c : cases) {
+    const CliRun r = RunCli(c.args);
+    EXPECT_EQ(r.out, c.output) << c.name;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+  }
+}
+
+TEST_F(CliCells, WarnOnceAboutCellsBeyondTheTable) {
+  const CliRun r = RunCli({"--cells", File("wide.csv"), "Z99", "A1:A99"});
+  EXPECT_EQ(r.out, "99\n4950\n");
+  EXPECT_EQ(r.err, "velkaro2-cli: warning: the cells file " + File("wide.csv") +
+                       " goes beyond column Z or row 99; the rest is ignored\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(CliCells, BadInputIsAUsageError) {
+  const std::string missing = File("none.csv");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--cells", missing, "A1"},
+       "cannot read the cells file " + missing + ": No such file or directory"},
+      {{"--cells", folder_, "A1"}, "cannot read the cells file " + folder_ + ": Is a directory"},
+      {{"--cells", File("huge.csv"), "A1"},
+       "cannot read the cells file " + File("huge.csv") + ": larger than 16 MiB"},
+      {{"--cells", File("broken.csv"), "A1"},
+       "the cells file " + File("broken.csv") + ": a quoted field opened on line 2 never ends"},
+      {{"--cells", File("table.csv"), "--current", "A100", "A1"}, "--current takes a cell from A1 to Z99"},
+      {{"--cells", File("table.csv"), "--current", "@1", "A1"}, "--current takes a cell from A1 to Z99"},
+      {{"--current", "B2", "A1"}, "--current needs --cells"},
+      {{"--cents", "A1"}, "--cents needs --cells"},
+      {{"--cells", "", "A1"}, "--cells takes the name of a CSV file"},
+  };
+  for (const auto& [args, message] : cases) {
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 2) << message;
+    EXPECT_EQ(r.out, "") << message;
+    EXPECT_TRUE(r.err.starts_with("velkaro2-cli: " + message + "\n")) << r.err;
+  }
+}

@@ -21,8 +21,8 @@ struct CellEnterCase {
 constexpr CellEnterCase kCellEnterCases[] = {
   {"OneCell",        "A1*2",        "3",                  ResultColour::kBlack, 0},
   {"Range",          "A1:A1+B2",    "5.5",                ResultColour::kBlack, 0},
-  {"TextCell",       "A1+A2",       "Err 1 cell missing", ResultColour::kRed,   1},
-  {"MissingCells",   "B1+B1:B2",    "Err 2 cells missing", ResultColour::kRed,  2},
+  {"TextCell",       "A1+A2",       "Err 1 cell missing or empty", ResultColour::kRed,   1},
+  {"MissingCells",   "B1+B1:B2",    "Err 2 cells missing or empty", ResultColour::kRed,  2},
   {"NotReady",       "A3",          "Err cells not ready", ResultColour::kRed,  0},
   {"MathError",      "SQRT(-A1)",   "Err SQRT(<0)",       ResultColour::kRed,   0},
   {"NoCellAtAll",    "1+2",         "3",                  ResultColour::kBlack, 0},
