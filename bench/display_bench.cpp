@@ -2,10 +2,10 @@
 // a full history and the largest one a file may bring, and the code-page conversion of a line.
 #include <benchmark/benchmark.h>
 
+#include "display/history.h"
+#include "display/result_display.h"
 #include "engine/short_string.h"
 #include "text/cp1252.h"
-#include "window/history.h"
-#include "window/result_display.h"
 
 namespace {
 

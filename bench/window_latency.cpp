@@ -19,8 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include "display/history.h"
 #include "engine/evaluate.h"
-#include "window/history.h"
 #include "window/main_window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "window/state_folder.h"
+#include "display/state_folder.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "cli/line_reader.h"
 #include "cli/options.h"
 #include "cli/output_line.h"
+#include "display/enter.h"
 #include "text/cp1252.h"
 #include "text/utf8.h"
-#include "window/enter.h"
 
 namespace {
 

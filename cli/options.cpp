@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "window/result_display.h"
+#include "display/res_digits.h"
 
 const char kHelpText[] =
     "Usage: velkaro2-cli [OPTION...] [EXPRESSION...]\n"

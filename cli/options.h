@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/cell_sheet.h"
-#include "window/number_settings.h"
+#include "display/number_settings.h"
 
 struct CliOptions {
   bool help = false;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "display/number_settings.h"
+#include "display/result_display.h"
 #include "fuzz_support.h"
-#include "window/number_settings.h"
-#include "window/result_display.h"
 
 // Input: ten bytes of the value's bit pattern (significand first), then one byte each for the
 // format, precision, digit count and the two currency orders, then the decimal separator, the

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "display/history.h"
 #include "engine/short_string.h"
 #include "fuzz_support.h"
-#include "window/history.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "display/history.h"
 #include "fuzz_support.h"
-#include "window/history.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QIcon>
 
+#include "display/history_place.h"
+#include "display/number_settings.h"
 #include "engine/evaluate.h"
-#include "window/history_place.h"
 #include "window/main_window.h"
-#include "window/number_settings.h"
 
 int main(int argc, char* argv[]) {
   SetUpFloatingPointUnit();

@@ -17,9 +17,9 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
+#include "display/enter.h"
 #include "engine/evaluate.h"
 #include "text/cp1252.h"
-#include "window/enter.h"
 #include "window/help_window.h"
 #include "window/radio_group.h"
 #include "window/widget_look.h"

@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <string>
 
+#include "display/history.h"
+#include "display/number_settings.h"
+#include "display/res_digits.h"
 #include "engine/ext80.h"
-#include "window/history.h"
-#include "window/number_settings.h"
-#include "window/result_display.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,6 @@
 // Where the history file lives: its name beside the executable, the choice between that place,
 // the state folder and VELKARO2_HISTORY, and a whole save as a user without privileges.
-#include "window/history_place.h"
+#include "display/history_place.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "case_name.h"
+#include "display/history.h"
+#include "display/state_folder.h"
 #include "unprivileged.h"
-#include "window/history.h"
-#include "window/state_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The history list and its file: parsing and writing the lines, adding an entry, and loading
 // and saving the file so that a failed or concurrent save never loses a history saved before.
-#include "window/history.h"
+#include "display/history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "display/state_folder.h"
 #include "engine/short_string.h"
-#include "window/state_folder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The text of the result line: the value's 18 significant decimal digits, rounded once more
 // for the chosen precision and decimals, written in the general, exponent, fixed, number or
 // currency layout with the locale's separators.
-#include "window/result_display.h"
+#include "display/result_display.h"
 
 #include <algorithm>
 #include <bit>

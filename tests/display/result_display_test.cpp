@@ -1,6 +1,6 @@
 // The result line's text: the five layouts as the window shows them, the second rounding and
 // its carries, the currency templates, and values built from every kind of Ext80 bit pattern.
-#include "window/result_display.h"
+#include "display/result_display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "display/res_digits.h"
 
 namespace {
 

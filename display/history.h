@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/history_place.h"
+#include "display/history_place.h"
 
 // Items as Windows-1252 bytes; index 0 is position 1, the top of the list.
 using HistoryList = std::vector<std::string>;

@@ -1,5 +1,5 @@
 // The road of one Enter, from the entry line's text to the result line's text and colour.
-#include "window/enter.h"
+#include "display/enter.h"
 
 #include "text/cp1252.h"
 

@@ -1,10 +1,12 @@
 // ResDigits: turns the display-mode selector and the digits box into the formatting fields,
 // and the digits box's text into the digit count that is in force.
+#include "display/res_digits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "window/result_display.h"
+#include "display/result_display.h"
 
 namespace {
 

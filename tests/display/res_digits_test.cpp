@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "window/result_display.h"
+#include "display/res_digits.h"
 
 namespace {
 

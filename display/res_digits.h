@@ -1,0 +1,32 @@
+// ResDigits: the display-mode selector and the digits box read after each successful Enter,
+// turned into the formatting fields the result line is written with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The window's formatting fields, which only ResDigits changes.
+struct FormatFields {
+  std::uint8_t DisplayMode = 0;
+  std::int32_t FormatPrecision = 18;
+  std::int32_t FormatDigits = 4;
+};
+
+struct ResDigitsOutcome {
+  std::string digitsText;       // what the digits box shows afterwards
+  bool selectFirstItem = false;  // the display-mode selector is to select item 0
+};
+
+// The digits box holds two characters.
+constexpr std::size_t kDigitsBoxLength = 2;
+
+// Whether the digits box can hold the text and ResDigits reads it as a number (decimal with an
+// optional sign, or "$" and a hexadecimal digit; blank means 18) rather than correcting it.
+bool DigitsBoxAccepts(std::string_view digitsText);
+
+// Reads the display-mode selector (selected index, -1 for none) and the digits box's text,
+// and sets the formatting fields as the window does after each successful Enter.
+ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
+                           FormatFields& fields);

@@ -1,0 +1,34 @@
+// The text of the result line: a value written in one of five layouts with the locale's
+// separators and currency settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "display/number_settings.h"
+#include "engine/ext80.h"
+
+enum DisplayLayout : int {
+  kLayoutGeneral = 0,   // "--"
+  kLayoutExponent = 1,  // "ex"
+  kLayoutFixed = 2,     // "fx"
+  kLayoutNumber = 3,    // "nu"
+  kLayoutCurrency = 4,  // "cu"
+};
+
+// The value in decimal: 0.d1d2d3... times ten to the exponent.
+struct DecimalForm {
+  static constexpr std::int16_t kInfinity = 0x7FFF;              // exponent marking infinity
+  static constexpr std::int16_t kNotANumber = -0x8000;           // exponent marking not-a-number
+  std::int16_t exponent = 0;
+  bool negative = false;
+  std::uint8_t count = 0;  // digits in use; no leading or trailing zero; 0 for zero
+  char digits[18] = {};
+};
+
+// The 18 significant digits of the value, rounded to nearest with ties to even.
+DecimalForm ToDecimalForm(Ext80 value);
+
+// The result line's text (UTF-8) for a value; never fails, for any bit pattern.
+std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std::int32_t digits,
+                            const NumberSettings& settings);
