@@ -11,7 +11,7 @@ InputLine LineGatherer::Take() {
   line.tooLong = tooLong_;
   if (!line.tooLong) {
     line.entry = Utf8ToCp1252(line.text);
-    line.tooLong = line.entry.size() > kEntryLimit;
+    line.tooLong = line.entry.size() > kEntryLineLength;
     if (line.tooLong) line.entry.clear();
   }
   text_.clear();

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-constexpr std::size_t kEntryLimit = 250;  // characters the entry line holds (Windows-1252)
+#include "display/entry_limits.h"
 
 struct InputLine {
   std::string text;      // UTF-8 without blanks around it; when too long, only its beginning
   std::string entry;     // the text in Windows-1252 as the entry line holds it; empty when too long
-  bool tooLong = false;  // more than kEntryLimit characters
+  bool tooLong = false;  // more than kEntryLineLength characters
 };
 
 // Gathers one line byte by byte. Blanks (every byte up to the space) around the text never
@@ -22,7 +22,7 @@ class LineGatherer {
  public:
   // A character of the code page takes at most four bytes of UTF-8 (each broken byte is one
   // "?"), so a text of more bytes than this is too long whatever it holds: the rest is dropped.
-  static constexpr std::size_t kKeep = 4 * kEntryLimit;
+  static constexpr std::size_t kKeep = 4 * kEntryLineLength;
 
   void Add(char c) {
     if (static_cast<unsigned char>(c) <= ' ') {

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr const char* kTooLongError = "input longer than 250 characters";
+static_assert(kEntryLineLength == 250, "the message names the entry line's length");
 constexpr const char* kEmptyError = "input is empty";
 
 // The first characters of a text, each broken byte counting as one character.
@@ -54,7 +55,7 @@ class Calculator {
     LineReport report;
     bool failed = false;
     if (line.tooLong) {
-      report.input = FirstCharacters(line.text, kEntryLimit);
+      report.input = FirstCharacters(line.text, kEntryLineLength);
       report.error = kTooLongError;
       report.text = FailureText(std::string(" ") + kTooLongError);
       failed = true;

@@ -1,6 +1,7 @@
 // The road of one Enter, from the entry line's text to the result line's text and colour.
 #include "display/enter.h"
 
+#include "display/entry_limits.h"
 #include "text/cp1252.h"
 
 namespace {
@@ -53,7 +54,7 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
                       FormatFields& fields, const NumberSettings& settings,
                       HistoryList* history) {
   EnterOutcome outcome;
-  Text255 expression(entryText);
+  Text255 expression(entryText.substr(0, kEntryReadLength));
   TrimText(expression);
   if (expression.empty()) return outcome;
   outcome.evaluated = true;

@@ -18,6 +18,7 @@
 #include <QValidator>
 
 #include "display/enter.h"
+#include "display/entry_limits.h"
 #include "engine/evaluate.h"
 #include "text/cp1252.h"
 #include "window/help_window.h"
@@ -27,9 +28,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Velkaro 2");
-
-// The entry text is fetched through a buffer of 254 bytes, so at most 253 characters count.
-constexpr std::size_t kEntryLimit = 253;
 
 // The client area of the layout: the two lines, 24 pixels high at 0 and 30, with a margin.
 // It keeps both lines in view under a window manager whose title bar is taller than the
@@ -160,7 +158,7 @@ void TForm1::CreateControls() {
   ComboBox1->setItemDelegate(new EntryRowDelegate(ComboBox1));
   ComboBox1->setMaxVisibleItems(8);
   ComboBox1->setFont(CourierFont(13));
-  ComboBox1->lineEdit()->setMaxLength(250);
+  ComboBox1->lineEdit()->setMaxLength(kEntryLineLength);
 
   Edit1 = new QLineEdit("result", this);
   Edit1->setObjectName("Edit1");
@@ -179,7 +177,7 @@ void TForm1::CreateControls() {
   ResultDigits->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
   ResultDigits->setValidator(new UpperCaseValidator(ResultDigits));
   ResultDigits->setFont(CourierFont(11));
-  ResultDigits->setMaxLength(2);
+  ResultDigits->setMaxLength(kDigitsBoxLength);
 
   ResultDisplay = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
   ResultDisplay->setObjectName("ResultDisplay");
@@ -229,8 +227,7 @@ void TForm1::FormResize() {
 }
 
 void TForm1::ExprKeypress() {
-  const std::string entry =
-      Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString()).substr(0, kEntryLimit);
+  const std::string entry = Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString());
   ComboBox1->hidePopup();
   DisplayControls controls{ResultDisplay->itemIndex(), ResultDigits->text().toStdString(),
                            CheckBoxKomma1->isChecked()};
