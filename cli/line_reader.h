@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "display/entry_limits.h"
+#include "text/blanks.h"
 
 struct InputLine {
   std::string text;      // UTF-8 without blanks around it; when too long, only its beginning
@@ -25,7 +26,7 @@ class LineGatherer {
   static constexpr std::size_t kKeep = 4 * kEntryLineLength;
 
   void Add(char c) {
-    if (static_cast<unsigned char>(c) <= ' ') {
+    if (IsBlank(c)) {
       if (!text_.empty() && blanks_.size() <= kKeep) blanks_ += c;
       return;
     }

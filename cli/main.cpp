@@ -25,16 +25,6 @@ constexpr const char* kTooLongError = "input longer than 250 characters";
 static_assert(kEntryLineLength == 250, "the message names the entry line's length");
 constexpr const char* kEmptyError = "input is empty";
 
-// The first characters of a text, each broken byte counting as one character.
-std::string FirstCharacters(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (; end < text.size() && count > 0; --count) {
-    const std::size_t length = NextUtf8Character(text, end).length;
-    end += length == 0 ? 1 : length;
-  }
-  return std::string(text.substr(0, end));
-}
-
 class Calculator {
  public:
   // sheet: the table of cells to lend the engine, or none.
@@ -55,7 +45,7 @@ class Calculator {
     LineReport report;
     bool failed = false;
     if (line.tooLong) {
-      report.input = FirstCharacters(line.text, kEntryLineLength);
+      report.input = FirstUtf8Characters(line.text, kEntryLineLength);
       report.error = kTooLongError;
       report.text = FailureText(std::string(" ") + kTooLongError);
       failed = true;

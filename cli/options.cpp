@@ -257,13 +257,11 @@ bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error
   if (override_.symbol) s.currencySymbol = *override_.symbol;
   if (override_.positive) s.positiveCurrencyOrder = *override_.positive;
   if (override_.negative) s.negativeCurrencyOrder = *override_.negative;
-  if (s.thousandsSeparator == s.decimalSeparator) {
-    if (override_.thousands) {
-      error = "the thousands separator must differ from the decimal separator";
-      return false;
-    }
-    // As with a locale's settings: the thousands separator yields to the decimal one.
-    s.thousandsSeparator = s.decimalSeparator == "," ? "." : ",";
+  if (s.thousandsSeparator == s.decimalSeparator && override_.thousands) {
+    error = "the thousands separator must differ from the decimal separator";
+    return false;
   }
+  // As with a locale's settings: the thousands separator yields to the decimal one.
+  YieldThousandsSeparator(s);
   return true;
 }

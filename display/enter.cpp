@@ -6,19 +6,6 @@
 
 namespace {
 
-// Cuts a UTF-8 text after its 255th character.
-std::string CutToCharacters(std::string text, std::size_t limit) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (characters++ == limit) {
-      text.resize(i);
-      break;
-    }
-  }
-  return text;
-}
-
 void SwapCommasAndDots(std::string& text) {
   for (char& c : text) {
     if (c == ',') c = '.';
@@ -93,10 +80,8 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
     controls.selectedDisplayItem = 0;
     outcome.selectFirstDisplayItem = true;
   }
-  std::string text = CutToCharacters(
-      FormatValueText(outcome.value, fields.DisplayMode, fields.FormatPrecision,
-                      fields.FormatDigits, settings),
-      255);
+  std::string text = FormatValueText(outcome.value, fields.DisplayMode, fields.FormatPrecision,
+                                     fields.FormatDigits, settings);
   if (controls.swapCommas) SwapCommasAndDots(text);
   outcome.resultText = std::move(text);
   outcome.colour = ResultColour::kBlack;

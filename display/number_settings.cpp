@@ -61,40 +61,9 @@ int LookUp(const int (&table)[2][3][5], int csPrecedes, int sepBySpace, int sign
 }
 
 // The bytes of the first character of a UTF-8 text, or empty when the text is empty or does
-// not begin with a well-formed character (overlong forms and surrogates included).
+// not begin with a well-formed character.
 std::string_view FirstUtf8Character(std::string_view text) {
-  if (text.empty()) return {};
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length;
-  char32_t minimum;
-  if (lead < 0x80) return text.substr(0, 1);
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000;
-  } else {
-    return {};
-  }
-  if (text.size() < length) return {};
-  char32_t code = lead & (0x3F >> (length - 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) return {};
-    code = (code << 6) | (c & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return text.substr(0, length);
-}
-
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::string_view first = FirstUtf8Character(text);
-    if (first.empty()) return false;
-    text.remove_prefix(first.size());
-  }
-  return true;
+  return text.empty() ? text : text.substr(0, NextUtf8Character(text, 0).length);
 }
 
 bool IsAscii(std::string_view text) {
@@ -167,6 +136,11 @@ const char* CurrencySymbolProblem(std::string_view symbol) {
   return nullptr;
 }
 
+void YieldThousandsSeparator(NumberSettings& settings) {
+  if (settings.thousandsSeparator == settings.decimalSeparator)
+    settings.thousandsSeparator.assign(1, settings.decimalSeparator == "," ? '.' : ',');
+}
+
 NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_view thousandsSep,
                                   std::string_view currencySymbol, const CurrencyLayout& layout) {
   NumberSettings settings;
@@ -174,11 +148,9 @@ NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_vie
   settings.decimalSeparator = decimal.empty() ? "." : std::string(decimal);
   const std::string_view thousands = FirstUtf8Character(thousandsSep);
   settings.thousandsSeparator = thousands.empty() ? "," : std::string(thousands);
-  // A locale without a thousands separator whose decimal separator is "," (and the odd locale
-  // that gives both the same character) would make 1,234,5 unreadable: take the other of the
-  // two usual separators.
-  if (settings.thousandsSeparator == settings.decimalSeparator)
-    settings.thousandsSeparator.assign(1, settings.decimalSeparator == "," ? '.' : ',');
+  // A locale without a thousands separator whose decimal separator is ",", or the odd locale
+  // that gives both the same character.
+  YieldThousandsSeparator(settings);
   if (IsUtf8(currencySymbol)) settings.currencySymbol = std::string(currencySymbol);
   settings.positiveCurrencyOrder = PositiveCurrencyOrder(layout);
   settings.negativeCurrencyOrder = NegativeCurrencyOrder(layout);

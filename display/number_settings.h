@@ -26,6 +26,10 @@ struct CurrencyLayout {
 int PositiveCurrencyOrder(const CurrencyLayout& layout);
 int NegativeCurrencyOrder(const CurrencyLayout& layout);
 
+// When the two separators are the same character, the thousands separator yields: it becomes the
+// other of the two usual ones, so that no result reads like 1,234,5.
+void YieldThousandsSeparator(NumberSettings& settings);
+
 // The settings from a locale's texts (UTF-8) and currency layout: the first character of each
 // separator or its fallback, the whole symbol (empty unless well-formed UTF-8), the orders.
 NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_view thousandsSep,
@@ -39,7 +43,7 @@ std::optional<NumberSettings> ReadNumberSettings(const std::string& localeName);
 // What a separator or currency symbol given by the user must be, so that every result line
 // still reads as one number and nothing in it moves the terminal. Each returns what is wrong
 // with the text ("must be one character"), or nullptr when it is fine. Whether the two
-// separators differ is the caller's to check: only it knows which of them yields.
+// separators differ is the caller's to check: only it knows whether the thousands one may yield.
 constexpr std::size_t kCurrencySymbolMaxCharacters = 12;
 const char* SeparatorProblem(std::string_view separator);
 const char* CurrencySymbolProblem(std::string_view symbol);

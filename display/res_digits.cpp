@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/result_display.h"
+#include "text/blanks.h"
 
 namespace {
 
@@ -50,17 +51,10 @@ IntegerReading ReadInteger(std::string_view text) {
   return {negative ? -value : value, valid};
 }
 
-std::string_view Trimmed(std::string_view text) {
-  auto blankish = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!text.empty() && blankish(text.back())) text.remove_suffix(1);
-  while (!text.empty() && blankish(text.front())) text.remove_prefix(1);
-  return text;
-}
-
 }  // namespace
 
 bool DigitsBoxAccepts(std::string_view digitsText) {
-  const std::string_view text = Trimmed(digitsText);
+  const std::string_view text = TrimBlanks(digitsText);
   return digitsText.size() <= kDigitsBoxLength && (text.empty() || ReadInteger(text).valid);
 }
 
@@ -71,7 +65,7 @@ ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
 
   std::int64_t n = 18;
   bool valid = true;
-  if (const std::string_view text = Trimmed(digitsText); !text.empty()) {
+  if (const std::string_view text = TrimBlanks(digitsText); !text.empty()) {
     const IntegerReading reading = ReadInteger(text);
     n = reading.value;
     valid = reading.valid;

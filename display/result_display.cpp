@@ -8,9 +8,12 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr int kSignificantDigits = 18;
+constexpr std::size_t kResultLineLength = 255;  // characters the result line holds
 constexpr std::uint16_t kExponentAllOnes = 0x7FFF;
 
 // clang-format off
@@ -159,18 +162,6 @@ void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
   }
 }
 
-// Cuts a UTF-8 text after its first 255 characters (code points), never inside one.
-void CutTo255Characters(std::string& text) {
-  int characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (++characters > 255) {
-      text.resize(i);
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 DecimalForm ToDecimalForm(Ext80 value) {
@@ -259,6 +250,6 @@ std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std
       WriteGeneral(out, form, precision, settings);
       break;
   }
-  CutTo255Characters(out);
+  out.resize(FirstUtf8Characters(out, kResultLineLength).size());
   return out;
 }

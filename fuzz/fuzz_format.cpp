@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AppendUtf8(settings.decimalSeparator, CodePoint(in));
   settings.thousandsSeparator.clear();
   AppendUtf8(settings.thousandsSeparator, CodePoint(in));
-  if (settings.thousandsSeparator == settings.decimalSeparator)
-    settings.thousandsSeparator = settings.decimalSeparator == "," ? "." : ",";
+  YieldThousandsSeparator(settings);
   const int symbolLength = in.Byte() % (kCurrencySymbolMaxCharacters + 2);
   for (int k = 0; k < symbolLength; ++k) AppendUtf8(settings.currencySymbol, CodePoint(in));
 

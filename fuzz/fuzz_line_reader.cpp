@@ -32,6 +32,7 @@ std::string Stream(ByteReader& in, std::size_t size) {
   return stream;
 }
 
+// The model's own trim, written apart from the reader's so that it can catch it.
 std::string_view Trimmed(std::string_view line) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   while (!line.empty() && blank(line.back())) line.remove_suffix(1);

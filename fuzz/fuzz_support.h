@@ -16,7 +16,8 @@ inline void Require(bool condition, const char* invariant) {
 }
 
 // The length of the well-formed UTF-8 character at text[i] and its code point in cp, or 0 when
-// no well-formed character starts there.
+// no well-formed character starts there. Written apart from text/utf8.h on purpose: it is the
+// oracle the targets hold the program's output against, so it shares no code with it.
 inline std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp) {
   const unsigned char lead = static_cast<unsigned char>(text[i]);
   std::size_t length;

@@ -72,6 +72,13 @@ constexpr bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F &&
 // same count Windows-1252 gives the text.
 std::size_t CountUtf8Characters(std::string_view text);
 
+// The first count characters of a text, counted as CountUtf8Characters counts them: a cut never
+// falls inside a well-formed character.
+std::string_view FirstUtf8Characters(std::string_view text, std::size_t count);
+
+// Whether every byte of the text belongs to a well-formed character.
+bool IsUtf8(std::string_view text);
+
 // The text with each byte that starts no well-formed character replaced by U+FFFD, the byte
 // for byte counterpart of the code page's "?".
 std::string ReplaceInvalidUtf8(std::string_view text);

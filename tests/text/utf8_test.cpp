@@ -1,5 +1,5 @@
-// Strict UTF-8: what starts a character, how broken bytes are counted and replaced, and which
-// characters are controls.
+// Strict UTF-8: what starts a character, how broken bytes are counted, cut, checked and replaced,
+// and which characters are controls.
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +49,50 @@ TEST_P(Utf8Text, CountsAndRepairs) {
   const Utf8Case& c = GetParam();
   EXPECT_EQ(CountUtf8Characters(c.bytes), c.characters);
   EXPECT_EQ(ReplaceInvalidUtf8(c.bytes), c.repaired);
+  EXPECT_EQ(IsUtf8(c.bytes), c.repaired == c.bytes);
   // Byte for byte the code page's reading: as many characters, "?" where U+FFFD stands.
   EXPECT_EQ(Utf8ToCp1252(c.bytes).size(), c.characters);
   EXPECT_EQ(Utf8ToCp1252(ReplaceInvalidUtf8(c.bytes)), Utf8ToCp1252(c.bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Text, testing::ValuesIn(kCases), CaseName<Utf8Case>);
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct CutCase {
+  std::string name;
+  std::string text;
+  std::size_t count;
+  std::string kept;
+};
+
+// clang-format off
+const CutCase kCuts[] = {
+  // name                     text                       count  kept
+  {"Ascii",                   "12345",                   3,     "123"},
+  {"Nothing",                 "abc",                     0,     ""},
+  {"BeyondTheText",           "ab",                      5,     "ab"},
+  {"NeverInsideACharacter",   "a€b",                     2,     "a€"},
+  {"FourByteCharacter",       "😀😀",                    1,     "😀"},
+  {"BrokenByteCountsOne",     "\xFF€x",                  2,     "\xFF€"},
+  {"TruncatedBytesEachOne",   "\xE2\x82x",                2,     "\xE2\x82"},
+  {"At255Of256",              Repeat("é", 256),          255,   Repeat("é", 255)},
+  {"At255Of255",              Repeat("€", 255),          255,   Repeat("€", 255)},
+};
+// clang-format on
+
+class Utf8Cut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(Utf8Cut, KeepsTheFirstCharacters) {
+  const CutCase& c = GetParam();
+  EXPECT_EQ(FirstUtf8Characters(c.text, c.count), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Cut, testing::ValuesIn(kCuts), CaseName<CutCase>);
 
 TEST(Utf8Character, DecodesCodeAndLength) {
   EXPECT_EQ(NextUtf8Character("x€", 1).code, U'€');

@@ -1,0 +1,44 @@
+// The blanks around an entry: bytes 0 to 32 go at both ends, every other byte stays.
+#include "text/blanks.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "case_name.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct TrimCase {
+  const char* name;
+  std::string_view text;
+  std::string_view trimmed;
+};
+
+// clang-format off
+constexpr TrimCase kCases[] = {
+  // name                  text                          trimmed
+  {"Empty",                "",                           ""},
+  {"OnlyBlanks",           " \t\r\n",                    ""},
+  {"BothEnds",             "  1+2\t\r\n",                "1+2"},
+  {"InsideStays",          " 1 + 2 ",                    "1 + 2"},
+  {"NulAndUnitSeparator",  "\0x\x1F"sv,                  "x"},
+  {"ExclamationStays",     "!x!",                        "!x!"},
+  {"DeleteStays",          "\x7Fx\x7F",                  "\x7Fx\x7F"},
+  {"NoBreakSpaceCp1252",   "\xA0x\xA0",                  "\xA0x\xA0"},
+  {"NoBreakSpaceUtf8",     " \xC2\xA0x\xC2\xA0 ",        "\xC2\xA0x\xC2\xA0"},
+};
+// clang-format on
+
+class Blanks : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(Blanks, GoAtBothEndsOnly) {
+  const TrimCase& c = GetParam();
+  EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Blanks, testing::ValuesIn(kCases), CaseName<TrimCase>);
+
+}  // namespace
