@@ -55,7 +55,6 @@ int FirstPaint(QWidget& window) {
 int main(int argc, char* argv[]) {
   SetUpFloatingPointUnit();
   const NumberSettings settings = UserNumberSettings();
-  TheEngine();
   QApplication app(argc, argv);
   QTemporaryDir dir;
   const std::string historyPath = (dir.path() + "/Velkaro2.SAV").toStdString();

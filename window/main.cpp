@@ -1,5 +1,5 @@
-// Velkaro 2's start-up: the floating-point unit, the locale's number settings and the engine,
-// then the application and its main window, centred on the screen.
+// Velkaro 2's start-up: the floating-point unit and the locale's number settings, then the
+// application and its main window with its engine, centred on the screen.
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -12,7 +12,6 @@
 int main(int argc, char* argv[]) {
   SetUpFloatingPointUnit();
   const NumberSettings settings = UserNumberSettings();
-  TheEngine();
 
   // The window stays above others only where the display server lets a client ask for it:
   // Wayland compositors ignore the request, XWayland honours it. So in a Wayland session that

@@ -232,7 +232,7 @@ void TForm1::ExprKeypress() {
   DisplayControls controls{ResultDisplay->itemIndex(), ResultDigits->text().toStdString(),
                            CheckBoxKomma1->isChecked()};
   const EnterOutcome outcome =
-      RunEnter(TheEngine(), entry, controls, Format, settings_, &history_);
+      RunEnter(ExprEngine, entry, controls, Format, settings_, &history_);
   if (outcome.fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.fault)));
     return;
@@ -253,7 +253,7 @@ void TForm1::ExprKeypress() {
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
 
 void TForm1::RadioGroup1Click() {
-  TheEngine().AngleFactor = RadioGroup1->itemIndex() == 0 ? DegToRad : Ext80{1};
+  ExprEngine.AngleFactor = RadioGroup1->itemIndex() == 0 ? DegToRad : Ext80{1};
 }
 
 bool TForm1::FormCloseQuery() {

@@ -9,7 +9,7 @@
 #include "display/history.h"
 #include "display/number_settings.h"
 #include "display/res_digits.h"
-#include "engine/ext80.h"
+#include "engine/evaluate.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +35,7 @@ class TForm1 : public QWidget {
   QLineEdit* ResultDigits;        // the number of result digits
   RadioGroup* ResultDisplay;      // the display mode
   QCheckBox* CheckBoxKomma1;      // swap commas and dots in the result
+  Engine ExprEngine;              // the window's own engine: angle mode, last result, messages
   Ext80 ResultValue = 0;          // what the last evaluation returned, whatever its status
   FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
 

@@ -273,7 +273,7 @@ class MainWindowTest : public QObject {
     const QStringList expected =
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
     QCOMPARE(Items(c.entry), expected);
-    QCOMPARE(TheEngine().LastResult == 42, historyTop.isEmpty());
+    QCOMPARE(window->ExprEngine.LastResult == 42, historyTop.isEmpty());
   }
 
   // A result longer than the line shows its start, sign and leading digits, after every Enter.
@@ -330,7 +330,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.result->text(), QString("6"));
     COMPARE_TEXT_COLOUR(c.result, kGrey);  // from the typing, not from the Enter
     QCOMPARE(Items(c.entry), QStringList{"2*3"});
-    QVERIFY(TheEngine().LastResult == 6);
+    QVERIFY(window->ExprEngine.LastResult == 6);
   }
 
   // Typing or picking an item greys the result without changing it, even a pick of the text
@@ -573,7 +573,7 @@ class MainWindowTest : public QObject {
     COMPARE_TEXT_COLOUR(c.result, kGrey);  // from the typing before the Enter
     QCOMPARE(c.digits->text(), QString("5"));
     QCOMPARE(Items(c.entry), QStringList{"2+2"});
-    QVERIFY(TheEngine().LastResult == 4);
+    QVERIFY(window->ExprEngine.LastResult == 4);
     // The window goes on as before, once the box has handed the focus back.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
