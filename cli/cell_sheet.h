@@ -19,6 +19,8 @@ inline constexpr std::size_t kCellFileLimit = std::size_t{16} << 20;
 struct CellName {
   char column = 'A';
   int row = 1;
+
+  bool operator==(const CellName&) const = default;
 };
 std::optional<CellName> ParseCellName(std::string_view text);
 

@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "cli/cell_sheet.h"
 #include "cli/line_input.h"
@@ -28,15 +32,16 @@ constexpr const char* kEmptyError = "input is empty";
 class Calculator {
  public:
   // sheet: the table of cells to lend the engine, or none.
-  Calculator(const CliOptions& options, const CellSheet* sheet) : options_(options) {
-    controls_.selectedDisplayItem = options.displayItem;
-    controls_.digitsText = options.digitsText;
-    controls_.swapCommas = options.swapCommas;
-    engine_.AngleFactor = options.radians ? 1.0L : DegToRad;
+  Calculator(const CliOptions& options, const NumberSettings& settings, const CellSheet* sheet)
+      : options_(options), settings_(settings) {
+    controls_.selectedDisplayItem = options.DisplayItem;
+    controls_.digitsText = options.DigitsText;
+    controls_.swapCommas = options.SwapCommas;
+    engine_.AngleFactor = options.Radians ? 1.0L : DegToRad;
     if (sheet != nullptr) {
       engine_.CellGrid = &sheet->grid;
-      engine_.CurrentColumn = options.currentCell.column;
-      engine_.CurrentRow = options.currentCell.row;
+      engine_.CurrentColumn = options.CurrentCell.column;
+      engine_.CurrentRow = options.CurrentCell.row;
     }
   }
 
@@ -55,7 +60,7 @@ class Calculator {
     } else {
       report.input = line.text;
       const EnterOutcome outcome =
-          RunEnter(engine_, line.entry, controls_, fields_, options_.settings, nullptr);
+          RunEnter(engine_, line.entry, controls_, fields_, settings_, nullptr);
       report.error = Cp1252ToUtf8(outcome.fault ? engine_.ErrorText.view() : outcome.errorText);
       if (engine_.CellGrid != nullptr && !outcome.fault) report.cellsMissing = outcome.cellsMissing;
       if (outcome.fault) {
@@ -70,12 +75,13 @@ class Calculator {
       }
       failed = outcome.colour != ResultColour::kBlack;
     }
-    out.Line(options_.json ? JsonLine(report) : TerminalText(report.text), failed);
+    out.Line(options_.Json ? JsonLine(report) : TerminalText(report.text), failed);
     return !failed;
   }
 
  private:
   const CliOptions& options_;
+  const NumberSettings& settings_;
   Engine engine_;
   DisplayControls controls_;
   FormatFields fields_;
@@ -94,22 +100,45 @@ void OccupyClosedStandardStreams() {
 
 // Reads --cells' file into the table, with the current cell's rounding; warns once when the
 // file goes beyond what the table holds.
-bool LoadCells(const CliOptions& options, std::optional<CellSheet>& sheet, std::string& error) {
+bool LoadCells(const CliOptions& options, const NumberSettings& settings,
+               std::optional<CellSheet>& sheet, std::string& error) {
   std::string bytes;
-  if (!ReadCellFile(options.cellsFile, bytes, error)) return false;
-  sheet = ParseCellSheet(bytes, options.settings.decimalSeparator,
-                         options.settings.thousandsSeparator, error);
+  if (!ReadCellFile(options.CellsFile, bytes, error)) return false;
+  sheet = ParseCellSheet(bytes, settings.decimalSeparator, settings.thousandsSeparator, error);
   if (!sheet) {
-    error = "the cells file " + options.cellsFile + ": " + error;
+    error = "the cells file " + options.CellsFile + ": " + error;
     return false;
   }
   if (sheet->clipped)
     std::fprintf(stderr,
                  "velkaro2-cli: warning: the cells file %s goes beyond column Z or row 99; "
                  "the rest is ignored\n",
-                 TerminalText(options.cellsFile).c_str());
-  if (options.roundRangesToCents) sheet->RoundRangesToCents(options.currentCell);
+                 TerminalText(options.CellsFile).c_str());
+  if (options.RoundRangesToCents) sheet->RoundRangesToCents(options.CurrentCell);
   return true;
+}
+
+// The number settings the options ask for: the named locale's or the user's environment's,
+// with the user's overrides.
+std::variant<NumberSettings, UsageError> ResolveNumberSettings(const CliOptions& options) {
+  if (!options.LocaleName) return ApplyOverrides(UserNumberSettings(), options.Overrides);
+  const std::optional<NumberSettings> locale = ReadNumberSettings(*options.LocaleName);
+  if (!locale) return UsageError{"cannot load locale '" + *options.LocaleName + "'"};
+  return ApplyOverrides(*locale, options.Overrides);
+}
+
+// Red errors, unless the user asks for no colour (NO_COLOR) or the terminal cannot show it.
+bool ColourWanted() {
+  const char* noColour = std::getenv("NO_COLOR");
+  const char* terminal = std::getenv("TERM");
+  return (noColour == nullptr || noColour[0] == '\0') && terminal != nullptr &&
+         std::strcmp(terminal, "dumb") != 0;
+}
+
+int UsageFailure(const UsageError& error) {
+  std::fprintf(stderr, "velkaro2-cli: %s\nTry 'velkaro2-cli --help'.\n",
+               TerminalText(error.Message).c_str());
+  return 2;
 }
 
 }  // namespace
@@ -121,34 +150,35 @@ int main(int argc, char** argv) {
   // even when the parent started it with SIGPIPE ignored.
   std::signal(SIGPIPE, SIG_DFL);
 
-  CliOptions options;
-  std::string usageError;
-  if (!ParseOptions(argc, argv, options, usageError)) {
-    std::fprintf(stderr, "velkaro2-cli: %s\nTry 'velkaro2-cli --help'.\n",
-                 TerminalText(usageError).c_str());
-    return 2;
-  }
-  if (options.help || options.version) {
-    std::fputs(options.help ? kHelpText : "velkaro2-cli " VELKARO_VERSION "\n", stdout);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::variant<CliOptions, UsageError> parsed = ParseOptions(args);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) return UsageFailure(*error);
+  const CliOptions& options = std::get<CliOptions>(parsed);
+  // A locale that cannot be loaded is a usage error even beside --help.
+  const std::variant<NumberSettings, UsageError> resolved = ResolveNumberSettings(options);
+  if (const auto* error = std::get_if<UsageError>(&resolved)) return UsageFailure(*error);
+  const NumberSettings& settings = std::get<NumberSettings>(resolved);
+  if (options.Help || options.Version) {
+    std::fputs(options.Help ? kHelpText : "velkaro2-cli " VELKARO_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
   std::optional<CellSheet> sheet;
-  if (!options.cellsFile.empty()) {
+  if (!options.CellsFile.empty()) {
     std::string error;
-    if (!LoadCells(options, sheet, error)) {
+    if (!LoadCells(options, settings, sheet, error)) {
       std::fprintf(stderr, "velkaro2-cli: %s\n", TerminalText(error).c_str());
       return 2;
     }
   }
 
-  Calculator calculator(options, sheet ? &*sheet : nullptr);
+  Calculator calculator(options, settings, sheet ? &*sheet : nullptr);
   bool allGood = true;
   int readError = 0;
-  const bool interactive = options.expressions.empty() && isatty(STDIN_FILENO);
-  OutputSink out(interactive && !options.noColour);
-  if (!options.expressions.empty()) {
-    for (const std::string& expression : options.expressions)
+  const bool interactive = options.Expressions.empty() && isatty(STDIN_FILENO);
+  OutputSink out(interactive && ColourWanted());
+  if (!options.Expressions.empty()) {
+    for (const std::string& expression : options.Expressions)
       allGood = calculator.Enter(GatherLine(expression), out) && allGood;
   } else if (interactive) {
     InteractiveInput input;

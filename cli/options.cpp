@@ -2,11 +2,9 @@
 // short ones); everything else is an expression, so "-2^2" and "-PI" need no "--".
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
-#include <string_view>
+#include <iterator>
 
 #include "display/res_digits.h"
 
@@ -85,17 +83,6 @@ const char kHelpText[] =
 
 namespace {
 
-std::optional<int> DisplayItem(std::string_view name) {
-  constexpr struct {
-    std::string_view shortName, longName;
-    int item;
-  } kModes[] = {{"--", "general", 0}, {"ex", "exponent", 1}, {"fx", "fixed", 2},
-                {"nu", "number", 3},  {"cu", "currency", 4}};
-  for (const auto& mode : kModes)
-    if (name == mode.shortName || name == mode.longName) return mode.item;
-  return std::nullopt;
-}
-
 std::optional<int> Number(std::string_view text, int low, int high) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -104,164 +91,181 @@ std::optional<int> Number(std::string_view text, int low, int high) {
   return value;
 }
 
+// Readers of the options that take a value: each checks the value on its own and stores it, or
+// returns what is wrong with it. The option's name comes along for the message.
+
+std::string ReadDisplay(std::string_view, std::string_view value, CliOptions& options) {
+  // clang-format off
+  constexpr struct {
+    std::string_view ShortName, LongName;
+  } kModes[] = {  // ORDER: the display-mode selector's items
+    {"--", "general"},
+    {"ex", "exponent"},
+    {"fx", "fixed"},
+    {"nu", "number"},
+    {"cu", "currency"},
+  };
+  // clang-format on
+  for (int item = 0; item < static_cast<int>(std::size(kModes)); ++item) {
+    if (value == kModes[item].ShortName || value == kModes[item].LongName) {
+      options.DisplayItem = item;
+      return {};
+    }
+  }
+  return "unknown display mode '" + std::string(value) + "'";
+}
+
+std::string ReadDigits(std::string_view, std::string_view value, CliOptions& options) {
+  if (!DigitsBoxAccepts(value))
+    return "--digits takes what the digits box takes: at most two characters, a number or "
+           "\"$\" and a hexadecimal digit";
+  options.DigitsText = value;
+  return {};
+}
+
+std::string ReadLocale(std::string_view, std::string_view value, CliOptions& options) {
+  options.LocaleName = value;
+  return {};
+}
+
+std::string ReadSeparator(std::string_view name, std::string_view value, CliOptions& options) {
+  if (const char* problem = SeparatorProblem(value)) return std::string(name) + " " + problem;
+  SettingsOverrides& overrides = options.Overrides;
+  (name == "--decimal-separator" ? overrides.DecimalSeparator : overrides.ThousandsSeparator) =
+      value;
+  return {};
+}
+
+std::string ReadCurrencySymbol(std::string_view, std::string_view value, CliOptions& options) {
+  if (const char* problem = CurrencySymbolProblem(value))
+    return "--currency-symbol " + std::string(problem);
+  options.Overrides.CurrencySymbol = value;
+  return {};
+}
+
+std::string ReadCurrencyOrder(std::string_view name, std::string_view value,
+                              CliOptions& options) {
+  const bool positive = name == "--currency-order";
+  const auto order = Number(value, 0, positive ? 3 : 15);
+  if (!order)
+    return std::string(name) + " takes a number from 0 to " + (positive ? "3" : "15");
+  SettingsOverrides& overrides = options.Overrides;
+  (positive ? overrides.PositiveCurrencyOrder : overrides.NegativeCurrencyOrder) = order;
+  return {};
+}
+
+std::string ReadCells(std::string_view, std::string_view value, CliOptions& options) {
+  if (value.empty()) return "--cells takes the name of a CSV file";
+  options.CellsFile = value;
+  return {};
+}
+
+std::string ReadCurrent(std::string_view, std::string_view value, CliOptions& options) {
+  const auto cell = ParseCellName(value);
+  if (!cell) return "--current takes a cell from A1 to Z99";
+  options.CurrentCell = *cell;
+  return {};
+}
+
+// clang-format off
+constexpr struct {
+  std::string_view Name;
+  bool CliOptions::*Field;
+} kFlags[] = {
+  {"--help",    &CliOptions::Help},
+  {"--version", &CliOptions::Version},
+  {"--json",    &CliOptions::Json},
+  {"--rad",     &CliOptions::Radians},
+  {"--swap",    &CliOptions::SwapCommas},
+  {"--cents",   &CliOptions::RoundRangesToCents},
+};
+
+constexpr struct {
+  std::string_view Name;
+  std::string (*Read)(std::string_view name, std::string_view value, CliOptions& options);
+} kValuedOptions[] = {
+  {"--display",                 ReadDisplay},
+  {"--digits",                  ReadDigits},
+  {"--locale",                  ReadLocale},
+  {"--decimal-separator",       ReadSeparator},
+  {"--thousands-separator",     ReadSeparator},
+  {"--currency-symbol",         ReadCurrencySymbol},
+  {"--currency-order",          ReadCurrencyOrder},
+  {"--negative-currency-order", ReadCurrencyOrder},
+  {"--cells",                   ReadCells},
+  {"--current",                 ReadCurrent},
+};
+// clang-format on
+
+template <class Table>
+auto Find(const Table& table, std::string_view name) {
+  return std::find_if(std::begin(table), std::end(table),
+                      [&](const auto& row) { return row.Name == name; });
+}
+
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, CliOptions& options, std::string& error) {
-  // No colour when the user asks for none (NO_COLOR) or the terminal cannot show it.
-  const char* noColour = std::getenv("NO_COLOR");
-  const char* terminal = std::getenv("TERM");
-  options.noColour = (noColour != nullptr && noColour[0] != '\0') || terminal == nullptr ||
-                     std::strcmp(terminal, "dumb") == 0;
-
-  struct Override {
-    std::optional<std::string> decimal, thousands, symbol;
-    std::optional<int> positive, negative;
-  } override_;
-  std::optional<std::string> localeName;
+std::variant<CliOptions, UsageError> ParseOptions(std::span<const std::string_view> args) {
+  CliOptions options;
   bool currentGiven = false;
-
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (!optionsEnded && (arg == "-h" || arg == "-V")) {
-      (arg == "-h" ? options.help : options.version) = true;
+      (arg == "-h" ? options.Help : options.Version) = true;
       continue;
     }
     if (optionsEnded || !arg.starts_with("--")) {
-      options.expressions.emplace_back(arg);
+      options.Expressions.emplace_back(arg);
       continue;
     }
     if (arg == "--") {
       optionsEnded = true;
       continue;
     }
-    std::string_view name = arg, value;
-    bool hasValue = false;
-    if (const auto equals = arg.find('='); equals != std::string_view::npos) {
-      name = arg.substr(0, equals);
+    // "--name=value" or "--name value".
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const bool valueAttached = equals != std::string_view::npos;
+
+    if (const auto flag = Find(kFlags, name); flag != std::end(kFlags)) {
+      if (valueAttached) return UsageError{"option " + std::string(name) + " takes no value"};
+      options.*(flag->Field) = true;
+      continue;
+    }
+    const auto valued = Find(kValuedOptions, name);
+    if (valued == std::end(kValuedOptions))
+      return UsageError{"unknown option " + std::string(name)};
+    std::string_view value;
+    if (valueAttached) {
       value = arg.substr(equals + 1);
-      hasValue = true;
-    }
-    auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= argc) {
-        error = "option " + std::string(name) + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-      return true;
-    };
-    auto flag = [&](bool& target) {
-      if (hasValue) {
-        error = "option " + std::string(name) + " takes no value";
-        return false;
-      }
-      target = true;
-      return true;
-    };
-
-    if (name == "--help") {
-      if (!flag(options.help)) return false;
-    } else if (name == "--version") {
-      if (!flag(options.version)) return false;
-    } else if (name == "--json") {
-      if (!flag(options.json)) return false;
-    } else if (name == "--rad") {
-      if (!flag(options.radians)) return false;
-    } else if (name == "--swap") {
-      if (!flag(options.swapCommas)) return false;
-    } else if (name == "--display") {
-      if (!takeValue()) return false;
-      const auto item = DisplayItem(value);
-      if (!item) {
-        error = "unknown display mode '" + std::string(value) + "'";
-        return false;
-      }
-      options.displayItem = *item;
-    } else if (name == "--digits") {
-      if (!takeValue()) return false;
-      if (!DigitsBoxAccepts(value)) {
-        error = "--digits takes what the digits box takes: at most two characters, a number "
-                "or \"$\" and a hexadecimal digit";
-        return false;
-      }
-      options.digitsText = value;
-    } else if (name == "--locale") {
-      if (!takeValue()) return false;
-      localeName = value;
-    } else if (name == "--decimal-separator" || name == "--thousands-separator") {
-      if (!takeValue()) return false;
-      if (const char* problem = SeparatorProblem(value)) {
-        error = std::string(name) + " " + problem;
-        return false;
-      }
-      (name == "--decimal-separator" ? override_.decimal : override_.thousands) = value;
-    } else if (name == "--currency-symbol") {
-      if (!takeValue()) return false;
-      if (const char* problem = CurrencySymbolProblem(value)) {
-        error = "--currency-symbol " + std::string(problem);
-        return false;
-      }
-      override_.symbol = value;
-    } else if (name == "--cells") {
-      if (!takeValue()) return false;
-      if (value.empty()) {
-        error = "--cells takes the name of a CSV file";
-        return false;
-      }
-      options.cellsFile = value;
-    } else if (name == "--current") {
-      if (!takeValue()) return false;
-      const auto cell = ParseCellName(value);
-      if (!cell) {
-        error = "--current takes a cell from A1 to Z99";
-        return false;
-      }
-      options.currentCell = *cell;
-      currentGiven = true;
-    } else if (name == "--cents") {
-      if (!flag(options.roundRangesToCents)) return false;
-    } else if (name == "--currency-order" || name == "--negative-currency-order") {
-      if (!takeValue()) return false;
-      const bool positive = name == "--currency-order";
-      const auto order = Number(value, 0, positive ? 3 : 15);
-      if (!order) {
-        error = std::string(name) + " takes a number from 0 to " + (positive ? "3" : "15");
-        return false;
-      }
-      (positive ? override_.positive : override_.negative) = order;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
     } else {
-      error = "unknown option " + std::string(name);
-      return false;
+      return UsageError{"option " + std::string(name) + " needs a value"};
     }
+    if (std::string problem = valued->Read(name, value, options); !problem.empty())
+      return UsageError{std::move(problem)};
+    currentGiven = currentGiven || name == "--current";
   }
 
-  if (options.cellsFile.empty() && (currentGiven || options.roundRangesToCents)) {
-    error = std::string(currentGiven ? "--current" : "--cents") + " needs --cells";
-    return false;
-  }
+  if (options.CellsFile.empty() && (currentGiven || options.RoundRangesToCents))
+    return UsageError{std::string(currentGiven ? "--current" : "--cents") + " needs --cells"};
+  return options;
+}
 
-  if (localeName) {
-    const auto settings = ReadNumberSettings(*localeName);
-    if (!settings) {
-      error = "cannot load locale '" + *localeName + "'";
-      return false;
-    }
-    options.settings = *settings;
-  } else {
-    options.settings = UserNumberSettings();
-  }
-  NumberSettings& s = options.settings;
-  if (override_.decimal) s.decimalSeparator = *override_.decimal;
-  if (override_.thousands) s.thousandsSeparator = *override_.thousands;
-  if (override_.symbol) s.currencySymbol = *override_.symbol;
-  if (override_.positive) s.positiveCurrencyOrder = *override_.positive;
-  if (override_.negative) s.negativeCurrencyOrder = *override_.negative;
-  if (s.thousandsSeparator == s.decimalSeparator && override_.thousands) {
-    error = "the thousands separator must differ from the decimal separator";
-    return false;
-  }
+std::variant<NumberSettings, UsageError> ApplyOverrides(NumberSettings settings,
+                                                        const SettingsOverrides& overrides) {
+  if (overrides.DecimalSeparator) settings.decimalSeparator = *overrides.DecimalSeparator;
+  if (overrides.ThousandsSeparator) settings.thousandsSeparator = *overrides.ThousandsSeparator;
+  if (overrides.CurrencySymbol) settings.currencySymbol = *overrides.CurrencySymbol;
+  if (overrides.PositiveCurrencyOrder)
+    settings.positiveCurrencyOrder = *overrides.PositiveCurrencyOrder;
+  if (overrides.NegativeCurrencyOrder)
+    settings.negativeCurrencyOrder = *overrides.NegativeCurrencyOrder;
+  if (overrides.ThousandsSeparator && settings.thousandsSeparator == settings.decimalSeparator)
+    return UsageError{"the thousands separator must differ from the decimal separator"};
   // As with a locale's settings: the thousands separator yields to the decimal one.
-  YieldThousandsSeparator(s);
-  return true;
+  YieldThousandsSeparator(settings);
+  return settings;
 }

@@ -13,6 +13,8 @@ struct NumberSettings {
   std::string currencySymbol;            // the whole symbol, UTF-8; may be empty
   int positiveCurrencyOrder = 0;         // 0..3
   int negativeCurrencyOrder = 0;         // 0..15
+
+  bool operator==(const NumberSettings&) const = default;
 };
 
 // What the C library tells of a locale's currency layout (struct lconv's fields).
