@@ -12,22 +12,22 @@ std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Character c = NextUtf8Character(text, i);
-    if (c.length == 0) {
+    if (c.Length == 0) {
       out += "\uFFFD";
       ++i;
       continue;
     }
-    if (c.code == '"' || c.code == '\\') {
+    if (c.Code == '"' || c.Code == '\\') {
       out += '\\';
-      out += static_cast<char>(c.code);
-    } else if (IsControlCharacter(c.code)) {
+      out += static_cast<char>(c.Code);
+    } else if (IsControlCharacter(c.Code)) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c.code));
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c.Code));
       out += escape;
     } else {
-      out.append(text, i, c.length);
+      out.append(text, i, c.Length);
     }
-    i += c.length;
+    i += c.Length;
   }
   return out + '"';
 }
@@ -80,12 +80,12 @@ std::string TerminalText(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Character c = NextUtf8Character(text, i);
-    if (c.length == 0 || IsControlCharacter(c.code)) {
+    if (c.Length == 0 || IsControlCharacter(c.Code)) {
       out += '?';
-      i += c.length == 0 ? 1 : c.length;
+      i += c.Length == 0 ? 1 : c.Length;
     } else {
-      out.append(text, i, c.length);
-      i += c.length;
+      out.append(text, i, c.Length);
+      i += c.Length;
     }
   }
   return out;

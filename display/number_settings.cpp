@@ -63,7 +63,7 @@ int LookUp(const int (&table)[2][3][5], int csPrecedes, int sepBySpace, int sign
 // The bytes of the first character of a UTF-8 text, or empty when the text is empty or does
 // not begin with a well-formed character.
 std::string_view FirstUtf8Character(std::string_view text) {
-  return text.empty() ? text : text.substr(0, NextUtf8Character(text, 0).length);
+  return text.empty() ? text : text.substr(0, NextUtf8Character(text, 0).Length);
 }
 
 bool IsAscii(std::string_view text) {
@@ -113,11 +113,11 @@ int NegativeCurrencyOrder(const CurrencyLayout& layout) {
 
 const char* SeparatorProblem(std::string_view separator) {
   const Utf8Character c = separator.empty() ? Utf8Character{} : NextUtf8Character(separator, 0);
-  if (c.length == 0 || c.length != separator.size()) return "must be one character";
-  if (IsControlCharacter(c.code)) return "cannot be a control character";
+  if (c.Length == 0 || c.Length != separator.size()) return "must be one character";
+  if (IsControlCharacter(c.Code)) return "cannot be a control character";
   // Each of these would read as part of the number: 1,234550 or 1E234E567.
-  if ((c.code >= '0' && c.code <= '9') || c.code == ' ' || c.code == '+' || c.code == '-' ||
-      c.code == 'E' || c.code == 'e')
+  if ((c.Code >= '0' && c.Code <= '9') || c.Code == ' ' || c.Code == '+' || c.Code == '-' ||
+      c.Code == 'E' || c.Code == 'e')
     return "cannot be a digit, a blank, a sign, \"E\" or \"e\"";
   return nullptr;
 }
@@ -126,9 +126,9 @@ const char* CurrencySymbolProblem(std::string_view symbol) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < symbol.size(); ++characters) {
     const Utf8Character c = NextUtf8Character(symbol, i);
-    if (c.length == 0) return "must be UTF-8 text";
-    if (IsControlCharacter(c.code)) return "cannot contain a control character";
-    i += c.length;
+    if (c.Length == 0) return "must be UTF-8 text";
+    if (IsControlCharacter(c.Code)) return "cannot contain a control character";
+    i += c.Length;
   }
   // A longer symbol would push the number itself out of the 255-character result line.
   if (characters < 1 || characters > kCurrencySymbolMaxCharacters)

@@ -38,8 +38,8 @@ char ByteOf(char32_t character) {
 
 // The UTF-8 form of each byte's character (at most three bytes: all lie below U+10000).
 struct Utf8Form {
-  std::uint8_t length;
-  char bytes[3];
+  std::uint8_t Length;
+  char Bytes[3];
 };
 
 constexpr std::array<Utf8Form, 256> MakeUtf8Forms() {
@@ -60,8 +60,8 @@ constexpr std::array<Utf8Form, 256> MakeUtf8Forms() {
   return forms;
 }
 constexpr std::array<Utf8Form, 256> kUtf8Forms = MakeUtf8Forms();
-static_assert(kUtf8Forms[0x80].length == 3 && kUtf8Forms[0x80].bytes[0] == '\xE2' &&
-              kUtf8Forms[0x80].bytes[1] == '\x82' && kUtf8Forms[0x80].bytes[2] == '\xAC');
+static_assert(kUtf8Forms[0x80].Length == 3 && kUtf8Forms[0x80].Bytes[0] == '\xE2' &&
+              kUtf8Forms[0x80].Bytes[1] == '\x82' && kUtf8Forms[0x80].Bytes[2] == '\xAC');
 
 }  // namespace
 
@@ -80,15 +80,15 @@ std::string Utf8ToCp1252(std::string_view utf8) {
       continue;
     }
     const Utf8Character character = NextUtf8Character(utf8, i);
-    if (character.length == 0) {
+    if (character.Length == 0) {
       // One "?" for the bad byte alone: decoding starts afresh at the next byte, so each byte
       // of a broken sequence gives its own "?" and a good sequence right after it survives.
       *o++ = '?';
       ++i;
       continue;
     }
-    *o++ = ByteOf(character.code);
-    i += character.length;
+    *o++ = ByteOf(character.Code);
+    i += character.Length;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
@@ -96,12 +96,12 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::size_t size = 0;
-  for (const char b : bytes) size += kUtf8Forms[static_cast<unsigned char>(b)].length;
+  for (const char b : bytes) size += kUtf8Forms[static_cast<unsigned char>(b)].Length;
   std::string out(size, '\0');
   char* o = out.data();
   for (const char b : bytes) {
     const Utf8Form& form = kUtf8Forms[static_cast<unsigned char>(b)];
-    for (std::size_t k = 0; k < form.length; ++k) *o++ = form.bytes[k];
+    for (std::size_t k = 0; k < form.Length; ++k) *o++ = form.Bytes[k];
   }
   return out;
 }

@@ -5,7 +5,7 @@ namespace {
 
 // The bytes a character takes when counted: a broken byte stands for one character alone.
 std::size_t CountedLength(std::string_view text, std::size_t at) {
-  const std::size_t length = NextUtf8Character(text, at).length;
+  const std::size_t length = NextUtf8Character(text, at).Length;
   return length == 0 ? 1 : length;
 }
 
@@ -25,7 +25,7 @@ std::string_view FirstUtf8Characters(std::string_view text, std::size_t count) {
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = NextUtf8Character(text, i).length;
+    const std::size_t length = NextUtf8Character(text, i).Length;
     if (length == 0) return false;
     i += length;
   }
@@ -36,7 +36,7 @@ std::string ReplaceInvalidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = NextUtf8Character(text, i).length;
+    const std::size_t length = NextUtf8Character(text, i).Length;
     if (length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;

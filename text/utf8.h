@@ -9,8 +9,8 @@
 #include <string_view>
 
 struct Utf8Character {
-  char32_t code = 0;
-  std::size_t length = 0;  // bytes; 0 when no well-formed character starts there
+  char32_t Code = 0;
+  std::size_t Length = 0;  // bytes; 0 when no well-formed character starts there
 };
 
 namespace utf8_detail {
@@ -20,13 +20,13 @@ namespace utf8_detail {
 // overlong forms, the surrogates D800..DFFF and everything above U+10FFFF; C0, C1 and F5..FF
 // never lead.
 struct LeadRule {
-  std::uint8_t first, last;  // the lead bytes the row covers
-  std::uint8_t follow;       // continuation bytes
-  std::uint8_t low, high;    // range of the first continuation byte
+  std::uint8_t First, Last;  // the lead bytes the row covers
+  std::uint8_t Follow;       // continuation bytes
+  std::uint8_t Low, High;    // range of the first continuation byte
 };
 // clang-format off
 inline constexpr LeadRule kLeadRules[] = {
-  // first  last  follow  low   high
+  // First  Last  Follow  Low   High
   {  0xC2,  0xDF, 1,      0x80, 0xBF },
   {  0xE0,  0xE0, 2,      0xA0, 0xBF },  // below A0: overlong, under U+0800
   {  0xE1,  0xEC, 2,      0x80, 0xBF },
@@ -42,7 +42,7 @@ inline constexpr LeadRule kLeadRules[] = {
 constexpr std::array<LeadRule, 128> MakeLeads() {
   std::array<LeadRule, 128> leads{};
   for (const LeadRule& rule : kLeadRules)
-    for (unsigned byte = rule.first; byte <= rule.last; ++byte) leads[byte - 0x80] = rule;
+    for (unsigned byte = rule.First; byte <= rule.Last; ++byte) leads[byte - 0x80] = rule;
   return leads;
 }
 inline constexpr std::array<LeadRule, 128> kLeads = MakeLeads();
@@ -56,13 +56,13 @@ inline Utf8Character NextUtf8Character(std::string_view text, std::size_t at) {
   const std::size_t left = text.size() - at;
   if (s[0] < 0x80) return {s[0], 1};
   const utf8_detail::LeadRule& rule = utf8_detail::kLeads[s[0] - 0x80];
-  if (rule.follow == 0 || left <= rule.follow || s[1] < rule.low || s[1] > rule.high) return {};
-  char32_t code = s[0] & (0x3F >> rule.follow);
-  for (std::size_t k = 1; k <= rule.follow; ++k) {
+  if (rule.Follow == 0 || left <= rule.Follow || s[1] < rule.Low || s[1] > rule.High) return {};
+  char32_t code = s[0] & (0x3F >> rule.Follow);
+  for (std::size_t k = 1; k <= rule.Follow; ++k) {
     if (k > 1 && (s[k] & 0xC0) != 0x80) return {};
     code = (code << 6) | (s[k] & 0x3F);
   }
-  return {code, std::size_t{rule.follow} + 1};
+  return {code, std::size_t{rule.Follow} + 1};
 }
 
 // C0 controls, DEL and the C1 controls: the characters that move or reprogram a terminal.

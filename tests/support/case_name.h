@@ -10,15 +10,26 @@
 // The same unnamed namespace as the test file's, so that lookup by argument finds PrintTo.
 namespace {
 
+// A case names itself in its Name field; tables that still spell it name are read alike.
 template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
+concept NamedCase = requires(const Case& c) { c.Name; } || requires(const Case& c) { c.name; };
+
+template <NamedCase Case>
+std::string NameOf(const Case& c) {
+  if constexpr (requires { c.Name; })
+    return c.Name;
+  else
+    return c.name;
 }
 
-template <class Case>
-  requires requires(const Case& c) { c.name; }
+template <NamedCase Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return NameOf(info.param);
+}
+
+template <NamedCase Case>
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
+  *os << NameOf(c);
 }
 
 }  // namespace

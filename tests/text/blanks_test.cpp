@@ -12,9 +12,9 @@ namespace {
 using namespace std::string_view_literals;
 
 struct TrimCase {
-  const char* name;
-  std::string_view text;
-  std::string_view trimmed;
+  const char* Name;
+  std::string_view Text;
+  std::string_view Trimmed;
 };
 
 // clang-format off
@@ -36,7 +36,7 @@ class Blanks : public testing::TestWithParam<TrimCase> {};
 
 TEST_P(Blanks, GoAtBothEndsOnly) {
   const TrimCase& c = GetParam();
-  EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
+  EXPECT_EQ(TrimBlanks(c.Text), c.Trimmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Blanks, testing::ValuesIn(kCases), CaseName<TrimCase>);

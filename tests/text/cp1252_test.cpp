@@ -12,12 +12,12 @@ namespace {
 using namespace std::string_view_literals;
 
 struct Case {
-  const char* name;
-  std::string_view utf8;
-  std::string_view cp1252;
+  const char* Name;
+  std::string_view Utf8;
+  std::string_view Cp1252;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.Name; }
 
 std::string Hex(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -100,26 +100,26 @@ class BothWays : public testing::TestWithParam<Case> {};
 
 TEST_P(BothWays, Utf8ToCp1252) {
   const Case& c = GetParam();
-  EXPECT_EQ(Hex(Utf8ToCp1252(c.utf8)), Hex(c.cp1252));
+  EXPECT_EQ(Hex(Utf8ToCp1252(c.Utf8)), Hex(c.Cp1252));
 }
 
 TEST_P(BothWays, Cp1252ToUtf8) {
   const Case& c = GetParam();
-  EXPECT_EQ(Hex(Cp1252ToUtf8(c.cp1252)), Hex(c.utf8));
+  EXPECT_EQ(Hex(Cp1252ToUtf8(c.Cp1252)), Hex(c.Utf8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cp1252, BothWays, testing::ValuesIn(kBothWays),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 class ToCp1252Only : public testing::TestWithParam<Case> {};
 
 TEST_P(ToCp1252Only, Utf8ToCp1252) {
   const Case& c = GetParam();
-  EXPECT_EQ(Hex(Utf8ToCp1252(c.utf8)), Hex(c.cp1252));
+  EXPECT_EQ(Hex(Utf8ToCp1252(c.Utf8)), Hex(c.Cp1252));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cp1252, ToCp1252Only, testing::ValuesIn(kToCp1252Only),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(Cp1252RoundTrip, EveryByteComesBack) {
   std::string all;

@@ -15,10 +15,10 @@ namespace {
 using namespace std::string_view_literals;
 
 struct Utf8Case {
-  std::string name;
-  std::string_view bytes;
-  std::size_t characters;     // as counted, each broken byte one
-  std::string_view repaired;  // broken bytes as U+FFFD
+  std::string Name;
+  std::string_view Bytes;
+  std::size_t Characters;     // as counted, each broken byte one
+  std::string_view Repaired;  // broken bytes as U+FFFD
 };
 
 // clang-format off
@@ -47,12 +47,12 @@ class Utf8Text : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Text, CountsAndRepairs) {
   const Utf8Case& c = GetParam();
-  EXPECT_EQ(CountUtf8Characters(c.bytes), c.characters);
-  EXPECT_EQ(ReplaceInvalidUtf8(c.bytes), c.repaired);
-  EXPECT_EQ(IsUtf8(c.bytes), c.repaired == c.bytes);
+  EXPECT_EQ(CountUtf8Characters(c.Bytes), c.Characters);
+  EXPECT_EQ(ReplaceInvalidUtf8(c.Bytes), c.Repaired);
+  EXPECT_EQ(IsUtf8(c.Bytes), c.Repaired == c.Bytes);
   // Byte for byte the code page's reading: as many characters, "?" where U+FFFD stands.
-  EXPECT_EQ(Utf8ToCp1252(c.bytes).size(), c.characters);
-  EXPECT_EQ(Utf8ToCp1252(ReplaceInvalidUtf8(c.bytes)), Utf8ToCp1252(c.bytes));
+  EXPECT_EQ(Utf8ToCp1252(c.Bytes).size(), c.Characters);
+  EXPECT_EQ(Utf8ToCp1252(ReplaceInvalidUtf8(c.Bytes)), Utf8ToCp1252(c.Bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Text, testing::ValuesIn(kCases), CaseName<Utf8Case>);
@@ -64,10 +64,10 @@ std::string Repeat(std::string_view piece, int times) {
 }
 
 struct CutCase {
-  std::string name;
-  std::string text;
-  std::size_t count;
-  std::string kept;
+  std::string Name;
+  std::string Text;
+  std::size_t Count;
+  std::string Kept;
 };
 
 // clang-format off
@@ -89,15 +89,15 @@ class Utf8Cut : public testing::TestWithParam<CutCase> {};
 
 TEST_P(Utf8Cut, KeepsTheFirstCharacters) {
   const CutCase& c = GetParam();
-  EXPECT_EQ(FirstUtf8Characters(c.text, c.count), c.kept);
+  EXPECT_EQ(FirstUtf8Characters(c.Text, c.Count), c.Kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Cut, testing::ValuesIn(kCuts), CaseName<CutCase>);
 
 TEST(Utf8Character, DecodesCodeAndLength) {
-  EXPECT_EQ(NextUtf8Character("x€", 1).code, U'€');
-  EXPECT_EQ(NextUtf8Character("x€", 1).length, 3u);
-  EXPECT_EQ(NextUtf8Character("\xE2\x82", 0).length, 0u);
+  EXPECT_EQ(NextUtf8Character("x€", 1).Code, U'€');
+  EXPECT_EQ(NextUtf8Character("x€", 1).Length, 3u);
+  EXPECT_EQ(NextUtf8Character("\xE2\x82", 0).Length, 0u);
 }
 
 TEST(Utf8Character, ControlCharacters) {
