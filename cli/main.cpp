@@ -34,9 +34,9 @@ class Calculator {
   // sheet: the table of cells to lend the engine, or none.
   Calculator(const CliOptions& options, const NumberSettings& settings, const CellSheet* sheet)
       : options_(options), settings_(settings) {
-    controls_.selectedDisplayItem = options.DisplayItem;
-    controls_.digitsText = options.DigitsText;
-    controls_.swapCommas = options.SwapCommas;
+    controls_.SelectedDisplayItem = options.DisplayItem;
+    controls_.DigitsText = options.DigitsText;
+    controls_.SwapCommas = options.SwapCommas;
     engine_.AngleFactor = options.Radians ? 1.0L : DegToRad;
     if (sheet != nullptr) {
       engine_.CellGrid = &sheet->grid;
@@ -61,19 +61,19 @@ class Calculator {
       report.input = line.text;
       const EnterOutcome outcome =
           RunEnter(engine_, line.entry, controls_, fields_, settings_, nullptr);
-      report.error = Cp1252ToUtf8(outcome.fault ? engine_.ErrorText.view() : outcome.errorText);
-      if (engine_.CellGrid != nullptr && !outcome.fault) report.cellsMissing = outcome.cellsMissing;
-      if (outcome.fault) {
-        report.fault = outcome.fault;
+      report.error = Cp1252ToUtf8(outcome.Fault ? engine_.ErrorText.view() : outcome.ErrorText);
+      if (engine_.CellGrid != nullptr && !outcome.Fault) report.cellsMissing = outcome.CellsMissing;
+      if (outcome.Fault) {
+        report.fault = outcome.Fault;
         report.rest = Cp1252ToUtf8(line.entry);
-        report.text = FaultMessage(*outcome.fault);
+        report.text = FaultMessage(*outcome.Fault);
       } else {
-        report.status = outcome.status;
-        report.value = outcome.value;
-        report.rest = Cp1252ToUtf8(outcome.rest);
-        report.text = outcome.resultText;
+        report.status = outcome.Status;
+        report.value = outcome.Value;
+        report.rest = Cp1252ToUtf8(outcome.Rest);
+        report.text = outcome.ResultText;
       }
-      failed = outcome.colour != ResultColour::kBlack;
+      failed = outcome.Colour != ResultColour::kBlack;
     }
     out.Line(options_.Json ? JsonLine(report) : TerminalText(report.text), failed);
     return !failed;
@@ -104,7 +104,7 @@ bool LoadCells(const CliOptions& options, const NumberSettings& settings,
                std::optional<CellSheet>& sheet, std::string& error) {
   std::string bytes;
   if (!ReadCellFile(options.CellsFile, bytes, error)) return false;
-  sheet = ParseCellSheet(bytes, settings.decimalSeparator, settings.thousandsSeparator, error);
+  sheet = ParseCellSheet(bytes, settings.DecimalSeparator, settings.ThousandsSeparator, error);
   if (!sheet) {
     error = "the cells file " + options.CellsFile + ": " + error;
     return false;

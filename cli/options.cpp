@@ -256,14 +256,14 @@ std::variant<CliOptions, UsageError> ParseOptions(std::span<const std::string_vi
 
 std::variant<NumberSettings, UsageError> ApplyOverrides(NumberSettings settings,
                                                         const SettingsOverrides& overrides) {
-  if (overrides.DecimalSeparator) settings.decimalSeparator = *overrides.DecimalSeparator;
-  if (overrides.ThousandsSeparator) settings.thousandsSeparator = *overrides.ThousandsSeparator;
-  if (overrides.CurrencySymbol) settings.currencySymbol = *overrides.CurrencySymbol;
+  if (overrides.DecimalSeparator) settings.DecimalSeparator = *overrides.DecimalSeparator;
+  if (overrides.ThousandsSeparator) settings.ThousandsSeparator = *overrides.ThousandsSeparator;
+  if (overrides.CurrencySymbol) settings.CurrencySymbol = *overrides.CurrencySymbol;
   if (overrides.PositiveCurrencyOrder)
-    settings.positiveCurrencyOrder = *overrides.PositiveCurrencyOrder;
+    settings.PositiveCurrencyOrder = *overrides.PositiveCurrencyOrder;
   if (overrides.NegativeCurrencyOrder)
-    settings.negativeCurrencyOrder = *overrides.NegativeCurrencyOrder;
-  if (overrides.ThousandsSeparator && settings.thousandsSeparator == settings.decimalSeparator)
+    settings.NegativeCurrencyOrder = *overrides.NegativeCurrencyOrder;
+  if (overrides.ThousandsSeparator && settings.ThousandsSeparator == settings.DecimalSeparator)
     return UsageError{"the thousands separator must differ from the decimal separator"};
   // As with a locale's settings: the thousands separator yields to the decimal one.
   YieldThousandsSeparator(settings);

@@ -44,48 +44,48 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   Text255 expression(entryText.substr(0, kEntryReadLength));
   TrimText(expression);
   if (expression.empty()) return outcome;
-  outcome.evaluated = true;
-  outcome.trimmed.assign(expression.view());
+  outcome.Evaluated = true;
+  outcome.Trimmed.assign(expression.view());
 
   Text255 aux;
   EvalStatus status = 0;
   bool cellsReady = true;
   const std::int32_t emptyBefore = engine.EmptyCellCount;
   try {
-    outcome.value = engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
+    outcome.Value = engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
   } catch (const FloatingPointFault& fault) {
-    outcome.fault = fault.kind();
+    outcome.Fault = fault.kind();
     return outcome;
   }
-  outcome.status = status;
-  outcome.rest.assign(expression.view());
+  outcome.Status = status;
+  outcome.Rest.assign(expression.view());
 
   const bool cellsLent = engine.CellGrid != nullptr && status == 2;
-  if (cellsLent) outcome.cellsMissing = static_cast<int>(engine.EmptyCellCount - emptyBefore);
-  if (cellsLent && (outcome.cellsMissing != 0 || !cellsReady)) {
-    outcome.errorText = MissingCellsError(outcome.cellsMissing);
-    outcome.resultText = FailureText(outcome.errorText);
-    outcome.colour = ResultColour::kRed;
+  if (cellsLent) outcome.CellsMissing = static_cast<int>(engine.EmptyCellCount - emptyBefore);
+  if (cellsLent && (outcome.CellsMissing != 0 || !cellsReady)) {
+    outcome.ErrorText = MissingCellsError(outcome.CellsMissing);
+    outcome.ResultText = FailureText(outcome.ErrorText);
+    outcome.Colour = ResultColour::kRed;
     return outcome;
   }
   if (status != 1 && !cellsLent) {
-    outcome.errorText.assign(engine.ErrorText.view());
-    outcome.resultText = FailureText(outcome.errorText);
-    outcome.colour = ResultColour::kRed;
+    outcome.ErrorText.assign(engine.ErrorText.view());
+    outcome.ResultText = FailureText(outcome.ErrorText);
+    outcome.Colour = ResultColour::kRed;
     return outcome;
   }
-  const ResDigitsOutcome digits = ResDigits(controls.selectedDisplayItem, controls.digitsText, fields);
-  controls.digitsText = digits.digitsText;
-  if (digits.selectFirstItem) {
-    controls.selectedDisplayItem = 0;
-    outcome.selectFirstDisplayItem = true;
+  const ResDigitsOutcome digits = ResDigits(controls.SelectedDisplayItem, controls.DigitsText, fields);
+  controls.DigitsText = digits.DigitsText;
+  if (digits.SelectFirstItem) {
+    controls.SelectedDisplayItem = 0;
+    outcome.SelectFirstDisplayItem = true;
   }
-  std::string text = FormatValueText(outcome.value, fields.DisplayMode, fields.FormatPrecision,
+  std::string text = FormatValueText(outcome.Value, fields.DisplayMode, fields.FormatPrecision,
                                      fields.FormatDigits, settings);
-  if (controls.swapCommas) SwapCommasAndDots(text);
-  outcome.resultText = std::move(text);
-  outcome.colour = ResultColour::kBlack;
-  engine.LastResult = outcome.value;
-  if (history != nullptr) outcome.enteredHistory = AddToHistory(*history, outcome.trimmed);
+  if (controls.SwapCommas) SwapCommasAndDots(text);
+  outcome.ResultText = std::move(text);
+  outcome.Colour = ResultColour::kBlack;
+  engine.LastResult = outcome.Value;
+  if (history != nullptr) outcome.EnteredHistory = AddToHistory(*history, outcome.Trimmed);
   return outcome;
 }

@@ -14,26 +14,26 @@
 
 // The display controls as the window reads them after a successful evaluation.
 struct DisplayControls {
-  int selectedDisplayItem = 0;  // ResultDisplay's selected item, -1 for none
-  std::string digitsText = "18";  // ResultDigits' text; rewritten after each success
-  bool swapCommas = false;       // CheckBoxKomma1
+  int SelectedDisplayItem = 0;  // ResultDisplay's selected item, -1 for none
+  std::string DigitsText = "18";  // ResultDigits' text; rewritten after each success
+  bool SwapCommas = false;       // CheckBoxKomma1
 };
 
 enum class ResultColour { kUnchanged, kBlack, kRed };
 
 struct EnterOutcome {
-  bool evaluated = false;        // false for a text that was empty after trimming
-  std::string trimmed;           // the trimmed text (Windows-1252), kept for the history
-  EvalStatus status = 0;         // valid when evaluated and no fault
-  Ext80 value = 0;               // what Evaluate returned
-  std::string rest;              // ExprText after the call (Windows-1252)
-  std::string errorText;         // what follows "Err" on a failure (Windows-1252)
-  int cellsMissing = 0;          // with cells lent: lookups that found no cell or an empty one
-  std::optional<FloatingPointFault::Kind> fault;
-  std::string resultText;        // UTF-8: what the result line shows (unchanged on a fault)
-  ResultColour colour = ResultColour::kUnchanged;
-  bool selectFirstDisplayItem = false;
-  bool enteredHistory = false;   // the trimmed text went to the top of the history
+  bool Evaluated = false;        // false for a text that was empty after trimming
+  std::string Trimmed;           // the trimmed text (Windows-1252), kept for the history
+  EvalStatus Status = 0;         // valid when evaluated and no fault
+  Ext80 Value = 0;               // what Evaluate returned
+  std::string Rest;              // ExprText after the call (Windows-1252)
+  std::string ErrorText;         // what follows "Err" on a failure (Windows-1252)
+  int CellsMissing = 0;          // with cells lent: lookups that found no cell or an empty one
+  std::optional<FloatingPointFault::Kind> Fault;
+  std::string ResultText;        // UTF-8: what the result line shows (unchanged on a fault)
+  ResultColour Colour = ResultColour::kUnchanged;
+  bool SelectFirstDisplayItem = false;
+  bool EnteredHistory = false;   // the trimmed text went to the top of the history
 };
 
 // The error box's text for a floating-point fault (UTF-8).

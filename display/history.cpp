@@ -26,22 +26,22 @@ constexpr int kLinkHops = 40;
 // A descriptor closed when it goes out of scope.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd) : Fd(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (Fd >= 0) ::close(Fd);
   }
-  int get() const { return fd_; }
+  int Get() const { return Fd; }
   // Closes now, so that the result of close can be checked; false when it failed.
   bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = Fd;
+    Fd = -1;
     return ::close(fd) == 0;
   }
 
  private:
-  int fd_;
+  int Fd;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -105,14 +105,14 @@ int CreateTemporary(const std::string& path, mode_t mode, std::string& temporary
 // A failure is not reported, since the new history is in place either way.
 void SyncFolder(const std::string& folder) {
   Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.get() >= 0) (void)::fsync(handle.get());
+  if (handle.Get() >= 0) (void)::fsync(handle.Get());
 }
 
 // The reasons a file was not read, as the message names them.
 // clang-format off
 struct ReadingText {
-  LoadStatus  status;
-  const char* reason;
+  LoadStatus  Status;
+  const char* Reason;
 };
 constexpr ReadingText kReadingTexts[] = {
   {LoadStatus::kNoAccess,     "keine Leseberechtigung"},
@@ -152,7 +152,7 @@ void KeepWithinBounds(HistoryList& items) {
 
 const char* ReadingReason(LoadStatus status) {
   for (const ReadingText& text : kReadingTexts)
-    if (text.status == status) return text.reason;
+    if (text.Status == status) return text.Reason;
   return "Lesefehler";
 }
 
@@ -209,7 +209,7 @@ LoadedHistory LoadHistory(const std::string& path) {
   // O_NONBLOCK so that opening a FIFO with no writer returns at once; only a regular file is
   // then read.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
+  if (file.Get() < 0) {
     switch (errno) {
       case ENOENT:
       case ENOTDIR: return {{}, LoadStatus::kNoFile};
@@ -219,7 +219,7 @@ LoadedHistory LoadHistory(const std::string& path) {
     }
   }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return {{}, LoadStatus::kReadError};
+  if (::fstat(file.Get(), &info) != 0) return {{}, LoadStatus::kReadError};
   if (S_ISDIR(info.st_mode)) return {{}, LoadStatus::kFolder};
   if (!S_ISREG(info.st_mode)) return {{}, LoadStatus::kNotAFile};
   if (static_cast<std::uintmax_t>(info.st_size) > kHistoryByteLimit)
@@ -233,7 +233,7 @@ LoadedHistory LoadHistory(const std::string& path) {
       if (got > kHistoryByteLimit) break;
       bytes.resize(kHistoryByteLimit + 1);
     }
-    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+    const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {{}, LoadStatus::kReadError};
@@ -260,19 +260,19 @@ SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t
 
   std::string temporary;
   Descriptor file(CreateTemporary(target, mode, temporary));
-  if (file.get() < 0) return SaveResult::kCannotCreate;
+  if (file.Get() < 0) return SaveResult::kCannotCreate;
   if (replacing) {
     // The earlier owner where the system permits it (root, or a group the user is in); the
     // mode again afterwards, since the umask may have narrowed it and a change of owner may
     // clear bits. Failing here does not fail the save: the history is written either way.
-    if (::fchown(file.get(), earlier.st_uid, earlier.st_gid) != 0)
-      (void)::fchown(file.get(), static_cast<uid_t>(-1), earlier.st_gid);
-    (void)::fchmod(file.get(), mode);
+    if (::fchown(file.Get(), earlier.st_uid, earlier.st_gid) != 0)
+      (void)::fchown(file.Get(), static_cast<uid_t>(-1), earlier.st_gid);
+    (void)::fchmod(file.Get(), mode);
   }
 
   // fsync before rename: otherwise a crash soon after could leave the new name on a file whose
   // bytes never reached the disk.
-  if (!WriteAll(file.get(), SerializeHistory(items)) || ::fsync(file.get()) != 0 || !file.Close()) {
+  if (!WriteAll(file.Get(), SerializeHistory(items)) || ::fsync(file.Get()) != 0 || !file.Close()) {
     ::unlink(temporary.c_str());
     return SaveResult::kWriteFailed;
   }
@@ -286,26 +286,26 @@ SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t
 
 CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place) {
   if (added.empty()) return {SaveResult::kNothingToSave, LoadStatus::kLoaded};
-  LoadedHistory now = LoadHistory(place.file);
-  switch (now.status) {
+  LoadedHistory now = LoadHistory(place.File);
+  switch (now.Status) {
     case LoadStatus::kLoaded:
     case LoadStatus::kNoFile: break;
-    case LoadStatus::kFolder: return {SaveResult::kCannotCreate, now.status};
-    default: return {SaveResult::kNotRead, now.status};
+    case LoadStatus::kFolder: return {SaveResult::kCannotCreate, now.Status};
+    default: return {SaveResult::kNotRead, now.Status};
   }
-  for (const std::string& text : added) AddToHistory(now.items, text);
-  KeepWithinBounds(now.items);
-  if (place.file.empty() || (!place.folderToMake.empty() && !MakeStateFolder(place.folderToMake)))
-    return {SaveResult::kCannotCreate, now.status};
-  return {SaveHistory(now.items, place.file, place.newFileMode), now.status};
+  for (const std::string& text : added) AddToHistory(now.Items, text);
+  KeepWithinBounds(now.Items);
+  if (place.File.empty() || (!place.FolderToMake.empty() && !MakeStateFolder(place.FolderToMake)))
+    return {SaveResult::kCannotCreate, now.Status};
+  return {SaveHistory(now.Items, place.File, place.NewFileMode), now.Status};
 }
 
 std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path) {
   // Without a place the message still names the file that could not be made.
   const std::string shown = path.empty() ? std::string(kStateHistoryName) : path;
-  switch (outcome.result) {
+  switch (outcome.Result) {
     case SaveResult::kNotRead:
-      return "Datei " + shown + " kann nicht gelesen werden (" + ReadingReason(outcome.reading) +
+      return "Datei " + shown + " kann nicht gelesen werden (" + ReadingReason(outcome.Reading) +
              ") und bleibt unverändert.";
     case SaveResult::kCannotCreate: return "Datei " + shown + " kann nicht erstellt werden.";
     case SaveResult::kWriteFailed: return "Stream-Write-Fehler.";

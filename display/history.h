@@ -51,8 +51,8 @@ enum class LoadStatus {
 };
 
 struct LoadedHistory {
-  HistoryList items;  // empty unless kLoaded
-  LoadStatus status;
+  HistoryList Items;  // empty unless kLoaded
+  LoadStatus Status;
 };
 
 // Reads the file whole, within the bounds.
@@ -69,8 +69,8 @@ SaveResult SaveHistory(const HistoryList& items, const std::string& path,
 
 // What closing the window did with the history.
 struct CloseOutcome {
-  SaveResult result;
-  LoadStatus reading;  // for kNotRead: why the file could not be read
+  SaveResult Result;
+  LoadStatus Reading;  // for kNotRead: why the file could not be read
 };
 
 // Closing: reads the file again and applies this run's additions (oldest first, by the same

@@ -41,12 +41,12 @@ std::string HistoryFilePath(std::string_view executablePath) {
 }
 
 HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs) {
-  if (inputs.explicitFile != nullptr && inputs.explicitFile[0] != '\0')
-    return {inputs.explicitFile, {}, kPrivateFileMode};
-  if (inputs.uid != 0 && OwnWritableFolder(FolderOf(inputs.executablePath), inputs.uid))
-    return {HistoryFilePath(inputs.executablePath), {}, 0644};
-  if (!inputs.stateFolder) return {{}, {}, kPrivateFileMode};
-  return {*inputs.stateFolder + "/" + kStateHistoryName, *inputs.stateFolder, kPrivateFileMode};
+  if (inputs.ExplicitFile != nullptr && inputs.ExplicitFile[0] != '\0')
+    return {inputs.ExplicitFile, {}, kPrivateFileMode};
+  if (inputs.Uid != 0 && OwnWritableFolder(FolderOf(inputs.ExecutablePath), inputs.Uid))
+    return {HistoryFilePath(inputs.ExecutablePath), {}, 0644};
+  if (!inputs.StateFolder) return {{}, {}, kPrivateFileMode};
+  return {*inputs.StateFolder + "/" + kStateHistoryName, *inputs.StateFolder, kPrivateFileMode};
 }
 
 HistoryPlace ChooseHistoryPlace(std::string_view executablePath) {

@@ -15,10 +15,10 @@ inline constexpr const char* kHistoryFileVariable = "VELKARO2_HISTORY";
 inline constexpr const char* kStateHistoryName = "Velkaro2.SAV";
 
 struct HistoryPlace {
-  std::string file = {};          // the history file; empty when no place could be found
-  std::string folderToMake = {};  // the state folder, made (mode 0700) before the file is
+  std::string File = {};          // the history file; empty when no place could be found
+  std::string FolderToMake = {};  // the state folder, made (mode 0700) before the file is
                                   // first written; empty when the file's folder must exist
-  mode_t newFileMode = 0644;      // for a file written where none was (the umask applies)
+  mode_t NewFileMode = 0644;      // for a file written where none was (the umask applies)
 };
 
 // The executable's path with its extension (what follows the last "." after the last "/")
@@ -27,10 +27,10 @@ std::string HistoryFilePath(std::string_view executablePath);
 
 // What the choice depends on, so that it is testable without touching the environment.
 struct HistoryPlaceInputs {
-  std::string_view executablePath;
-  const char* explicitFile;                // VELKARO2_HISTORY's value; nullptr when unset
-  std::optional<std::string> stateFolder;  // StateFolderPath()
-  uid_t uid;                               // the user the program runs as
+  std::string_view ExecutablePath;
+  const char* ExplicitFile;                // VELKARO2_HISTORY's value; nullptr when unset
+  std::optional<std::string> StateFolder;  // StateFolderPath()
+  uid_t Uid;                               // the user the program runs as
 };
 
 // VELKARO2_HISTORY when it is set and not empty, used as it is. Otherwise beside the

@@ -104,11 +104,11 @@ int ByteField(locale_t locale, nl_item item) {
 }  // namespace
 
 int PositiveCurrencyOrder(const CurrencyLayout& layout) {
-  return LookUp(kPositiveOrder, layout.p_cs_precedes, layout.p_sep_by_space, layout.p_sign_posn);
+  return LookUp(kPositiveOrder, layout.PCsPrecedes, layout.PSepBySpace, layout.PSignPosn);
 }
 
 int NegativeCurrencyOrder(const CurrencyLayout& layout) {
-  return LookUp(kNegativeOrder, layout.n_cs_precedes, layout.n_sep_by_space, layout.n_sign_posn);
+  return LookUp(kNegativeOrder, layout.NCsPrecedes, layout.NSepBySpace, layout.NSignPosn);
 }
 
 const char* SeparatorProblem(std::string_view separator) {
@@ -137,23 +137,23 @@ const char* CurrencySymbolProblem(std::string_view symbol) {
 }
 
 void YieldThousandsSeparator(NumberSettings& settings) {
-  if (settings.thousandsSeparator == settings.decimalSeparator)
-    settings.thousandsSeparator.assign(1, settings.decimalSeparator == "," ? '.' : ',');
+  if (settings.ThousandsSeparator == settings.DecimalSeparator)
+    settings.ThousandsSeparator.assign(1, settings.DecimalSeparator == "," ? '.' : ',');
 }
 
 NumberSettings MakeNumberSettings(std::string_view decimalPoint, std::string_view thousandsSep,
                                   std::string_view currencySymbol, const CurrencyLayout& layout) {
   NumberSettings settings;
   const std::string_view decimal = FirstUtf8Character(decimalPoint);
-  settings.decimalSeparator = decimal.empty() ? "." : std::string(decimal);
+  settings.DecimalSeparator = decimal.empty() ? "." : std::string(decimal);
   const std::string_view thousands = FirstUtf8Character(thousandsSep);
-  settings.thousandsSeparator = thousands.empty() ? "," : std::string(thousands);
+  settings.ThousandsSeparator = thousands.empty() ? "," : std::string(thousands);
   // A locale without a thousands separator whose decimal separator is ",", or the odd locale
   // that gives both the same character.
   YieldThousandsSeparator(settings);
-  if (IsUtf8(currencySymbol)) settings.currencySymbol = std::string(currencySymbol);
-  settings.positiveCurrencyOrder = PositiveCurrencyOrder(layout);
-  settings.negativeCurrencyOrder = NegativeCurrencyOrder(layout);
+  if (IsUtf8(currencySymbol)) settings.CurrencySymbol = std::string(currencySymbol);
+  settings.PositiveCurrencyOrder = PositiveCurrencyOrder(layout);
+  settings.NegativeCurrencyOrder = NegativeCurrencyOrder(layout);
   return settings;
 }
 

@@ -8,19 +8,20 @@
 #include <string_view>
 
 struct NumberSettings {
-  std::string decimalSeparator = ".";    // one character, UTF-8
-  std::string thousandsSeparator = ",";  // one character, UTF-8; never equal to the decimal one
-  std::string currencySymbol;            // the whole symbol, UTF-8; may be empty
-  int positiveCurrencyOrder = 0;         // 0..3
-  int negativeCurrencyOrder = 0;         // 0..15
+  std::string DecimalSeparator = ".";    // one character, UTF-8
+  std::string ThousandsSeparator = ",";  // one character, UTF-8; never equal to the decimal one
+  std::string CurrencySymbol;            // the whole symbol, UTF-8; may be empty
+  int PositiveCurrencyOrder = 0;         // 0..3
+  int NegativeCurrencyOrder = 0;         // 0..15
 
   bool operator==(const NumberSettings&) const = default;
 };
 
-// What the C library tells of a locale's currency layout (struct lconv's fields).
+// What the C library tells of a locale's currency layout: struct lconv's p_cs_precedes,
+// p_sep_by_space, p_sign_posn and their n_ counterparts, field for field.
 struct CurrencyLayout {
-  int p_cs_precedes, p_sep_by_space, p_sign_posn;
-  int n_cs_precedes, n_sep_by_space, n_sign_posn;
+  int PCsPrecedes, PSepBySpace, PSignPosn;
+  int NCsPrecedes, NSepBySpace, NSignPosn;
 };
 
 // Windows-style orders for a C-library currency layout (documented fallbacks where the

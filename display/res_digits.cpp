@@ -23,8 +23,8 @@ int DigitValue(char c, int base) {
 }
 
 struct IntegerReading {
-  std::int64_t value;  // of the whole text, or of its valid beginning (0 when there is none)
-  bool valid;          // the whole text is one number
+  std::int64_t Value;  // of the whole text, or of its valid beginning (0 when there is none)
+  bool Valid;          // the whole text is one number
 };
 
 // Decimal digits after an optional "+" or "-", or "$" and hexadecimal digits; a sign before
@@ -55,7 +55,7 @@ IntegerReading ReadInteger(std::string_view text) {
 
 bool DigitsBoxAccepts(std::string_view digitsText) {
   const std::string_view text = TrimBlanks(digitsText);
-  return digitsText.size() <= kDigitsBoxLength && (text.empty() || ReadInteger(text).valid);
+  return digitsText.size() <= kDigitsBoxLength && (text.empty() || ReadInteger(text).Valid);
 }
 
 ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
@@ -67,8 +67,8 @@ ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
   bool valid = true;
   if (const std::string_view text = TrimBlanks(digitsText); !text.empty()) {
     const IntegerReading reading = ReadInteger(text);
-    n = reading.value;
-    valid = reading.valid;
+    n = reading.Value;
+    valid = reading.Valid;
   }
   n = std::clamp<std::int64_t>(n, 0, 18);
 
@@ -93,13 +93,13 @@ ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
         break;
       default:  // no item selected
         fields.DisplayMode = kLayoutGeneral;
-        outcome.selectFirstItem = true;
+        outcome.SelectFirstItem = true;
         fields.FormatPrecision = 14;
         fields.FormatDigits = 4;
         n = 14;
         break;
     }
   }
-  outcome.digitsText = std::to_string(n);
+  outcome.DigitsText = std::to_string(n);
   return outcome;
 }

@@ -15,8 +15,8 @@ struct FormatFields {
 };
 
 struct ResDigitsOutcome {
-  std::string digitsText;       // what the digits box shows afterwards
-  bool selectFirstItem = false;  // the display-mode selector is to select item 0
+  std::string DigitsText;       // what the digits box shows afterwards
+  bool SelectFirstItem = false;  // the display-mode selector is to select item 0
 };
 
 // The digits box holds two characters.

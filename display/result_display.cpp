@@ -58,18 +58,18 @@ void RoundToDigits(DecimalForm& form, int k) {
 // Writes the digit string from left to right; once it is used up, every further digit is 0.
 class DigitReader {
  public:
-  explicit DigitReader(const DecimalForm& form) : form_(form) {}
-  char Next() { return position_ < form_.count ? form_.digits[position_++] : '0'; }
-  bool AnyLeft() const { return position_ < form_.count; }
+  explicit DigitReader(const DecimalForm& form) : Form(form) {}
+  char Next() { return Position < Form.count ? Form.digits[Position++] : '0'; }
+  bool AnyLeft() const { return Position < Form.count; }
   std::string_view Rest() {
-    const std::string_view rest(form_.digits + position_, form_.count - position_);
-    position_ = form_.count;
+    const std::string_view rest(Form.digits + Position, Form.count - Position);
+    Position = Form.count;
     return rest;
   }
 
  private:
-  const DecimalForm& form_;
-  int position_ = 0;
+  const DecimalForm& Form;
+  int Position = 0;
 };
 
 void AppendMagnitude(std::string& out, int value, int minimumWidth) {
@@ -88,20 +88,20 @@ void WriteGeneral(std::string& out, const DecimalForm& form, int precision,
   if (form.negative) out += '-';
   if (e > precision || e < -3) {
     out += reader.Next();
-    if (reader.AnyLeft()) (out += settings.decimalSeparator) += reader.Rest();
+    if (reader.AnyLeft()) (out += settings.DecimalSeparator) += reader.Rest();
     out += 'E';
     if (e - 1 < 0) out += '-';
     AppendMagnitude(out, e - 1, 0);
   } else if (e <= 0) {
     out += '0';
     if (form.count > 0) {
-      out += settings.decimalSeparator;
+      out += settings.DecimalSeparator;
       out.append(-e, '0');
       out += reader.Rest();
     }
   } else {
     for (int i = 0; i < e; ++i) out += reader.Next();
-    if (reader.AnyLeft()) (out += settings.decimalSeparator) += reader.Rest();
+    if (reader.AnyLeft()) (out += settings.DecimalSeparator) += reader.Rest();
   }
 }
 
@@ -112,7 +112,7 @@ void WriteExponent(std::string& out, const DecimalForm& form, int precision, int
   DigitReader reader(form);
   if (form.negative) out += '-';
   out += reader.Next();
-  out += settings.decimalSeparator;
+  out += settings.DecimalSeparator;
   for (int i = 1; i < precision; ++i) out += reader.Next();
   const int power = form.count == 0 ? 0 : form.exponent - 1;
   out += 'E';
@@ -129,13 +129,13 @@ void WriteFixedUnsigned(std::string& out, const DecimalForm& form, int digits, b
     out += '0';
   } else {
     for (int i = 0; i < e; ++i) {
-      if (grouped && i > 0 && (e - i) % 3 == 0) out += settings.thousandsSeparator;
+      if (grouped && i > 0 && (e - i) % 3 == 0) out += settings.ThousandsSeparator;
       out += reader.Next();
     }
   }
   const int decimals = std::min(digits, kSignificantDigits);
   if (decimals > 0) {
-    out += settings.decimalSeparator;
+    out += settings.DecimalSeparator;
     int written = 0;
     if (e < 0) {
       written = std::min(-e, decimals);
@@ -150,11 +150,11 @@ void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
   std::string number;
   WriteFixedUnsigned(number, form, digits, true, settings);
   const std::string_view pattern =
-      form.negative ? kNegativeTemplates[std::clamp(settings.negativeCurrencyOrder, 0, 15)]
-                    : kPositiveTemplates[std::clamp(settings.positiveCurrencyOrder, 0, 3)];
+      form.negative ? kNegativeTemplates[std::clamp(settings.NegativeCurrencyOrder, 0, 15)]
+                    : kPositiveTemplates[std::clamp(settings.PositiveCurrencyOrder, 0, 3)];
   for (char c : pattern) {
     if (c == '$')
-      out += settings.currencySymbol;
+      out += settings.CurrencySymbol;
     else if (c == '*')
       out += number;
     else

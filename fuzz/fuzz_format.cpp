@@ -55,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int digits = in.Byte() % 31 - 5;
 
   NumberSettings settings;
-  settings.positiveCurrencyOrder = in.Byte() % 22 - 1;
-  settings.negativeCurrencyOrder = in.Byte() % 22 - 1;
-  settings.decimalSeparator.clear();
-  AppendUtf8(settings.decimalSeparator, CodePoint(in));
-  settings.thousandsSeparator.clear();
-  AppendUtf8(settings.thousandsSeparator, CodePoint(in));
+  settings.PositiveCurrencyOrder = in.Byte() % 22 - 1;
+  settings.NegativeCurrencyOrder = in.Byte() % 22 - 1;
+  settings.DecimalSeparator.clear();
+  AppendUtf8(settings.DecimalSeparator, CodePoint(in));
+  settings.ThousandsSeparator.clear();
+  AppendUtf8(settings.ThousandsSeparator, CodePoint(in));
   YieldThousandsSeparator(settings);
   const int symbolLength = in.Byte() % (kCurrencySymbolMaxCharacters + 2);
-  for (int k = 0; k < symbolLength; ++k) AppendUtf8(settings.currencySymbol, CodePoint(in));
+  for (int k = 0; k < symbolLength; ++k) AppendUtf8(settings.CurrencySymbol, CodePoint(in));
 
   const std::string text = FormatValueText(value, format, precision, digits, settings);
   const long characters = CountUtf8CodePoints(text);
@@ -72,22 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(FormatValueText(value, format, precision, digits, settings) == text,
           "the same value and settings give the same text");
 
-  const bool userSettings = SeparatorProblem(settings.decimalSeparator) == nullptr &&
-                            SeparatorProblem(settings.thousandsSeparator) == nullptr &&
-                            (settings.currencySymbol.empty() ||
-                             CurrencySymbolProblem(settings.currencySymbol) == nullptr);
+  const bool userSettings = SeparatorProblem(settings.DecimalSeparator) == nullptr &&
+                            SeparatorProblem(settings.ThousandsSeparator) == nullptr &&
+                            (settings.CurrencySymbol.empty() ||
+                             CurrencySymbolProblem(settings.CurrencySymbol) == nullptr);
   if (userSettings) {
     // In the plain text "." is only ever the decimal separator, "," the thousands separator
     // and "$" the symbol: no digit, sign, "E" or parenthesis is one of them.
     NumberSettings plain = settings;
-    plain.decimalSeparator = ".";
-    plain.thousandsSeparator = ",";
-    plain.currencySymbol = settings.currencySymbol.empty() ? "" : "$";
+    plain.DecimalSeparator = ".";
+    plain.ThousandsSeparator = ",";
+    plain.CurrencySymbol = settings.CurrencySymbol.empty() ? "" : "$";
     std::string expected;
     for (const char c : FormatValueText(value, format, precision, digits, plain)) {
-      if (c == '.') expected += settings.decimalSeparator;
-      else if (c == ',') expected += settings.thousandsSeparator;
-      else if (c == '$') expected += settings.currencySymbol;
+      if (c == '.') expected += settings.DecimalSeparator;
+      else if (c == ',') expected += settings.ThousandsSeparator;
+      else if (c == '$') expected += settings.CurrencySymbol;
       else expected += c;
     }
     Require(text == expected, "a user's separators and symbol cut nothing of the number");

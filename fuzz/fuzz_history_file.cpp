@@ -84,26 +84,26 @@ void CheckFileAroundBounds(ByteReader& in, const std::string& entry) {
                               : all.size() > kHistoryItemLimit ? LoadStatus::kTooManyItems
                                                                : LoadStatus::kLoaded;
   const LoadedHistory loaded = LoadHistory(path);
-  Require(loaded.status == expected, "a file is refused exactly when beyond a bound");
-  Require(loaded.status == LoadStatus::kLoaded ? loaded.items == all : loaded.items.empty(),
+  Require(loaded.Status == expected, "a file is refused exactly when beyond a bound");
+  Require(loaded.Status == LoadStatus::kLoaded ? loaded.Items == all : loaded.Items.empty(),
           "a file is read whole or not at all");
 
   const CloseOutcome outcome = SaveAdditions({entry}, {path});
-  if (loaded.status != LoadStatus::kLoaded) {
-    Require(outcome.result == SaveResult::kNotRead, "closing refuses a file it could not read");
+  if (loaded.Status != LoadStatus::kLoaded) {
+    Require(outcome.Result == SaveResult::kNotRead, "closing refuses a file it could not read");
     Require(ReadFile(path) == bytes, "a file that could not be read stays as it was");
     return;
   }
-  Require(outcome.result == SaveResult::kSaved, "closing saves a file it could read");
+  Require(outcome.Result == SaveResult::kSaved, "closing saves a file it could read");
   const LoadedHistory saved = LoadHistory(path);
-  Require(saved.status == LoadStatus::kLoaded, "closing writes only files it can read again");
-  HistoryList list = loaded.items;
+  Require(saved.Status == LoadStatus::kLoaded, "closing writes only files it can read again");
+  HistoryList list = loaded.Items;
   AddToHistory(list, entry);
-  Require(saved.items.size() <= list.size() &&
-              std::equal(saved.items.begin(), saved.items.end(), list.begin()),
+  Require(saved.Items.size() <= list.size() &&
+              std::equal(saved.Items.begin(), saved.Items.end(), list.begin()),
           "closing writes the list with the entry, losing at most its oldest items");
   if (SerializeHistory(list).size() <= kHistoryByteLimit)
-    Require(saved.items == list, "a list within the bounds is written whole");
+    Require(saved.Items == list, "a list within the bounds is written whole");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ void TForm1::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   ResultDisplay->setItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  history_ = LoadHistory(historyPlace_.file).items;
+  history_ = LoadHistory(historyPlace_.File).Items;
   ComboBox1->setEditText("Enter an expression");
   ShowHistory(HistoryChange::kWhole);
   Format = FormatFields{};
@@ -233,21 +233,21 @@ void TForm1::ExprKeypress() {
                            CheckBoxKomma1->isChecked()};
   const EnterOutcome outcome =
       RunEnter(ExprEngine, entry, controls, Format, settings_, &history_);
-  if (outcome.fault) {
-    QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.fault)));
+  if (outcome.Fault) {
+    QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
   }
-  if (!outcome.evaluated) return;
-  ResultValue = outcome.value;
-  Edit1->setText(QString::fromStdString(outcome.resultText));
+  if (!outcome.Evaluated) return;
+  ResultValue = outcome.Value;
+  Edit1->setText(QString::fromStdString(outcome.ResultText));
   Edit1->home(false);  // the sign and the leading digits matter most; the rest is a scroll away
-  SetTextColour(Edit1, outcome.colour == ResultColour::kBlack ? QColor(Qt::black)
+  SetTextColour(Edit1, outcome.Colour == ResultColour::kBlack ? QColor(Qt::black)
                                                                : QColor(Qt::red));
-  if (outcome.colour != ResultColour::kBlack) return;
-  ResultDigits->setText(QString::fromStdString(controls.digitsText));
-  if (outcome.selectFirstDisplayItem) ResultDisplay->setItemIndex(0);
-  if (outcome.enteredHistory) added_.push_back(outcome.trimmed);
-  ShowHistory(outcome.enteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
+  if (outcome.Colour != ResultColour::kBlack) return;
+  ResultDigits->setText(QString::fromStdString(controls.DigitsText));
+  if (outcome.SelectFirstDisplayItem) ResultDisplay->setItemIndex(0);
+  if (outcome.EnteredHistory) added_.push_back(outcome.Trimmed);
+  ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
 }
 
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
@@ -258,7 +258,7 @@ void TForm1::RadioGroup1Click() {
 
 bool TForm1::FormCloseQuery() {
   const std::string message =
-      SaveErrorMessage(SaveAdditions(added_, historyPlace_), historyPlace_.file);
+      SaveErrorMessage(SaveAdditions(added_, historyPlace_), historyPlace_.File);
   if (message.empty()) {
     added_.clear();  // they are in the file now: a second close must not apply them again
     return true;

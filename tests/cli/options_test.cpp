@@ -43,8 +43,8 @@ std::ostream& operator<<(std::ostream& os, const UsageError& e) {
 }
 
 std::ostream& operator<<(std::ostream& os, const NumberSettings& s) {
-  return os << "{" << s.decimalSeparator << " " << s.thousandsSeparator << " " << s.currencySymbol
-            << " " << s.positiveCurrencyOrder << " " << s.negativeCurrencyOrder << "}";
+  return os << "{" << s.DecimalSeparator << " " << s.ThousandsSeparator << " " << s.CurrencySymbol
+            << " " << s.PositiveCurrencyOrder << " " << s.NegativeCurrencyOrder << "}";
 }
 
 namespace {

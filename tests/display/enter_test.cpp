@@ -9,11 +9,11 @@
 namespace {
 
 struct CellEnterCase {
-  const char* name;
-  const char* expression;
-  const char* shown;
-  ResultColour colour;
-  int cellsMissing;
+  const char* Name;
+  const char* Expression;
+  const char* Shown;
+  ResultColour Colour;
+  int CellsMissing;
 };
 
 // A1 1.5, A2 text, A3 not ready, B1 missing, B2 4.
@@ -32,37 +32,37 @@ constexpr CellEnterCase kCellEnterCases[] = {
 class EnterWithCells : public testing::TestWithParam<CellEnterCase> {
  protected:
   EnterWithCells() {
-    a1_.Value = 1.5L;
-    a2_.Kind = 0;
-    a3_.Kind = 2;
-    a3_.Ready = 0;
-    b2_.Value = 4;
-    grid_[CellSlot('A', 1)] = &a1_;
-    grid_[CellSlot('A', 2)] = &a2_;
-    grid_[CellSlot('A', 3)] = &a3_;
-    grid_[CellSlot('B', 2)] = &b2_;
-    engine_.CellGrid = &grid_;
-    engine_.CurrentColumn = 'A';
-    engine_.CurrentRow = 1;
-    engine_.EmptyCellCount = 7;  // counts of earlier lines do not leak into this one
-    engine_.LastResult = 77;
+    A1.Value = 1.5L;
+    A2.Kind = 0;
+    A3.Kind = 2;
+    A3.Ready = 0;
+    B2.Value = 4;
+    Grid[CellSlot('A', 1)] = &A1;
+    Grid[CellSlot('A', 2)] = &A2;
+    Grid[CellSlot('A', 3)] = &A3;
+    Grid[CellSlot('B', 2)] = &B2;
+    ExprEngine.CellGrid = &Grid;
+    ExprEngine.CurrentColumn = 'A';
+    ExprEngine.CurrentRow = 1;
+    ExprEngine.EmptyCellCount = 7;  // counts of earlier lines do not leak into this one
+    ExprEngine.LastResult = 77;
   }
-  CellRecord a1_, a2_, a3_, b2_;
-  CellTable grid_{};
-  Engine engine_;
-  DisplayControls controls_;
-  FormatFields fields_;
-  NumberSettings settings_;
+  CellRecord A1, A2, A3, B2;
+  CellTable Grid{};
+  Engine ExprEngine;
+  DisplayControls Controls;
+  FormatFields Fields;
+  NumberSettings Settings;
 };
 
 TEST_P(EnterWithCells, ShowsTheValueOnlyWhenEveryCellWasThere) {
   const CellEnterCase& c = GetParam();
-  const EnterOutcome outcome = RunEnter(engine_, c.expression, controls_, fields_, settings_, nullptr);
-  EXPECT_EQ(outcome.resultText, c.shown);
-  EXPECT_EQ(outcome.colour, c.colour);
-  EXPECT_EQ(outcome.cellsMissing, c.cellsMissing);
+  const EnterOutcome outcome = RunEnter(ExprEngine, c.Expression, Controls, Fields, Settings, nullptr);
+  EXPECT_EQ(outcome.ResultText, c.Shown);
+  EXPECT_EQ(outcome.Colour, c.Colour);
+  EXPECT_EQ(outcome.CellsMissing, c.CellsMissing);
   // Only a shown value becomes the last result.
-  EXPECT_EQ(engine_.LastResult, c.colour == ResultColour::kBlack ? outcome.value : 77);
+  EXPECT_EQ(ExprEngine.LastResult, c.Colour == ResultColour::kBlack ? outcome.Value : 77);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnterWithCells, testing::ValuesIn(kCellEnterCases),
@@ -73,9 +73,9 @@ TEST(EnterWithoutCells, ACellReferenceIsAFailure) {
   DisplayControls controls;
   FormatFields fields;
   const EnterOutcome outcome = RunEnter(engine, "A1+1", controls, fields, NumberSettings{}, nullptr);
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.resultText, "=== Error ===");
-  EXPECT_EQ(outcome.colour, ResultColour::kRed);
+  EXPECT_EQ(outcome.Status, 2);
+  EXPECT_EQ(outcome.ResultText, "=== Error ===");
+  EXPECT_EQ(outcome.Colour, ResultColour::kRed);
 }
 
 }  // namespace

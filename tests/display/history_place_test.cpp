@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 // The file name beside the executable.
 
 struct PathCase {
-  const char* name;
-  const char* executable;
-  const char* history;
+  const char* Name;
+  const char* Executable;
+  const char* History;
 };
 
 // clang-format off
@@ -46,7 +46,7 @@ const PathCase kPathCases[] = {
 class HistoryPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(HistoryPath, ReplacesOrAppendsExtension) {
-  EXPECT_EQ(HistoryFilePath(GetParam().executable), GetParam().history);
+  EXPECT_EQ(HistoryFilePath(GetParam().Executable), GetParam().History);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, HistoryPath, testing::ValuesIn(kPathCases), CaseName<PathCase>);
@@ -58,16 +58,16 @@ class PlaceFolder : public testing::Test {
   void SetUp() override {
     std::string pattern = std::string(kUnprivilegedBase) + "velkaro-place-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(::chown(folder_.c_str(), CheckUser(), CheckGroup()), 0);
+    TestFolder = pattern;
+    ASSERT_EQ(::chown(TestFolder.c_str(), CheckUser(), CheckGroup()), 0);
   }
   void TearDown() override {
-    if (folder_.empty()) return;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
+    if (TestFolder.empty()) return;
+    fs::permissions(TestFolder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(TestFolder);
   }
 
-  std::string folder_;
+  std::string TestFolder;
 };
 
 // The choice of the place.
@@ -77,13 +77,13 @@ enum class Runner { kOwner, kOther, kRoot, kNobody };
 enum class Expect { kBeside, kState, kExplicit, kNowhere };
 
 struct PlaceCase {
-  const char* name;
-  Folder folder;
-  mode_t mode;  // the test folder's mode
-  Runner runner;
-  const char* explicitFile;  // VELKARO2_HISTORY; nullptr: unset
-  bool stateKnown;
-  Expect expect;
+  const char* Name;
+  Folder Where;
+  mode_t Mode;  // the test folder's mode
+  Runner RunAs;
+  const char* ExplicitFile;  // VELKARO2_HISTORY; nullptr: unset
+  bool StateKnown;
+  Expect Expected;
 };
 
 // clang-format off
@@ -108,44 +108,44 @@ class ChoosePlace : public PlaceFolder, public testing::WithParamInterface<Place
 
 TEST_P(ChoosePlace, FileFolderAndMode) {
   const PlaceCase& c = GetParam();
-  std::string folder = folder_;
-  if (c.folder == Folder::kSystem) {
+  std::string folder = TestFolder;
+  if (c.Where == Folder::kSystem) {
     folder = "/usr/bin";
     struct stat info {};
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     ASSERT_EQ(info.st_uid, 0u) << "the system's folder belongs to root";
-  } else if (c.folder == Folder::kMissing) {
-    folder = folder_ + "/missing";
+  } else if (c.Where == Folder::kMissing) {
+    folder = TestFolder + "/missing";
   } else {
-    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.Mode), 0);
   }
   const uid_t uids[] = {CheckUser(), CheckUser() + 1, 0, kUnprivilegedId};
-  const uid_t uid = uids[static_cast<int>(c.runner)];
+  const uid_t uid = uids[static_cast<int>(c.RunAs)];
   const std::string executable = folder + "/Velkaro2";
   const std::string state = "/home/ann/.local/state/velkaro2";
 
   const HistoryPlace place = ChooseHistoryPlace(
-      {executable, c.explicitFile, c.stateKnown ? std::optional(state) : std::nullopt, uid});
+      {executable, c.ExplicitFile, c.StateKnown ? std::optional(state) : std::nullopt, uid});
 
-  switch (c.expect) {
+  switch (c.Expected) {
     case Expect::kBeside:
-      EXPECT_EQ(place.file, executable + ".SAV");
-      EXPECT_EQ(place.folderToMake, "");
-      EXPECT_EQ(place.newFileMode, 0644u);
+      EXPECT_EQ(place.File, executable + ".SAV");
+      EXPECT_EQ(place.FolderToMake, "");
+      EXPECT_EQ(place.NewFileMode, 0644u);
       break;
     case Expect::kState:
-      EXPECT_EQ(place.file, state + "/Velkaro2.SAV");
-      EXPECT_EQ(place.folderToMake, state);
-      EXPECT_EQ(place.newFileMode, 0600u);
+      EXPECT_EQ(place.File, state + "/Velkaro2.SAV");
+      EXPECT_EQ(place.FolderToMake, state);
+      EXPECT_EQ(place.NewFileMode, 0600u);
       break;
     case Expect::kExplicit:
-      EXPECT_EQ(place.file, c.explicitFile);
-      EXPECT_EQ(place.folderToMake, "");
-      EXPECT_EQ(place.newFileMode, 0600u);
+      EXPECT_EQ(place.File, c.ExplicitFile);
+      EXPECT_EQ(place.FolderToMake, "");
+      EXPECT_EQ(place.NewFileMode, 0600u);
       break;
     case Expect::kNowhere:
-      EXPECT_EQ(place.file, "");
-      EXPECT_EQ(place.folderToMake, "");
+      EXPECT_EQ(place.File, "");
+      EXPECT_EQ(place.FolderToMake, "");
       break;
   }
 }
@@ -161,22 +161,22 @@ std::string ReadBytes(const std::string& path) {
 // parent /tmp belongs to root), run by a user without privileges with a home of the user's
 // own: the history goes to the state folder, made private, and nothing beside the program.
 TEST_F(PlaceFolder, InstalledProgramKeepsHistoryInStateFolder) {
-  const std::string executable = folder_ + "-Velkaro2";
+  const std::string executable = TestFolder + "-Velkaro2";
   const std::string beside = executable + ".SAV";
   struct stat parent {};
-  ASSERT_EQ(::stat(fs::path(folder_).parent_path().c_str(), &parent), 0);
+  ASSERT_EQ(::stat(fs::path(TestFolder).parent_path().c_str(), &parent), 0);
   ASSERT_NE(parent.st_uid, CheckUser()) << "the temporary folder's parent must not be the user's";
-  const std::string home = folder_ + "/home";
+  const std::string home = TestFolder + "/home";
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
   ASSERT_EQ(::chown(home.c_str(), CheckUser(), CheckGroup()), 0);
-  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(TestFolder.c_str(), 0755), 0);
   const std::string state = home + "/.local/state/velkaro2";
 
-  EXPECT_EQ(RunUnprivileged(folder_, [&]() -> std::string {
+  EXPECT_EQ(RunUnprivileged(TestFolder, [&]() -> std::string {
               const HistoryPlace place = ChooseHistoryPlace(
                   {executable, nullptr, StateFolderPath(nullptr, home.c_str()), ::geteuid()});
-              if (place.file != state + "/Velkaro2.SAV") return "placed at " + place.file;
-              if (SaveAdditions({"6*7"}, place).result != SaveResult::kSaved) return "not saved";
+              if (place.File != state + "/Velkaro2.SAV") return "placed at " + place.File;
+              if (SaveAdditions({"6*7"}, place).Result != SaveResult::kSaved) return "not saved";
               return {};
             }),
             "");

@@ -28,15 +28,15 @@ namespace fs = std::filesystem;
 class HistoryFiles : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = base_ + "velkaro-history-XXXXXX";
+    std::string pattern = BaseFolder + "velkaro-history-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/Velkaro2.SAV";
+    TestFolder = pattern;
+    FilePath = TestFolder + "/Velkaro2.SAV";
   }
   void TearDown() override {
-    if (folder_.empty()) return;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
+    if (TestFolder.empty()) return;
+    fs::permissions(TestFolder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(TestFolder);
   }
 
   static void WriteBytes(const std::string& path, std::string_view bytes) {
@@ -51,15 +51,15 @@ class HistoryFiles : public testing::Test {
   // The names in the folder, to show that no temporary file stays behind.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_))
+    for (const auto& entry : fs::directory_iterator(TestFolder))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  std::string base_ = testing::TempDir();  // where the folder is made
-  std::string folder_;
-  std::string path_;
+  std::string BaseFolder = testing::TempDir();  // where the folder is made
+  std::string TestFolder;
+  std::string FilePath;
 };
 
 HistoryList Numbered(int count) {
@@ -71,12 +71,12 @@ HistoryList Numbered(int count) {
 // Reading a file's bytes.
 
 struct LoadCase {
-  const char* name;
-  std::string_view bytes;
-  HistoryList items;
+  const char* Name;
+  std::string_view Bytes;
+  HistoryList Items;
 };
 
-std::ostream& operator<<(std::ostream& os, const LoadCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LoadCase& c) { return os << c.Name; }
 
 const std::string kLongLine(300, 'x');
 
@@ -104,25 +104,25 @@ const LoadCase kLoadCases[] = {
 class LoadBytes : public HistoryFiles, public testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadBytes, ItemsInFileOrder) {
-  WriteBytes(path_, GetParam().bytes);
-  const LoadedHistory loaded = LoadHistory(path_);
-  EXPECT_EQ(loaded.status, LoadStatus::kLoaded);
-  EXPECT_EQ(loaded.items, GetParam().items);
+  WriteBytes(FilePath, GetParam().Bytes);
+  const LoadedHistory loaded = LoadHistory(FilePath);
+  EXPECT_EQ(loaded.Status, LoadStatus::kLoaded);
+  EXPECT_EQ(loaded.Items, GetParam().Items);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, LoadBytes, testing::ValuesIn(kLoadCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(HistoryFiles, LongLineIsKeptWhole) {
-  WriteBytes(path_, kLongLine + "\r\n1\r\n");
-  EXPECT_EQ(LoadHistory(path_).items, (HistoryList{kLongLine, "1"}));
+  WriteBytes(FilePath, kLongLine + "\r\n1\r\n");
+  EXPECT_EQ(LoadHistory(FilePath).Items, (HistoryList{kLongLine, "1"}));
 }
 
 TEST_F(HistoryFiles, FortyLinesLoadWholeAndStayForty) {
   std::string bytes;
   for (const std::string& item : Numbered(40)) bytes += item + "\r\n";
-  WriteBytes(path_, bytes);
-  HistoryList items = LoadHistory(path_).items;
+  WriteBytes(FilePath, bytes);
+  HistoryList items = LoadHistory(FilePath).Items;
   ASSERT_EQ(items, Numbered(40));
 
   AddToHistory(items, "new");
@@ -153,13 +153,13 @@ std::string Repeated(std::string_view piece, std::size_t times) {
 }
 
 struct BoundCase {
-  const char* name;
-  std::string bytes;
-  LoadStatus status;
-  std::size_t items;  // when loaded
+  const char* Name;
+  std::string Bytes;
+  LoadStatus Status;
+  std::size_t Items;  // when loaded
 };
 
-std::ostream& operator<<(std::ostream& os, const BoundCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const BoundCase& c) { return os << c.Name; }
 
 // clang-format off
 const BoundCase kBoundCases[] = {
@@ -178,33 +178,33 @@ const BoundCase kBoundCases[] = {
 class LoadBounds : public HistoryFiles, public testing::WithParamInterface<BoundCase> {};
 
 TEST_P(LoadBounds, WholeOrNothing) {
-  WriteBytes(path_, GetParam().bytes);
-  const LoadedHistory loaded = LoadHistory(path_);
-  EXPECT_EQ(loaded.status, GetParam().status);
-  EXPECT_EQ(loaded.items.size(), GetParam().items);
+  WriteBytes(FilePath, GetParam().Bytes);
+  const LoadedHistory loaded = LoadHistory(FilePath);
+  EXPECT_EQ(loaded.Status, GetParam().Status);
+  EXPECT_EQ(loaded.Items.size(), GetParam().Items);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, LoadBounds, testing::ValuesIn(kBoundCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 // A 1 TiB file (sparse: only its first bytes are data) is refused by its size, without reading.
 TEST_F(HistoryFiles, HugeFileIsTooLarge) {
-  WriteBytes(path_, "1+2\r\n");
-  if (::truncate(path_.c_str(), off_t{1} << 40) != 0)
+  WriteBytes(FilePath, "1+2\r\n");
+  if (::truncate(FilePath.c_str(), off_t{1} << 40) != 0)
     GTEST_SKIP() << "no sparse file of 1 TiB here";
-  const LoadedHistory loaded = LoadHistory(path_);
-  EXPECT_EQ(loaded.status, LoadStatus::kTooLarge);
-  EXPECT_EQ(loaded.items, HistoryList{});
+  const LoadedHistory loaded = LoadHistory(FilePath);
+  EXPECT_EQ(loaded.Status, LoadStatus::kTooLarge);
+  EXPECT_EQ(loaded.Items, HistoryList{});
 }
 
 // What is at the path when it is not a history file.
 struct ThingCase {
-  const char* name;
+  const char* Name;
   std::string (*make)(const std::string& folder);  // makes the thing, gives the path to load
-  LoadStatus status;
+  LoadStatus Status;
 };
 
-std::ostream& operator<<(std::ostream& os, const ThingCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ThingCase& c) { return os << c.Name; }
 
 // clang-format off
 const ThingCase kThingCases[] = {
@@ -229,38 +229,38 @@ const ThingCase kThingCases[] = {
 class LoadThing : public HistoryFiles, public testing::WithParamInterface<ThingCase> {};
 
 TEST_P(LoadThing, StatusAndEmptyList) {
-  const LoadedHistory loaded = LoadHistory(GetParam().make(folder_));
-  EXPECT_EQ(loaded.status, GetParam().status);
-  EXPECT_EQ(loaded.items, HistoryList{});
+  const LoadedHistory loaded = LoadHistory(GetParam().make(TestFolder));
+  EXPECT_EQ(loaded.Status, GetParam().Status);
+  EXPECT_EQ(loaded.Items, HistoryList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(History, LoadThing, testing::ValuesIn(kThingCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 // Permissions, checked as a user without privileges (see unprivileged.h). The fixture's folder
 // is handed to that user, as a user's own folder would be.
 class PermissionFiles : public HistoryFiles {
  protected:
   void SetUp() override {
-    base_ = kUnprivilegedBase;
+    BaseFolder = kUnprivilegedBase;
     HistoryFiles::SetUp();
-    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(folder_.c_str(), CheckUser(), CheckGroup()), 0);
+    ASSERT_EQ(::chmod(TestFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(TestFolder.c_str(), CheckUser(), CheckGroup()), 0);
   }
   // A file the check's user cannot read: another user's private file under root, the user's
   // own file of mode 000 otherwise (only root reads through that).
   void WriteUnreadable(std::string_view bytes) {
-    WriteBytes(path_, bytes);
-    ASSERT_EQ(::chmod(path_.c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
+    WriteBytes(FilePath, bytes);
+    ASSERT_EQ(::chmod(FilePath.c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
   }
 };
 
 TEST_F(PermissionFiles, UnreadableFileGivesEmptyList) {
   WriteUnreadable("1+2\r\n");
-  EXPECT_EQ(RunUnprivileged(folder_, [&]() -> std::string {
-              const LoadedHistory loaded = LoadHistory(path_);
-              if (loaded.status != LoadStatus::kNoAccess) return "not refused for access";
-              if (!loaded.items.empty()) return "items from an unreadable file";
+  EXPECT_EQ(RunUnprivileged(TestFolder, [&]() -> std::string {
+              const LoadedHistory loaded = LoadHistory(FilePath);
+              if (loaded.Status != LoadStatus::kNoAccess) return "not refused for access";
+              if (!loaded.Items.empty()) return "items from an unreadable file";
               return {};
             }),
             "");
@@ -269,13 +269,13 @@ TEST_F(PermissionFiles, UnreadableFileGivesEmptyList) {
 // Adding an entry.
 
 struct AddCase {
-  const char* name;
-  HistoryList before;
-  std::string text;
-  HistoryList after;
+  const char* Name;
+  HistoryList Before;
+  std::string Text;
+  HistoryList After;
 };
 
-std::ostream& operator<<(std::ostream& os, const AddCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const AddCase& c) { return os << c.Name; }
 
 // clang-format off
 const AddCase kAddCases[] = {
@@ -300,22 +300,22 @@ const AddCase kAddCases[] = {
 class Add : public testing::TestWithParam<AddCase> {};
 
 TEST_P(Add, ListAfterwards) {
-  HistoryList items = GetParam().before;
-  AddToHistory(items, GetParam().text);
-  EXPECT_EQ(items, GetParam().after);
+  HistoryList items = GetParam().Before;
+  AddToHistory(items, GetParam().Text);
+  EXPECT_EQ(items, GetParam().After);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Add, testing::ValuesIn(kAddCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 // At 35 items nothing goes; from 36 on, the one item pushed to position 37 goes.
 struct LimitCase {
-  const char* name;
-  int before;
-  int removed;  // the item "e<removed>" that goes, 0 for none
+  const char* Name;
+  int Before;
+  int Removed;  // the item "e<removed>" that goes, 0 for none
 };
 
-std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.Name; }
 
 // clang-format off
 const LimitCase kLimitCases[] = {
@@ -329,19 +329,19 @@ const LimitCase kLimitCases[] = {
 class AddAtLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(AddAtLimit, RemovesOnlyPosition37) {
-  HistoryList items = Numbered(GetParam().before);
+  HistoryList items = Numbered(GetParam().Before);
   AddToHistory(items, "new");
-  HistoryList expected = Numbered(GetParam().before);
+  HistoryList expected = Numbered(GetParam().Before);
   expected.insert(expected.begin(), "new");
-  if (GetParam().removed != 0) {
-    ASSERT_EQ(expected[36], "e" + std::to_string(GetParam().removed));
+  if (GetParam().Removed != 0) {
+    ASSERT_EQ(expected[36], "e" + std::to_string(GetParam().Removed));
     expected.erase(expected.begin() + 36);
   }
   EXPECT_EQ(items, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, AddAtLimit, testing::ValuesIn(kLimitCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST(History, ThirtySevenEntriesKeepTheLatest36) {
   HistoryList items;
@@ -355,89 +355,89 @@ TEST(History, ThirtySevenEntriesKeepTheLatest36) {
 
 TEST_F(HistoryFiles, SaveWritesCrLfAndLoadsBack) {
   const HistoryList items = {"1+2", "", "f\xFCr", " 1+2 ;sum ", kLongLine};
-  EXPECT_EQ(SaveHistory(items, path_), SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(path_), "1+2\r\n\r\nf\xFCr\r\n 1+2 ;sum \r\n" + kLongLine + "\r\n");
-  EXPECT_EQ(LoadHistory(path_).items, items);
+  EXPECT_EQ(SaveHistory(items, FilePath), SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\n\r\nf\xFCr\r\n 1+2 ;sum \r\n" + kLongLine + "\r\n");
+  EXPECT_EQ(LoadHistory(FilePath).Items, items);
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 TEST_F(HistoryFiles, SaveReplacesEarlierFile) {
-  WriteBytes(path_, "old1\nold2\nold3\n");
-  EXPECT_EQ(SaveHistory({"new"}, path_), SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(path_), "new\r\n");
+  WriteBytes(FilePath, "old1\nold2\nold3\n");
+  EXPECT_EQ(SaveHistory({"new"}, FilePath), SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "new\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 TEST_F(HistoryFiles, EmptyListLeavesFileUntouched) {
-  WriteBytes(path_, "old\n");
-  EXPECT_EQ(SaveHistory({}, path_), SaveResult::kNothingToSave);
-  EXPECT_EQ(ReadBytes(path_), "old\n");
+  WriteBytes(FilePath, "old\n");
+  EXPECT_EQ(SaveHistory({}, FilePath), SaveResult::kNothingToSave);
+  EXPECT_EQ(ReadBytes(FilePath), "old\n");
 
-  const std::string missing = folder_ + "/Other.SAV";
+  const std::string missing = TestFolder + "/Other.SAV";
   EXPECT_EQ(SaveHistory({}, missing), SaveResult::kNothingToSave);
   EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(HistoryFiles, MissingFolderCannotCreate) {
-  const std::string path = folder_ + "/missing/Velkaro2.SAV";
+  const std::string path = TestFolder + "/missing/Velkaro2.SAV";
   EXPECT_EQ(SaveHistory({"1+2"}, path), SaveResult::kCannotCreate);
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
 TEST_F(PermissionFiles, ReadOnlyFolderCannotCreateAndKeepsEarlierFile) {
-  WriteBytes(path_, "old\r\n");
-  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
-  EXPECT_EQ(RunUnprivileged(folder_, [&]() -> std::string {
-              if (SaveHistory({"new"}, path_) != SaveResult::kCannotCreate)
+  WriteBytes(FilePath, "old\r\n");
+  ASSERT_EQ(::chmod(TestFolder.c_str(), 0555), 0);
+  EXPECT_EQ(RunUnprivileged(TestFolder, [&]() -> std::string {
+              if (SaveHistory({"new"}, FilePath) != SaveResult::kCannotCreate)
                 return "the save did not fail to create";
-              if (SaveAdditions({"new"}, {path_}).result != SaveResult::kCannotCreate)
+              if (SaveAdditions({"new"}, {FilePath}).Result != SaveResult::kCannotCreate)
                 return "closing did not fail to create";
               return {};
             }),
             "");
-  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+  EXPECT_EQ(ReadBytes(FilePath), "old\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 // A folder in the way cannot be replaced by a file: nothing is written at all.
 TEST_F(HistoryFiles, FolderAtTargetCannotCreateAndStays) {
-  ASSERT_TRUE(fs::create_directory(path_));
-  WriteBytes(path_ + "/inside", "kept");
-  EXPECT_EQ(SaveHistory({"1+2"}, path_), SaveResult::kCannotCreate);
-  EXPECT_TRUE(fs::is_directory(path_));
-  EXPECT_EQ(ReadBytes(path_ + "/inside"), "kept");
+  ASSERT_TRUE(fs::create_directory(FilePath));
+  WriteBytes(FilePath + "/inside", "kept");
+  EXPECT_EQ(SaveHistory({"1+2"}, FilePath), SaveResult::kCannotCreate);
+  EXPECT_TRUE(fs::is_directory(FilePath));
+  EXPECT_EQ(ReadBytes(FilePath + "/inside"), "kept");
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 // A file-size limit makes the write itself fail part-way, as a full disk would.
 TEST_F(HistoryFiles, WriteFailureKeepsEarlierFile) {
-  WriteBytes(path_, "old\r\n");
+  WriteBytes(FilePath, "old\r\n");
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit small = saved;
   small.rlim_cur = 8;
   const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const SaveResult result = SaveHistory({"1+2", "3*4", "5-6", "7/8"}, path_);
+  const SaveResult result = SaveHistory({"1+2", "3*4", "5-6", "7/8"}, FilePath);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(result, SaveResult::kWriteFailed);
-  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+  EXPECT_EQ(ReadBytes(FilePath), "old\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 // The saved file keeps the earlier file's mode whatever the umask; a new one gets the mode the
 // place asks for, less the umask.
 struct ModeCase {
-  const char* name;
-  int earlierMode;  // -1: no earlier file
-  mode_t newFileMode;
-  mode_t mask;
-  int savedMode;
+  const char* Name;
+  int EarlierMode;  // -1: no earlier file
+  mode_t NewFileMode;
+  mode_t Mask;
+  int SavedMode;
 };
 
-std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.Name; }
 
 // clang-format off
 const ModeCase kModeCases[] = {
@@ -456,26 +456,26 @@ class SaveMode : public HistoryFiles, public testing::WithParamInterface<ModeCas
 
 TEST_P(SaveMode, ModeOfSavedFile) {
   const ModeCase& c = GetParam();
-  if (c.earlierMode >= 0) {
-    WriteBytes(path_, "old\r\n");
-    ASSERT_EQ(::chmod(path_.c_str(), static_cast<mode_t>(c.earlierMode)), 0);
+  if (c.EarlierMode >= 0) {
+    WriteBytes(FilePath, "old\r\n");
+    ASSERT_EQ(::chmod(FilePath.c_str(), static_cast<mode_t>(c.EarlierMode)), 0);
   }
-  const mode_t previousUmask = ::umask(c.mask);
-  const SaveResult result = SaveHistory({"1+2"}, path_, c.newFileMode);
+  const mode_t previousUmask = ::umask(c.Mask);
+  const SaveResult result = SaveHistory({"1+2"}, FilePath, c.NewFileMode);
   ::umask(previousUmask);
   ASSERT_EQ(result, SaveResult::kSaved);
   struct stat info {};
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.savedMode));
+  ASSERT_EQ(::stat(FilePath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.SavedMode));
 }
 
 INSTANTIATE_TEST_SUITE_P(History, SaveMode, testing::ValuesIn(kModeCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 // The earlier file's owner and group stay. Root may give the file to anyone; a user may give
 // it to any group the user is in, so as a user the file's group is one of the others, if any.
 TEST_F(HistoryFiles, SaveKeepsOwnerAndGroup) {
-  WriteBytes(path_, "old\r\n");
+  WriteBytes(FilePath, "old\r\n");
   uid_t owner = ::geteuid();
   gid_t group = ::getegid();
   if (owner == 0) {
@@ -488,26 +488,26 @@ TEST_F(HistoryFiles, SaveKeepsOwnerAndGroup) {
         if (g != group) group = g;
     }
   }
-  ASSERT_EQ(::chown(path_.c_str(), owner, group), 0);
-  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+  ASSERT_EQ(::chown(FilePath.c_str(), owner, group), 0);
+  ASSERT_EQ(::chmod(FilePath.c_str(), 0640), 0);
 
-  ASSERT_EQ(SaveHistory({"new"}, path_), SaveResult::kSaved);
+  ASSERT_EQ(SaveHistory({"new"}, FilePath), SaveResult::kSaved);
   struct stat info {};
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  ASSERT_EQ(::stat(FilePath.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, owner);
   EXPECT_EQ(info.st_gid, group);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(ReadBytes(path_), "new\r\n");
+  EXPECT_EQ(ReadBytes(FilePath), "new\r\n");
 }
 
 // A symbolic link stays a link: the history goes to its target, in the target's folder.
 struct LinkCase {
-  const char* name;
-  std::vector<std::pair<std::string, std::string>> links;  // link name -> what it points at
-  bool targetExists;
+  const char* Name;
+  std::vector<std::pair<std::string, std::string>> Links;  // link name -> what it points at
+  bool TargetExists;
 };
 
-std::ostream& operator<<(std::ostream& os, const LinkCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LinkCase& c) { return os << c.Name; }
 
 // The target is "real/h.SAV" in the fixture's folder; the history's path is "Velkaro2.SAV".
 const LinkCase kLinkCases[] = {
@@ -521,42 +521,42 @@ const LinkCase kLinkCases[] = {
 class SaveThroughLink : public HistoryFiles, public testing::WithParamInterface<LinkCase> {};
 
 TEST_P(SaveThroughLink, TargetGetsHistoryAndLinksStay) {
-  ASSERT_TRUE(fs::create_directory(folder_ + "/real"));
-  const std::string target = folder_ + "/real/h.SAV";
-  if (GetParam().targetExists) {
+  ASSERT_TRUE(fs::create_directory(TestFolder + "/real"));
+  const std::string target = TestFolder + "/real/h.SAV";
+  if (GetParam().TargetExists) {
     WriteBytes(target, "old\r\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   }
-  for (const auto& [name, pointsAt] : GetParam().links) {
+  for (const auto& [name, pointsAt] : GetParam().Links) {
     std::string to = pointsAt;
-    if (to.rfind("<folder>", 0) == 0) to = folder_ + to.substr(8);
-    fs::create_symlink(to, folder_ + "/" + name);
+    if (to.rfind("<folder>", 0) == 0) to = TestFolder + to.substr(8);
+    fs::create_symlink(to, TestFolder + "/" + name);
   }
 
-  ASSERT_EQ(SaveHistory({"new"}, path_, 0600), SaveResult::kSaved);
+  ASSERT_EQ(SaveHistory({"new"}, FilePath, 0600), SaveResult::kSaved);
   EXPECT_EQ(ReadBytes(target), "new\r\n");
-  for (const auto& link : GetParam().links)
-    EXPECT_TRUE(fs::is_symlink(folder_ + "/" + link.first)) << link.first;
+  for (const auto& link : GetParam().Links)
+    EXPECT_TRUE(fs::is_symlink(TestFolder + "/" + link.first)) << link.first;
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, GetParam().targetExists ? 0640u : 0600u);
+  EXPECT_EQ(info.st_mode & 0777, GetParam().TargetExists ? 0640u : 0600u);
   std::vector<std::string> inReal;
-  for (const auto& entry : fs::directory_iterator(folder_ + "/real"))
+  for (const auto& entry : fs::directory_iterator(TestFolder + "/real"))
     inReal.push_back(entry.path().filename().string());
   std::sort(inReal.begin(), inReal.end());
-  const bool upLink = GetParam().links.size() == 2 && GetParam().links[1].first == "real/up";
+  const bool upLink = GetParam().Links.size() == 2 && GetParam().Links[1].first == "real/up";
   const std::vector<std::string> expected =
       upLink ? std::vector<std::string>{"h.SAV", "up"} : std::vector<std::string>{"h.SAV"};
   EXPECT_EQ(inReal, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, SaveThroughLink, testing::ValuesIn(kLinkCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(HistoryFiles, LinkLoopCannotCreate) {
-  fs::create_symlink("Velkaro2.SAV", path_);
-  EXPECT_EQ(SaveHistory({"1+2"}, path_), SaveResult::kCannotCreate);
-  EXPECT_TRUE(fs::is_symlink(path_));
+  fs::create_symlink("Velkaro2.SAV", FilePath);
+  EXPECT_EQ(SaveHistory({"1+2"}, FilePath), SaveResult::kCannotCreate);
+  EXPECT_TRUE(fs::is_symlink(FilePath));
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
@@ -564,47 +564,47 @@ TEST_F(HistoryFiles, LinkLoopCannotCreate) {
 
 // A window's run: the file as it was at its start, then its entries.
 struct WindowRun {
-  HistoryList items;
-  HistoryList added;
+  HistoryList Items;
+  HistoryList Added;
   WindowRun(const std::string& path, const std::vector<std::string>& entries)
-      : items(LoadHistory(path).items) {
+      : Items(LoadHistory(path).Items) {
     for (const std::string& text : entries)
-      if (AddToHistory(items, text)) added.push_back(text);
+      if (AddToHistory(Items, text)) Added.push_back(text);
   }
 };
 
 TEST_F(HistoryFiles, TwoWindowsSavedInTurnKeepBothAdditions) {
-  WriteBytes(path_, "x\r\ny\r\n");
-  const WindowRun a(path_, {"a1", "a2", "x"});  // x was there already: nothing added
-  const WindowRun b(path_, {"b1", "A1"});       // A1 is new to b, and a1 to the file
-  EXPECT_EQ(a.added, (HistoryList{"a1", "a2"}));
+  WriteBytes(FilePath, "x\r\ny\r\n");
+  const WindowRun a(FilePath, {"a1", "a2", "x"});  // x was there already: nothing added
+  const WindowRun b(FilePath, {"b1", "A1"});       // A1 is new to b, and a1 to the file
+  EXPECT_EQ(a.Added, (HistoryList{"a1", "a2"}));
 
-  ASSERT_EQ(SaveAdditions(a.added, {path_}).result, SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(path_), "a2\r\na1\r\nx\r\ny\r\n");
-  ASSERT_EQ(SaveAdditions(b.added, {path_}).result, SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(path_), "b1\r\na2\r\na1\r\nx\r\ny\r\n");
+  ASSERT_EQ(SaveAdditions(a.Added, {FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "a2\r\na1\r\nx\r\ny\r\n");
+  ASSERT_EQ(SaveAdditions(b.Added, {FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "b1\r\na2\r\na1\r\nx\r\ny\r\n");
 }
 
 TEST_F(HistoryFiles, TwoWindowsSavedInTheOtherTurn) {
-  WriteBytes(path_, "x\r\ny\r\n");
-  const WindowRun a(path_, {"a1", "a2"});
-  const WindowRun b(path_, {"b1", "A1"});
-  ASSERT_EQ(SaveAdditions(b.added, {path_}).result, SaveResult::kSaved);
-  ASSERT_EQ(SaveAdditions(a.added, {path_}).result, SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(path_), "a2\r\nA1\r\nb1\r\nx\r\ny\r\n");
+  WriteBytes(FilePath, "x\r\ny\r\n");
+  const WindowRun a(FilePath, {"a1", "a2"});
+  const WindowRun b(FilePath, {"b1", "A1"});
+  ASSERT_EQ(SaveAdditions(b.Added, {FilePath}).Result, SaveResult::kSaved);
+  ASSERT_EQ(SaveAdditions(a.Added, {FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "a2\r\nA1\r\nb1\r\nx\r\ny\r\n");
 }
 
 // At 36 items each window's additions push out the file's oldest items, not the other
 // window's entries.
 TEST_F(HistoryFiles, TwoWindowsAtTheLimit) {
-  ASSERT_EQ(SaveHistory(Numbered(36), path_), SaveResult::kSaved);
-  const WindowRun a(path_, {"a"});
-  const WindowRun b(path_, {"b"});
-  ASSERT_EQ(SaveAdditions(a.added, {path_}).result, SaveResult::kSaved);
-  ASSERT_EQ(SaveAdditions(b.added, {path_}).result, SaveResult::kSaved);
+  ASSERT_EQ(SaveHistory(Numbered(36), FilePath), SaveResult::kSaved);
+  const WindowRun a(FilePath, {"a"});
+  const WindowRun b(FilePath, {"b"});
+  ASSERT_EQ(SaveAdditions(a.Added, {FilePath}).Result, SaveResult::kSaved);
+  ASSERT_EQ(SaveAdditions(b.Added, {FilePath}).Result, SaveResult::kSaved);
   HistoryList expected = Numbered(34);
   expected.insert(expected.begin(), {"b", "a"});
-  EXPECT_EQ(LoadHistory(path_).items, expected);
+  EXPECT_EQ(LoadHistory(FilePath).Items, expected);
 }
 
 // A file at the byte bound with lone line ends grows when written back with CR LF: its oldest
@@ -619,42 +619,42 @@ TEST_F(HistoryFiles, ClosingNeverWritesBeyondTheBounds) {
     bytes += item + "\n";
   }
   ASSERT_EQ(bytes.size(), kHistoryByteLimit);
-  WriteBytes(path_, bytes);
+  WriteBytes(FilePath, bytes);
 
-  ASSERT_EQ(SaveAdditions({"1+2"}, {path_}).result, SaveResult::kSaved);
-  const LoadedHistory loaded = LoadHistory(path_);
-  ASSERT_EQ(loaded.status, LoadStatus::kLoaded);
+  ASSERT_EQ(SaveAdditions({"1+2"}, {FilePath}).Result, SaveResult::kSaved);
+  const LoadedHistory loaded = LoadHistory(FilePath);
+  ASSERT_EQ(loaded.Status, LoadStatus::kLoaded);
   AddToHistory(items, "1+2");  // 1+2 on top, the item pushed to position 37 gone
   items.pop_back();            // and the oldest, for room for the CR LF line ends
-  EXPECT_EQ(loaded.items, items);
+  EXPECT_EQ(loaded.Items, items);
 }
 
 // A window that added nothing writes nothing, whatever the file is like.
 TEST_F(HistoryFiles, NothingAddedWritesNothing) {
-  WriteBytes(path_, "x\r\n");
+  WriteBytes(FilePath, "x\r\n");
   struct stat before {};
-  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
-  EXPECT_EQ(SaveAdditions({}, {path_}).result, SaveResult::kNothingToSave);
+  ASSERT_EQ(::stat(FilePath.c_str(), &before), 0);
+  EXPECT_EQ(SaveAdditions({}, {FilePath}).Result, SaveResult::kNothingToSave);
   struct stat after {};
-  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  ASSERT_EQ(::stat(FilePath.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced by a new file
 
-  const std::string state = folder_ + "/state/velkaro2";
-  EXPECT_EQ(SaveAdditions({}, {state + "/Velkaro2.SAV", state, 0600}).result,
+  const std::string state = TestFolder + "/state/velkaro2";
+  EXPECT_EQ(SaveAdditions({}, {state + "/Velkaro2.SAV", state, 0600}).Result,
             SaveResult::kNothingToSave);
-  EXPECT_FALSE(fs::exists(folder_ + "/state"));
+  EXPECT_FALSE(fs::exists(TestFolder + "/state"));
 }
 
 // A file that exists but could not be read whole is never replaced; a folder in the way is a
 // file that cannot be created.
 struct KeptCase {
-  const char* name;
+  const char* Name;
   std::string (*make)(const std::string& path);  // the bytes to write; empty: made itself
-  SaveResult result;
-  LoadStatus reading;
+  SaveResult Result;
+  LoadStatus Reading;
 };
 
-std::ostream& operator<<(std::ostream& os, const KeptCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const KeptCase& c) { return os << c.Name; }
 
 // clang-format off
 const KeptCase kKeptCases[] = {
@@ -672,70 +672,70 @@ const KeptCase kKeptCases[] = {
 class CloseKeepsFile : public HistoryFiles, public testing::WithParamInterface<KeptCase> {};
 
 TEST_P(CloseKeepsFile, NothingWritten) {
-  const std::string bytes = GetParam().make(path_);
-  if (!bytes.empty()) WriteBytes(path_, bytes);
-  const CloseOutcome outcome = SaveAdditions({"1+2"}, {path_});
-  EXPECT_EQ(outcome.result, GetParam().result);
-  EXPECT_EQ(outcome.reading, GetParam().reading);
+  const std::string bytes = GetParam().make(FilePath);
+  if (!bytes.empty()) WriteBytes(FilePath, bytes);
+  const CloseOutcome outcome = SaveAdditions({"1+2"}, {FilePath});
+  EXPECT_EQ(outcome.Result, GetParam().Result);
+  EXPECT_EQ(outcome.Reading, GetParam().Reading);
   if (!bytes.empty()) {
-    EXPECT_EQ(ReadBytes(path_), bytes);
+    EXPECT_EQ(ReadBytes(FilePath), bytes);
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 INSTANTIATE_TEST_SUITE_P(History, CloseKeepsFile, testing::ValuesIn(kKeptCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(PermissionFiles, UnreadableFileIsNeverReplaced) {
   WriteUnreadable("1+2\r\n");
-  EXPECT_EQ(RunUnprivileged(folder_, [&]() -> std::string {
-              const CloseOutcome outcome = SaveAdditions({"3*4"}, {path_});
-              if (outcome.result != SaveResult::kNotRead) return "closing did not refuse";
-              if (outcome.reading != LoadStatus::kNoAccess) return "not refused for access";
+  EXPECT_EQ(RunUnprivileged(TestFolder, [&]() -> std::string {
+              const CloseOutcome outcome = SaveAdditions({"3*4"}, {FilePath});
+              if (outcome.Result != SaveResult::kNotRead) return "closing did not refuse";
+              if (outcome.Reading != LoadStatus::kNoAccess) return "not refused for access";
               return {};
             }),
             "");
-  ::chmod(path_.c_str(), 0600);
-  EXPECT_EQ(ReadBytes(path_), "1+2\r\n");
+  ::chmod(FilePath.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"Velkaro2.SAV"});
 }
 
 // The state folder is made, private, only when there is something to write.
 TEST_F(HistoryFiles, StateFolderMadeOnFirstSave) {
-  const std::string state = folder_ + "/home/.local/state/velkaro2";
+  const std::string state = TestFolder + "/home/.local/state/velkaro2";
   const HistoryPlace place{state + "/Velkaro2.SAV", state, 0600};
-  ASSERT_EQ(SaveAdditions({"1+2"}, place).result, SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(place.file), "1+2\r\n");
+  ASSERT_EQ(SaveAdditions({"1+2"}, place).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(place.File), "1+2\r\n");
   struct stat info {};
   ASSERT_EQ(::stat(state.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
-  ASSERT_EQ(::stat(place.file.c_str(), &info), 0);
+  ASSERT_EQ(::stat(place.File.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(HistoryFiles, StateFolderThatCannotBeMadeCannotCreate) {
-  WriteBytes(folder_ + "/home", "a file, not a folder");
-  const std::string state = folder_ + "/home/velkaro2";
+  WriteBytes(TestFolder + "/home", "a file, not a folder");
+  const std::string state = TestFolder + "/home/velkaro2";
   const CloseOutcome outcome = SaveAdditions({"1+2"}, {state + "/Velkaro2.SAV", state, 0600});
-  EXPECT_EQ(outcome.result, SaveResult::kCannotCreate);
+  EXPECT_EQ(outcome.Result, SaveResult::kCannotCreate);
   EXPECT_EQ(SaveErrorMessage(outcome, state + "/Velkaro2.SAV"),
             "Datei " + state + "/Velkaro2.SAV kann nicht erstellt werden.");
 }
 
 TEST_F(HistoryFiles, NoPlaceCannotCreate) {
   const CloseOutcome outcome = SaveAdditions({"1+2"}, {});
-  EXPECT_EQ(outcome.result, SaveResult::kCannotCreate);
+  EXPECT_EQ(outcome.Result, SaveResult::kCannotCreate);
   EXPECT_EQ(SaveErrorMessage(outcome, ""), "Datei Velkaro2.SAV kann nicht erstellt werden.");
 }
 
 struct MessageCase {
-  const char* name;
-  SaveResult result;
-  LoadStatus reading;
-  const char* message;
+  const char* Name;
+  SaveResult Result;
+  LoadStatus Reading;
+  const char* Message;
 };
 
-std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.Name; }
 
 // clang-format off
 const MessageCase kMessageCases[] = {
@@ -762,11 +762,11 @@ const MessageCase kMessageCases[] = {
 class SaveMessage : public testing::TestWithParam<MessageCase> {};
 
 TEST_P(SaveMessage, Text) {
-  EXPECT_EQ(SaveErrorMessage({GetParam().result, GetParam().reading}, "/a/b/Velkaro2.SAV"),
-            GetParam().message);
+  EXPECT_EQ(SaveErrorMessage({GetParam().Result, GetParam().Reading}, "/a/b/Velkaro2.SAV"),
+            GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, SaveMessage, testing::ValuesIn(kMessageCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace

@@ -19,19 +19,19 @@ namespace {
 
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
+  return info.param.Name;
 }
 
 // Currency orders. Each case also writes 1 or -1 with the chosen template, which must
 // read as the C library's own text for that layout (or, where no template can, its fallback).
 
 struct OrderCase {
-  const char* name;
-  int csPrecedes, sepBySpace, signPosn;
-  int order;
-  const char* written;  // the amount 1 (or -1) with symbol "$", no decimals
+  const char* Name;
+  int CsPrecedes, SepBySpace, SignPosn;
+  int Order;
+  const char* Written;  // the amount 1 (or -1) with symbol "$", no decimals
 };
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
 
 std::string WriteOne(bool negative, int order) {
   const NumberSettings settings{".", ",", "$", order, order};
@@ -113,10 +113,10 @@ class NegativeOrder : public testing::TestWithParam<OrderCase> {};
 TEST_P(NegativeOrder, MapsLayout) {
   const OrderCase& c = GetParam();
   // The positive fields hold values that would give other codes if they were read instead.
-  const CurrencyLayout layout{0, 1, 3, c.csPrecedes, c.sepBySpace, c.signPosn};
+  const CurrencyLayout layout{0, 1, 3, c.CsPrecedes, c.SepBySpace, c.SignPosn};
   const int order = NegativeCurrencyOrder(layout);
-  EXPECT_EQ(order, c.order);
-  EXPECT_EQ(WriteOne(true, order), c.written);
+  EXPECT_EQ(order, c.Order);
+  EXPECT_EQ(WriteOne(true, order), c.Written);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThirty, NegativeOrder, testing::ValuesIn(kNegativeCases),
@@ -126,10 +126,10 @@ class PositiveOrder : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(PositiveOrder, MapsLayout) {
   const OrderCase& c = GetParam();
-  const CurrencyLayout layout{c.csPrecedes, c.sepBySpace, c.signPosn, 0, 1, 3};
+  const CurrencyLayout layout{c.CsPrecedes, c.SepBySpace, c.SignPosn, 0, 1, 3};
   const int order = PositiveCurrencyOrder(layout);
-  EXPECT_EQ(order, c.order);
-  EXPECT_EQ(WriteOne(false, order), c.written);
+  EXPECT_EQ(order, c.Order);
+  EXPECT_EQ(WriteOne(false, order), c.Written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PositiveOrder, testing::ValuesIn(kPositiveCases),
@@ -157,13 +157,13 @@ TEST(CurrencyOrder, UnavailableOrOutOfRangeFieldsGiveZero) {
 // The separator and symbol rules, from the locale's texts.
 
 struct TextsCase {
-  const char* name;
-  std::string decimalPoint, thousandsSep, currencySymbol;
-  const char* decimal;
-  const char* thousands;
-  const char* symbol;
+  const char* Name;
+  std::string DecimalPoint, ThousandsSep, CurrencySymbol;
+  const char* Decimal;
+  const char* Thousands;
+  const char* Symbol;
 };
-void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const TextsCase kTextsCases[] = {
@@ -190,12 +190,12 @@ class SettingsFromTexts : public testing::TestWithParam<TextsCase> {};
 TEST_P(SettingsFromTexts, AppliesFallbacks) {
   const TextsCase& c = GetParam();
   const NumberSettings s =
-      MakeNumberSettings(c.decimalPoint, c.thousandsSep, c.currencySymbol, {1, 0, 1, 0, 1, 1});
-  EXPECT_EQ(s.decimalSeparator, c.decimal);
-  EXPECT_EQ(s.thousandsSeparator, c.thousands);
-  EXPECT_EQ(s.currencySymbol, c.symbol);
-  EXPECT_EQ(s.positiveCurrencyOrder, 0);
-  EXPECT_EQ(s.negativeCurrencyOrder, 8);
+      MakeNumberSettings(c.DecimalPoint, c.ThousandsSep, c.CurrencySymbol, {1, 0, 1, 0, 1, 1});
+  EXPECT_EQ(s.DecimalSeparator, c.Decimal);
+  EXPECT_EQ(s.ThousandsSeparator, c.Thousands);
+  EXPECT_EQ(s.CurrencySymbol, c.Symbol);
+  EXPECT_EQ(s.PositiveCurrencyOrder, 0);
+  EXPECT_EQ(s.NegativeCurrencyOrder, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SettingsFromTexts, testing::ValuesIn(kTextsCases),
@@ -205,12 +205,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, SettingsFromTexts, testing::ValuesIn(kTextsCases
 // nothing that reads as part of a number or moves the terminal.
 
 struct OverrideCase {
-  const char* name;
-  std::string text;
-  const char* separatorProblem;  // nullptr: accepted
-  const char* symbolProblem;
+  const char* Name;
+  std::string Text;
+  const char* SeparatorProblem;  // nullptr: accepted
+  const char* SymbolProblem;
 };
-void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.Name; }
 
 constexpr const char* kOne = "must be one character";
 constexpr const char* kNumberLike = "cannot be a digit, a blank, a sign, \"E\" or \"e\"";
@@ -257,8 +257,8 @@ class UserOverride : public testing::TestWithParam<OverrideCase> {};
 
 TEST_P(UserOverride, FollowsTheRule) {
   const OverrideCase& c = GetParam();
-  EXPECT_STREQ(SeparatorProblem(c.text), c.separatorProblem);
-  EXPECT_STREQ(CurrencySymbolProblem(c.text), c.symbolProblem);
+  EXPECT_STREQ(SeparatorProblem(c.Text), c.SeparatorProblem);
+  EXPECT_STREQ(CurrencySymbolProblem(c.Text), c.SymbolProblem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, UserOverride, testing::ValuesIn(kOverrideCases),
@@ -267,11 +267,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, UserOverride, testing::ValuesIn(kOverrideCases),
 // Real locales, generated by scripts/install-deps.sh.
 
 struct LocaleCase {
-  const char* name;
-  const char* locale;
-  NumberSettings expected;
+  const char* Name;
+  const char* Locale;
+  NumberSettings Expected;
 };
-void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const LocaleCase kLocaleCases[] = {
@@ -288,20 +288,20 @@ const LocaleCase kLocaleCases[] = {
 // clang-format on
 
 void ExpectSettings(const NumberSettings& actual, const NumberSettings& expected) {
-  EXPECT_EQ(actual.decimalSeparator, expected.decimalSeparator);
-  EXPECT_EQ(actual.thousandsSeparator, expected.thousandsSeparator);
-  EXPECT_EQ(actual.currencySymbol, expected.currencySymbol);
-  EXPECT_EQ(actual.positiveCurrencyOrder, expected.positiveCurrencyOrder);
-  EXPECT_EQ(actual.negativeCurrencyOrder, expected.negativeCurrencyOrder);
+  EXPECT_EQ(actual.DecimalSeparator, expected.DecimalSeparator);
+  EXPECT_EQ(actual.ThousandsSeparator, expected.ThousandsSeparator);
+  EXPECT_EQ(actual.CurrencySymbol, expected.CurrencySymbol);
+  EXPECT_EQ(actual.PositiveCurrencyOrder, expected.PositiveCurrencyOrder);
+  EXPECT_EQ(actual.NegativeCurrencyOrder, expected.NegativeCurrencyOrder);
 }
 
 class RealLocale : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(RealLocale, ReadsSettings) {
   const LocaleCase& c = GetParam();
-  const std::optional<NumberSettings> settings = ReadNumberSettings(c.locale);
-  if (!settings) GTEST_SKIP() << c.locale << " is not installed (scripts/install-deps.sh)";
-  ExpectSettings(*settings, c.expected);
+  const std::optional<NumberSettings> settings = ReadNumberSettings(c.Locale);
+  if (!settings) GTEST_SKIP() << c.Locale << " is not installed (scripts/install-deps.sh)";
+  ExpectSettings(*settings, c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, RealLocale, testing::ValuesIn(kLocaleCases),
@@ -317,7 +317,7 @@ TEST(ReadNumberSettings, LeavesTheProcessLocaleAlone) {
   const std::optional<NumberSettings> german = ReadNumberSettings("de_DE.UTF-8");
   if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
-  EXPECT_EQ(german->decimalSeparator, ",");
+  EXPECT_EQ(german->DecimalSeparator, ",");
 }
 
 // "" means the user's environment; LC_ALL outranks LANG.
@@ -325,16 +325,16 @@ class UserSettings : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"LC_ALL", "LANG"})
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      if (const char* value = std::getenv(name)) SavedVariables.emplace_back(name, value);
   }
   void TearDown() override {
     unsetenv("LC_ALL");
     unsetenv("LANG");
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : SavedVariables) setenv(name.c_str(), value.c_str(), 1);
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> saved_;
+  std::vector<std::pair<std::string, std::string>> SavedVariables;
 };
 
 TEST_F(UserSettings, FollowEnvironment) {

@@ -14,14 +14,14 @@ namespace {
 constexpr FormatFields kEarlier{3, 7, 5};
 
 struct ResDigitsCase {
-  const char* name;
-  int selected;  // index of the selected display mode, -1 for none
-  std::string text;
-  FormatFields expected;
-  const char* shown;  // the digits box afterwards
-  bool selectFirst;
+  const char* Name;
+  int Selected;  // index of the selected display mode, -1 for none
+  std::string Text;
+  FormatFields Expected;
+  const char* Shown;  // the digits box afterwards
+  bool SelectFirst;
 };
-void PrintTo(const ResDigitsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResDigitsCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const ResDigitsCase kCases[] = {
@@ -74,16 +74,16 @@ class ResDigitsReads : public testing::TestWithParam<ResDigitsCase> {};
 TEST_P(ResDigitsReads, SetsFieldsAndBox) {
   const ResDigitsCase& c = GetParam();
   FormatFields fields = kEarlier;
-  const ResDigitsOutcome outcome = ResDigits(c.selected, c.text, fields);
-  EXPECT_EQ(fields.DisplayMode, c.expected.DisplayMode);
-  EXPECT_EQ(fields.FormatPrecision, c.expected.FormatPrecision);
-  EXPECT_EQ(fields.FormatDigits, c.expected.FormatDigits);
-  EXPECT_EQ(outcome.digitsText, c.shown);
-  EXPECT_EQ(outcome.selectFirstItem, c.selectFirst);
+  const ResDigitsOutcome outcome = ResDigits(c.Selected, c.Text, fields);
+  EXPECT_EQ(fields.DisplayMode, c.Expected.DisplayMode);
+  EXPECT_EQ(fields.FormatPrecision, c.Expected.FormatPrecision);
+  EXPECT_EQ(fields.FormatDigits, c.Expected.FormatDigits);
+  EXPECT_EQ(outcome.DigitsText, c.Shown);
+  EXPECT_EQ(outcome.SelectFirstItem, c.SelectFirst);
 }
 
 std::string CaseName(const testing::TestParamInfo<ResDigitsCase>& param) {
-  return param.param.name;
+  return param.param.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(DigitsBox, ResDigitsReads, testing::ValuesIn(kCases), CaseName);
@@ -94,8 +94,8 @@ TEST(ResDigits, CorrectedTextCountsFromTheNextEnter) {
   FormatFields fields;  // as the window starts: mode 0, precision 18, digits 4
   const ResDigitsOutcome first = ResDigits(0, "1X", fields);
   EXPECT_EQ(fields.FormatPrecision, 18);
-  const ResDigitsOutcome second = ResDigits(0, first.digitsText, fields);
-  EXPECT_EQ(second.digitsText, "1");
+  const ResDigitsOutcome second = ResDigits(0, first.DigitsText, fields);
+  EXPECT_EQ(second.DigitsText, "1");
   EXPECT_EQ(fields.FormatPrecision, 1);
 }
 

@@ -28,19 +28,19 @@ Ext80 FromText(std::string_view text) {
 
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
+  return info.param.Name;
 }
 
 // What the window shows: ResDigits, then FormatValueText, as after one Enter.
 
 struct WindowCase {
-  const char* name;
-  const NumberSettings* settings;
-  const char* value;
-  const char* digits;       // the digits box
-  const char* expected[5];  // "--", "ex", "fx", "nu", "cu"; nullptr where not checked
+  const char* Name;
+  const NumberSettings* Settings;
+  const char* Value;
+  const char* Digits;       // the digits box
+  const char* Expected[5];  // "--", "ex", "fx", "nu", "cu"; nullptr where not checked
 };
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const WindowCase kWindowCases[] = {
@@ -76,12 +76,12 @@ TEST_P(WindowShows, EachDisplayMode) {
   const WindowCase& c = GetParam();
   static constexpr const char* kModeNames[5] = {"--", "ex", "fx", "nu", "cu"};
   for (int mode = 0; mode < 5; ++mode) {
-    if (c.expected[mode] == nullptr) continue;
+    if (c.Expected[mode] == nullptr) continue;
     FormatFields fields;
-    ResDigits(mode, c.digits, fields);
-    EXPECT_EQ(FormatValueText(FromText(c.value), fields.DisplayMode, fields.FormatPrecision,
-                              fields.FormatDigits, *c.settings),
-              c.expected[mode])
+    ResDigits(mode, c.Digits, fields);
+    EXPECT_EQ(FormatValueText(FromText(c.Value), fields.DisplayMode, fields.FormatPrecision,
+                              fields.FormatDigits, *c.Settings),
+              c.Expected[mode])
         << "mode " << kModeNames[mode];
   }
 }
@@ -92,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Examples, WindowShows, testing::ValuesIn(kWindowCases),
 // FormatValueText with explicit arguments, US settings.
 
 struct FormatCase {
-  const char* name;
-  const char* value;
-  int format;
-  std::int32_t precision;
-  std::int32_t digits;
-  const char* expected;
+  const char* Name;
+  const char* Value;
+  int Format;
+  std::int32_t Precision;
+  std::int32_t Digits;
+  const char* Expected;
 };
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const FormatCase kRoundingCases[] = {
@@ -181,7 +181,7 @@ class FormatValueTextUs : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatValueTextUs, Writes) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(FormatValueText(FromText(c.value), c.format, c.precision, c.digits, kUs), c.expected);
+  EXPECT_EQ(FormatValueText(FromText(c.Value), c.Format, c.Precision, c.Digits, kUs), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FormatValueTextUs, testing::ValuesIn(kRoundingCases),
@@ -190,12 +190,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FormatValueTextUs, testing::ValuesIn(kRounding
 // Currency templates: every order, with a symbol of more than one byte.
 
 struct CurrencyCase {
-  const char* name;
-  bool negative;
-  int order;
-  const char* expected;
+  const char* Name;
+  bool Negative;
+  int Order;
+  const char* Expected;
 };
-void PrintTo(const CurrencyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CurrencyCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const CurrencyCase kCurrencyCases[] = {
@@ -231,9 +231,9 @@ class CurrencyTemplate : public testing::TestWithParam<CurrencyCase> {};
 TEST_P(CurrencyTemplate, Writes) {
   const CurrencyCase& c = GetParam();
   // Both orders set to the case's order, so a mix-up of the two tables shows.
-  const NumberSettings settings{".", ",", "€", c.order, c.order};
-  EXPECT_EQ(FormatValueText(c.negative ? -1234.5L : 1234.5L, kLayoutCurrency, 18, 2, settings),
-            c.expected);
+  const NumberSettings settings{".", ",", "€", c.Order, c.Order};
+  EXPECT_EQ(FormatValueText(c.Negative ? -1234.5L : 1234.5L, kLayoutCurrency, 18, 2, settings),
+            c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, CurrencyTemplate, testing::ValuesIn(kCurrencyCases),
@@ -249,13 +249,13 @@ TEST(FormatValueText, SeparatorsOfMoreThanOneByte) {
 // Ext80 bit patterns: specials, zeros, denormals, unnormals, the range limits.
 
 struct PatternCase {
-  const char* name;
-  std::uint16_t signExponent;
-  std::uint64_t significand;
-  int format;
-  const char* expected;
+  const char* Name;
+  std::uint16_t SignExponent;
+  std::uint64_t Significand;
+  int Format;
+  const char* Expected;
 };
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const PatternCase kPatternCases[] = {
@@ -299,8 +299,8 @@ class BitPattern : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(BitPattern, Writes) {
   const PatternCase& c = GetParam();
-  EXPECT_EQ(FormatValueText(MakeExt80(c.signExponent, c.significand), c.format, 18, 2, kUs),
-            c.expected);
+  EXPECT_EQ(FormatValueText(MakeExt80(c.SignExponent, c.Significand), c.Format, 18, 2, kUs),
+            c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ext80, BitPattern, testing::ValuesIn(kPatternCases),
@@ -341,13 +341,13 @@ TEST(FormatValueText, EveryPatternClassHasAText) {
 // The 18-digit conversion.
 
 struct DecimalFormCase {
-  const char* name;
-  const char* value;
-  const char* digits;
-  int exponent;
-  bool negative;
+  const char* Name;
+  const char* Value;
+  const char* Digits;
+  int Exponent;
+  bool Negative;
 };
-void PrintTo(const DecimalFormCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecimalFormCase& c, std::ostream* os) { *os << c.Name; }
 
 // clang-format off
 const DecimalFormCase kDecimalFormCases[] = {
@@ -365,10 +365,10 @@ class ToDecimalFormOf : public testing::TestWithParam<DecimalFormCase> {};
 
 TEST_P(ToDecimalFormOf, Gives) {
   const DecimalFormCase& c = GetParam();
-  const DecimalForm form = ToDecimalForm(FromText(c.value));
-  EXPECT_EQ(std::string_view(form.digits, form.count), c.digits);
-  EXPECT_EQ(form.exponent, c.exponent);
-  EXPECT_EQ(form.negative, c.negative);
+  const DecimalForm form = ToDecimalForm(FromText(c.Value));
+  EXPECT_EQ(std::string_view(form.digits, form.count), c.Digits);
+  EXPECT_EQ(form.exponent, c.Exponent);
+  EXPECT_EQ(form.negative, c.Negative);
 }
 
 INSTANTIATE_TEST_SUITE_P(Digits, ToDecimalFormOf, testing::ValuesIn(kDecimalFormCases),

@@ -14,10 +14,10 @@
 namespace {
 
 struct FolderCase {
-  const char* name;
-  const char* xdgStateHome;  // nullptr: unset
-  const char* home;
-  const char* expected;      // nullptr: no folder
+  const char* Name;
+  const char* XdgStateHome;  // nullptr: unset
+  const char* Home;
+  const char* Expected;      // nullptr: no folder
 };
 
 // clang-format off
@@ -38,12 +38,12 @@ class StateFolderRule : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(StateFolderRule, FollowsTheBaseDirectoryRule) {
   const FolderCase& c = GetParam();
-  const auto folder = StateFolderPath(c.xdgStateHome, c.home);
-  if (c.expected == nullptr) {
+  const auto folder = StateFolderPath(c.XdgStateHome, c.Home);
+  if (c.Expected == nullptr) {
     EXPECT_FALSE(folder.has_value()) << *folder;
   } else {
     ASSERT_TRUE(folder.has_value());
-    EXPECT_EQ(*folder, c.expected);
+    EXPECT_EQ(*folder, c.Expected);
   }
 }
 

@@ -39,9 +39,9 @@ const QColor kGrey(0x80, 0x80, 0x80);
 // machine's locale.
 NumberSettings TestSettings() {
   NumberSettings settings;
-  settings.decimalSeparator = ".";
-  settings.thousandsSeparator = ",";
-  settings.currencySymbol = "$";
+  settings.DecimalSeparator = ".";
+  settings.ThousandsSeparator = ",";
+  settings.CurrencySymbol = "$";
   return settings;
 }
 
@@ -854,8 +854,8 @@ class MainWindowTest : public QObject {
   // The settings are read again when the locale changes.
   void localeChangeRereadsTheSettings() {
     NumberSettings german = TestSettings();
-    german.decimalSeparator = ",";
-    german.thousandsSeparator = ".";
+    german.DecimalSeparator = ",";
+    german.ThousandsSeparator = ".";
     auto window = Open(german);
     QVERIFY(window);
     const Controls c = Find(*window);
