@@ -14,15 +14,17 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kPadding = " \t";
 constexpr int kDetectionRecords = 20;  // records looked at to find the separator
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
+// Spreadsheets pad fields with spaces and tabs; unlike the blanks around an entry, any other
+// control character is part of the field.
+std::string_view TrimPadding(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kPadding);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  return text.substr(first, text.find_last_not_of(kPadding) - first + 1);
 }
 
 // First group one to three digits, every later one exactly three.
@@ -36,10 +38,9 @@ bool GroupedByThousands(const std::vector<std::string_view>& groups, std::size_t
 // Splits a CSV text into records of fields, one record at a time.
 class CsvReader {
  public:
-  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
+  CsvReader(std::string_view text, char separator) : Text(text), Separator(separator) {}
 
-  bool AtEnd() const { return at_ >= text_.size(); }
-  int line() const { return line_; }
+  bool AtEnd() const { return At >= Text.size(); }
 
   // The next record's fields; false with error set for a malformed quoted field.
   bool Record(std::vector<std::string>& fields, std::string& error) {
@@ -47,15 +48,15 @@ class CsvReader {
     std::string field;
     for (;;) {
       field.clear();
-      if (at_ < text_.size() && text_[at_] == '"') {
+      if (At < Text.size() && Text[At] == '"') {
         if (!Quoted(field, error)) return false;
       } else {
-        while (at_ < text_.size() && text_[at_] != separator_ && !LineEndAt(at_))
-          field += text_[at_++];
+        while (At < Text.size() && Text[At] != Separator && !LineEndAt(At))
+          field += Text[At++];
       }
       fields.push_back(field);
-      if (at_ < text_.size() && text_[at_] == separator_) {
-        ++at_;
+      if (At < Text.size() && Text[At] == Separator) {
+        ++At;
         continue;
       }
       SkipLineEnd();
@@ -64,46 +65,46 @@ class CsvReader {
   }
 
  private:
-  bool LineEndAt(std::size_t i) const { return text_[i] == '\n' || text_[i] == '\r'; }
+  bool LineEndAt(std::size_t i) const { return Text[i] == '\n' || Text[i] == '\r'; }
 
   // CR LF, a lone LF or a lone CR end a record.
   void SkipLineEnd() {
-    if (at_ >= text_.size()) return;
-    if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
-    ++at_;
-    ++line_;
+    if (At >= Text.size()) return;
+    if (Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n') ++At;
+    ++At;
+    ++LineNumber;
   }
 
   // A field in double quotes: "" stands for one quote; separators and line ends are text.
   bool Quoted(std::string& field, std::string& error) {
-    const int opened = line_;
-    ++at_;
+    const int opened = LineNumber;
+    ++At;
     for (;;) {
-      if (at_ >= text_.size()) {
+      if (At >= Text.size()) {
         error = "a quoted field opened on line " + std::to_string(opened) + " never ends";
         return false;
       }
-      const char c = text_[at_++];
-      if (c == '\n' || (c == '\r' && (at_ >= text_.size() || text_[at_] != '\n'))) ++line_;
+      const char c = Text[At++];
+      if (c == '\n' || (c == '\r' && (At >= Text.size() || Text[At] != '\n'))) ++LineNumber;
       if (c != '"') {
         field += c;
         continue;
       }
-      if (at_ < text_.size() && text_[at_] == '"') {
+      if (At < Text.size() && Text[At] == '"') {
         field += '"';
-        ++at_;
+        ++At;
         continue;
       }
-      if (at_ >= text_.size() || text_[at_] == separator_ || LineEndAt(at_)) return true;
-      error = "text after the closing quote of a field on line " + std::to_string(line_);
+      if (At >= Text.size() || Text[At] == Separator || LineEndAt(At)) return true;
+      error = "text after the closing quote of a field on line " + std::to_string(LineNumber);
       return false;
     }
   }
 
-  std::string_view text_;
-  char separator_;
-  std::size_t at_ = 0;
-  int line_ = 1;
+  std::string_view Text;
+  char Separator;
+  std::size_t At = 0;
+  int LineNumber = 1;
 };
 
 // The separator that the first records use the same number of times each; among several, tab
@@ -158,7 +159,7 @@ std::optional<CellName> ParseCellName(std::string_view text) {
 
 std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view decimalSeparator,
                                     std::string_view thousandsSeparator) {
-  std::string_view text = Trim(field);
+  std::string_view text = TrimPadding(field);
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
@@ -227,31 +228,31 @@ std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view dec
 }
 
 void CellSheet::RoundRangesToCents(CellName current) {
-  const CellRecord*& slot = grid[CellSlot(current.column, current.row)];
+  const CellRecord*& slot = Grid[CellSlot(current.Column, current.Row)];
   if (slot == nullptr) {
-    records.push_back(CellRecord{.Kind = 0});
-    slot = &records.back();
+    Records.push_back(CellRecord{.Kind = 0});
+    slot = &Records.back();
   }
-  records[static_cast<std::size_t>(slot - records.data())].Flags |= 1;
+  Records[static_cast<std::size_t>(slot - Records.data())].Flags |= 1;
 }
 
 std::optional<CellSheet> ParseCellSheet(std::string_view bytes, std::string_view decimalSeparator,
                                         std::string_view thousandsSeparator, std::string& error) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   CellSheet sheet;
-  sheet.separator = DetectSeparator(bytes);
+  sheet.Separator = DetectSeparator(bytes);
   // Every cell of the table and the current cell's own at most: the buffer never moves.
-  sheet.records.reserve(kCellColumns * kCellRows);
+  sheet.Records.reserve(kCellColumns * kCellRows);
 
-  CsvReader reader(bytes, sheet.separator);
+  CsvReader reader(bytes, sheet.Separator);
   std::vector<std::string> fields;
   for (int row = 1; !reader.AtEnd(); ++row) {
     if (!reader.Record(fields, error)) return std::nullopt;
     for (std::size_t column = 0; column < fields.size(); ++column) {
-      const std::string_view field = Trim(fields[column]);
+      const std::string_view field = TrimPadding(fields[column]);
       if (field.empty()) continue;  // no cell
       if (row > kCellRows || column >= static_cast<std::size_t>(kCellColumns)) {
-        sheet.clipped = true;
+        sheet.Clipped = true;
         continue;
       }
       CellRecord record;
@@ -259,8 +260,8 @@ std::optional<CellSheet> ParseCellSheet(std::string_view bytes, std::string_view
         record.Value = *value;
       else
         record.Kind = 0;  // text: an empty cell to the engine
-      sheet.records.push_back(record);
-      sheet.grid[CellSlot(static_cast<char>('A' + column), row)] = &sheet.records.back();
+      sheet.Records.push_back(record);
+      sheet.Grid[CellSlot(static_cast<char>('A' + column), row)] = &sheet.Records.back();
     }
   }
   return sheet;

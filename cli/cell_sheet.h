@@ -17,8 +17,8 @@ inline constexpr std::size_t kCellFileLimit = std::size_t{16} << 20;
 
 // A cell named as in an expression: a letter A..Z (either case) and a row 1..99.
 struct CellName {
-  char column = 'A';
-  int row = 1;
+  char Column = 'A';
+  int Row = 1;
 
   bool operator==(const CellName&) const = default;
 };
@@ -35,10 +35,10 @@ std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view dec
 
 // The lent table. Move only: grid points into records, whose buffer a move keeps.
 struct CellSheet {
-  CellTable grid{};                 // one slot per cell, null for an empty field
-  std::vector<CellRecord> records;  // the cells that exist, never reallocated once filled
-  bool clipped = false;             // fields beyond column Z or row 99 were left out
-  char separator = ',';             // the field separator found in the file
+  CellTable Grid{};                 // one slot per cell, null for an empty field
+  std::vector<CellRecord> Records;  // the cells that exist, never reallocated once filled
+  bool Clipped = false;             // fields beyond column Z or row 99 were left out
+  char Separator = ',';             // the field separator found in the file
 
   CellSheet() = default;
   CellSheet(CellSheet&&) = default;

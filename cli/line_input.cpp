@@ -19,31 +19,31 @@ namespace {
 // The line editor is loaded only for the prompt: scripts that pipe lines through the CLI never
 // map it (it costs about half a MiB of resident memory and start-up time).
 struct LineEditor {
-  void* library = nullptr;
-  char* (*readline)(const char*) = nullptr;
-  int (*add_history)(const char*) = nullptr;
-  void (*using_history)() = nullptr;
-  void (*clear_history)() = nullptr;
-  void (*stifle_history)(int) = nullptr;
-  int (*read_history)(const char*) = nullptr;   // 0, or an errno value
-  int (*write_history)(const char*) = nullptr;  // 0, or an errno value
-  int (**getc_function)(std::FILE*) = nullptr;  // the editor's rl_getc_function
+  void* Library = nullptr;
+  char* (*Readline)(const char*) = nullptr;
+  int (*AddHistory)(const char*) = nullptr;
+  void (*UsingHistory)() = nullptr;
+  void (*ClearHistory)() = nullptr;
+  void (*StifleHistory)(int) = nullptr;
+  int (*ReadHistory)(const char*) = nullptr;   // 0, or an errno value
+  int (*WriteHistory)(const char*) = nullptr;  // 0, or an errno value
+  int (**GetcFunction)(std::FILE*) = nullptr;  // the editor's rl_getc_function
 
   template <class Function>
   bool Find(Function& function, const char* name) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
+    function = reinterpret_cast<Function>(dlsym(Library, name));
     return function != nullptr;
   }
 
   LineEditor() {
-    library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return;
+    Library = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (Library == nullptr) return;
     const bool complete =
-        Find(readline, "readline") && Find(add_history, "add_history") &&
-        Find(using_history, "using_history") && Find(clear_history, "clear_history") &&
-        Find(stifle_history, "stifle_history") && Find(read_history, "read_history") &&
-        Find(write_history, "write_history") && Find(getc_function, "rl_getc_function");
-    if (!complete) readline = nullptr;
+        Find(Readline, "readline") && Find(AddHistory, "add_history") &&
+        Find(UsingHistory, "using_history") && Find(ClearHistory, "clear_history") &&
+        Find(StifleHistory, "stifle_history") && Find(ReadHistory, "read_history") &&
+        Find(WriteHistory, "write_history") && Find(GetcFunction, "rl_getc_function");
+    if (!complete) Readline = nullptr;
   }
 };
 
@@ -101,17 +101,17 @@ InteractiveInput::InteractiveInput() {
   sigprocmask(SIG_BLOCK, &interrupt, &previousMask);
   waitingMask = previousMask;
   sigdelset(&waitingMask, SIGINT);
-  if (Editor().readline == nullptr) return;
-  *Editor().getc_function = ReadKey;
-  Editor().using_history();
-  Editor().stifle_history(kHistoryLines);
+  if (Editor().Readline == nullptr) return;
+  *Editor().GetcFunction = ReadKey;
+  Editor().UsingHistory();
+  Editor().StifleHistory(kHistoryLines);
   LoadHistory();
 }
 
 InteractiveInput::~InteractiveInput() {
-  if (Editor().readline != nullptr) {
+  if (Editor().Readline != nullptr) {
     SaveHistory();
-    Editor().clear_history();
+    Editor().ClearHistory();
   }
   sigprocmask(SIG_SETMASK, &previousMask, nullptr);
   sigaction(SIGINT, &previousInterrupt, nullptr);
@@ -124,7 +124,7 @@ void InteractiveInput::LoadHistory() {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT)
-      historyPath_ = path;  // the first run: the file comes at the end
+      HistoryPath = path;  // the first run: the file comes at the end
     else
       Warn("cannot read the prompt history", path, std::strerror(errno));
     return;
@@ -134,35 +134,35 @@ void InteractiveInput::LoadHistory() {
                         : info.st_size > kHistoryFileBound ? "larger than 4 MiB"
                                                            : nullptr;
   if (problem == nullptr) {
-    if (const int error = Editor().read_history(path.c_str()); error != 0)
+    if (const int error = Editor().ReadHistory(path.c_str()); error != 0)
       problem = std::strerror(error);
   }
   if (problem != nullptr) {
     Warn("cannot read the prompt history", path, problem);
     return;
   }
-  historyPath_ = path;
+  HistoryPath = path;
 }
 
 void InteractiveInput::SaveHistory() {
-  if (historyPath_.empty() || !historyAdded_) return;
-  const std::string folder = historyPath_.substr(0, historyPath_.rfind('/'));
+  if (HistoryPath.empty() || !HistoryAdded) return;
+  const std::string folder = HistoryPath.substr(0, HistoryPath.rfind('/'));
   if (!MakeStateFolder(folder)) {
     Warn("cannot create the folder", folder, std::strerror(errno));
     return;
   }
   // Only the user may read what was typed: the file is private from its creation on.
   const mode_t previousMask = umask(077);
-  const int error = Editor().write_history(historyPath_.c_str());
+  const int error = Editor().WriteHistory(HistoryPath.c_str());
   umask(previousMask);
-  if (error != 0) Warn("cannot save the prompt history to", historyPath_, std::strerror(error));
+  if (error != 0) Warn("cannot save the prompt history to", HistoryPath, std::strerror(error));
 }
 
 bool InteractiveInput::Read(InputLine& line) {
   LineEditor& editor = Editor();
   for (;;) {
     interrupted = 0;
-    if (editor.readline == nullptr) {  // no line editor installed: the terminal's own editing
+    if (editor.Readline == nullptr) {  // no line editor installed: the terminal's own editing
       std::fputs("> ", stdout);
       std::fflush(stdout);
       LineGatherer gatherer;
@@ -180,7 +180,7 @@ bool InteractiveInput::Read(InputLine& line) {
       line = gatherer.Take();
       return true;
     }
-    char* text = editor.readline("> ");
+    char* text = editor.Readline("> ");
     if (text == nullptr) {
       if (interrupted) {
         std::fputs("^C\n", stdout);
@@ -194,28 +194,28 @@ bool InteractiveInput::Read(InputLine& line) {
     std::free(text);
     // Only lines the entry line can hold: they are the ones worth recalling, and they keep
     // the history file small.
-    if (!line.text.empty() && !line.tooLong) {
-      editor.add_history(line.text.c_str());
-      historyAdded_ = true;
+    if (!line.Text.empty() && !line.TooLong) {
+      editor.AddHistory(line.Text.c_str());
+      HistoryAdded = true;
     }
     return true;
   }
 }
 
 void OutputSink::Line(std::string_view text, bool failure) {
-  if (error_ != 0) return;
-  const bool red = colour_ && failure;
+  if (WriteError != 0) return;
+  const bool red = Colour && failure;
   errno = 0;
   if (red) std::fputs("\033[31m", stdout);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (red) std::fputs("\033[0m", stdout);
-  if (std::fputc('\n', stdout) == EOF || std::ferror(stdout)) error_ = errno != 0 ? errno : EIO;
+  if (std::fputc('\n', stdout) == EOF || std::ferror(stdout)) WriteError = errno != 0 ? errno : EIO;
 }
 
 bool OutputSink::Finish() {
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    if (WriteError == 0) WriteError = errno != 0 ? errno : EIO;
   }
-  return error_ == 0;
+  return WriteError == 0;
 }

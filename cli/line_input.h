@@ -25,20 +25,20 @@ class InteractiveInput {
   void LoadHistory();
   void SaveHistory();
 
-  std::string historyPath_;  // empty: the history is not kept
-  bool historyAdded_ = false;
+  std::string HistoryPath;  // empty: the history is not kept
+  bool HistoryAdded = false;
 };
 
 class OutputSink {
  public:
-  explicit OutputSink(bool colour) : colour_(colour) {}
+  explicit OutputSink(bool colour) : Colour(colour) {}
   // Writes one line; a failure is shown in red where colour is on.
   void Line(std::string_view text, bool failure);
-  bool ok() const { return error_ == 0; }
+  bool Ok() const { return WriteError == 0; }
   bool Finish();                        // flushes; false when anything could not be written
-  int error() const { return error_; }  // errno of the first failed write
+  int Error() const { return WriteError; }  // errno of the first failed write
 
  private:
-  bool colour_;
-  int error_ = 0;
+  bool Colour;
+  int WriteError = 0;
 };

@@ -7,16 +7,16 @@
 
 InputLine LineGatherer::Take() {
   InputLine line;
-  line.text = std::move(text_);
-  line.tooLong = tooLong_;
-  if (!line.tooLong) {
-    line.entry = Utf8ToCp1252(line.text);
-    line.tooLong = line.entry.size() > kEntryLineLength;
-    if (line.tooLong) line.entry.clear();
+  line.Text = std::move(Text);
+  line.TooLong = TooLong;
+  if (!line.TooLong) {
+    line.Entry = Utf8ToCp1252(line.Text);
+    line.TooLong = line.Entry.size() > kEntryLineLength;
+    if (line.TooLong) line.Entry.clear();
   }
-  text_.clear();
-  blanks_.clear();
-  tooLong_ = false;
+  Text.clear();
+  Blanks.clear();
+  TooLong = false;
   return line;
 }
 
@@ -27,15 +27,15 @@ InputLine GatherLine(std::string_view text) {
 }
 
 bool StreamInput::Read(InputLine& line) {
-  int c = getc_unlocked(stream_);
+  int c = getc_unlocked(Stream);
   const bool anything = c != EOF;
-  for (; c != EOF && c != '\n'; c = getc_unlocked(stream_)) gatherer_.Add(static_cast<char>(c));
-  if (c == EOF && std::ferror(stream_)) {
+  for (; c != EOF && c != '\n'; c = getc_unlocked(Stream)) Gatherer.Add(static_cast<char>(c));
+  if (c == EOF && std::ferror(Stream)) {
     // A line cut off by the error is not a line: it is dropped, not evaluated in part.
-    error_ = errno != 0 ? errno : EIO;
-    gatherer_.Take();
+    ReadError = errno != 0 ? errno : EIO;
+    Gatherer.Take();
     return false;
   }
-  line = gatherer_.Take();
+  line = Gatherer.Take();
   return anything;
 }

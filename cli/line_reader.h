@@ -11,9 +11,9 @@
 #include "text/blanks.h"
 
 struct InputLine {
-  std::string text;      // UTF-8 without blanks around it; when too long, only its beginning
-  std::string entry;     // the text in Windows-1252 as the entry line holds it; empty when too long
-  bool tooLong = false;  // more than kEntryLineLength characters
+  std::string Text;      // UTF-8 without blanks around it; when too long, only its beginning
+  std::string Entry;     // the text in Windows-1252 as the entry line holds it; empty when too long
+  bool TooLong = false;  // more than kEntryLineLength characters
 };
 
 // Gathers one line byte by byte. Blanks (every byte up to the space) around the text never
@@ -27,16 +27,16 @@ class LineGatherer {
 
   void Add(char c) {
     if (IsBlank(c)) {
-      if (!text_.empty() && blanks_.size() <= kKeep) blanks_ += c;
+      if (!Text.empty() && Blanks.size() <= kKeep) Blanks += c;
       return;
     }
-    if (tooLong_) return;
-    text_ += blanks_;
-    blanks_.clear();
-    text_ += c;
-    if (text_.size() > kKeep) {
-      text_.resize(kKeep);
-      tooLong_ = true;
+    if (TooLong) return;
+    Text += Blanks;
+    Blanks.clear();
+    Text += c;
+    if (Text.size() > kKeep) {
+      Text.resize(kKeep);
+      TooLong = true;
     }
   }
 
@@ -44,24 +44,24 @@ class LineGatherer {
   InputLine Take();
 
  private:
-  std::string text_;
-  std::string blanks_;
-  bool tooLong_ = false;
+  std::string Text;
+  std::string Blanks;
+  bool TooLong = false;
 };
 
 // One whole line (an argument, a line from the line editor).
 InputLine GatherLine(std::string_view text);
 
 // Lines of a stream, split at "\n". A read error ends the lines as the end of the stream does,
-// and error() tells which.
+// and Error() tells which.
 class StreamInput {
  public:
-  explicit StreamInput(std::FILE* stream) : stream_(stream) {}
+  explicit StreamInput(std::FILE* stream) : Stream(stream) {}
   bool Read(InputLine& line);           // false at the end of the stream or at a read error
-  int error() const { return error_; }  // errno of the read error; 0 after a clean end
+  int Error() const { return ReadError; }  // errno of the read error; 0 after a clean end
 
  private:
-  std::FILE* stream_;
-  LineGatherer gatherer_;
-  int error_ = 0;
+  std::FILE* Stream;
+  LineGatherer Gatherer;
+  int ReadError = 0;
 };

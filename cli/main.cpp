@@ -33,15 +33,15 @@ class Calculator {
  public:
   // sheet: the table of cells to lend the engine, or none.
   Calculator(const CliOptions& options, const NumberSettings& settings, const CellSheet* sheet)
-      : options_(options), settings_(settings) {
-    controls_.SelectedDisplayItem = options.DisplayItem;
-    controls_.DigitsText = options.DigitsText;
-    controls_.SwapCommas = options.SwapCommas;
-    engine_.AngleFactor = options.Radians ? 1.0L : DegToRad;
+      : Options(options), Settings(settings) {
+    Controls.SelectedDisplayItem = options.DisplayItem;
+    Controls.DigitsText = options.DigitsText;
+    Controls.SwapCommas = options.SwapCommas;
+    ExprEngine.AngleFactor = options.Radians ? 1.0L : DegToRad;
     if (sheet != nullptr) {
-      engine_.CellGrid = &sheet->grid;
-      engine_.CurrentColumn = options.CurrentCell.column;
-      engine_.CurrentRow = options.CurrentCell.row;
+      ExprEngine.CellGrid = &sheet->Grid;
+      ExprEngine.CurrentColumn = options.CurrentCell.Column;
+      ExprEngine.CurrentRow = options.CurrentCell.Row;
     }
   }
 
@@ -49,42 +49,42 @@ class Calculator {
   bool Enter(const InputLine& line, OutputSink& out) {
     LineReport report;
     bool failed = false;
-    if (line.tooLong) {
-      report.input = FirstUtf8Characters(line.text, kEntryLineLength);
-      report.error = kTooLongError;
-      report.text = FailureText(std::string(" ") + kTooLongError);
+    if (line.TooLong) {
+      report.Input = FirstUtf8Characters(line.Text, kEntryLineLength);
+      report.Error = kTooLongError;
+      report.Text = FailureText(std::string(" ") + kTooLongError);
       failed = true;
-    } else if (line.entry.empty()) {
+    } else if (line.Entry.empty()) {
       // Nothing to evaluate: an empty result line, and no verdict on the exit status.
-      report.error = kEmptyError;
+      report.Error = kEmptyError;
     } else {
-      report.input = line.text;
+      report.Input = line.Text;
       const EnterOutcome outcome =
-          RunEnter(engine_, line.entry, controls_, fields_, settings_, nullptr);
-      report.error = Cp1252ToUtf8(outcome.Fault ? engine_.ErrorText.view() : outcome.ErrorText);
-      if (engine_.CellGrid != nullptr && !outcome.Fault) report.cellsMissing = outcome.CellsMissing;
+          RunEnter(ExprEngine, line.Entry, Controls, Fields, Settings, nullptr);
+      report.Error = Cp1252ToUtf8(outcome.Fault ? ExprEngine.ErrorText.view() : outcome.ErrorText);
+      if (ExprEngine.CellGrid != nullptr && !outcome.Fault) report.CellsMissing = outcome.CellsMissing;
       if (outcome.Fault) {
-        report.fault = outcome.Fault;
-        report.rest = Cp1252ToUtf8(line.entry);
-        report.text = FaultMessage(*outcome.Fault);
+        report.Fault = outcome.Fault;
+        report.Rest = Cp1252ToUtf8(line.Entry);
+        report.Text = FaultMessage(*outcome.Fault);
       } else {
-        report.status = outcome.Status;
-        report.value = outcome.Value;
-        report.rest = Cp1252ToUtf8(outcome.Rest);
-        report.text = outcome.ResultText;
+        report.Status = outcome.Status;
+        report.Value = outcome.Value;
+        report.Rest = Cp1252ToUtf8(outcome.Rest);
+        report.Text = outcome.ResultText;
       }
       failed = outcome.Colour != ResultColour::kBlack;
     }
-    out.Line(options_.Json ? JsonLine(report) : TerminalText(report.text), failed);
+    out.Line(Options.Json ? JsonLine(report) : TerminalText(report.Text), failed);
     return !failed;
   }
 
  private:
-  const CliOptions& options_;
-  const NumberSettings& settings_;
-  Engine engine_;
-  DisplayControls controls_;
-  FormatFields fields_;
+  const CliOptions& Options;
+  const NumberSettings& Settings;
+  Engine ExprEngine;
+  DisplayControls Controls;
+  FormatFields Fields;
 };
 
 // A standard stream the program was started without is taken by /dev/null, opened the wrong
@@ -109,7 +109,7 @@ bool LoadCells(const CliOptions& options, const NumberSettings& settings,
     error = "the cells file " + options.CellsFile + ": " + error;
     return false;
   }
-  if (sheet->clipped)
+  if (sheet->Clipped)
     std::fprintf(stderr,
                  "velkaro2-cli: warning: the cells file %s goes beyond column Z or row 99; "
                  "the rest is ignored\n",
@@ -183,16 +183,16 @@ int main(int argc, char** argv) {
   } else if (interactive) {
     InteractiveInput input;
     InputLine line;
-    while (out.ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
+    while (out.Ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
   } else {
     StreamInput input(stdin);
     InputLine line;
-    while (out.ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
-    readError = input.error();
+    while (out.Ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
+    readError = input.Error();
   }
   const bool written = out.Finish();
   if (!written)
-    std::fprintf(stderr, "velkaro2-cli: cannot write the output: %s\n", std::strerror(out.error()));
+    std::fprintf(stderr, "velkaro2-cli: cannot write the output: %s\n", std::strerror(out.Error()));
   if (readError != 0)
     std::fprintf(stderr, "velkaro2-cli: cannot read the input: %s\n", std::strerror(readError));
   return written && readError == 0 && allGood ? 0 : 1;

@@ -59,19 +59,19 @@ const char* FaultName(FloatingPointFault::Kind kind) {
 }  // namespace
 
 std::string JsonLine(const LineReport& report) {
-  std::string json = "{\"input\":" + JsonString(report.input);
-  if (report.status && report.value) {
-    json += ",\"status\":" + std::to_string(*report.status) +
-            ",\"value\":" + JsonString(ValueText(*report.value)) +
-            ",\"bits\":" + JsonString(BitsText(*report.value));
+  std::string json = "{\"input\":" + JsonString(report.Input);
+  if (report.Status && report.Value) {
+    json += ",\"status\":" + std::to_string(*report.Status) +
+            ",\"value\":" + JsonString(ValueText(*report.Value)) +
+            ",\"bits\":" + JsonString(BitsText(*report.Value));
   } else {
     json += ",\"status\":null,\"value\":null,\"bits\":null";
   }
-  json += ",\"error\":" + JsonString(report.error);
-  json += ",\"rest\":" + JsonString(report.rest);
-  json += ",\"text\":" + JsonString(report.text);
-  if (report.fault) json += ",\"fault\":" + JsonString(FaultName(*report.fault));
-  if (report.cellsMissing) json += ",\"cells_missing\":" + std::to_string(*report.cellsMissing);
+  json += ",\"error\":" + JsonString(report.Error);
+  json += ",\"rest\":" + JsonString(report.Rest);
+  json += ",\"text\":" + JsonString(report.Text);
+  if (report.Fault) json += ",\"fault\":" + JsonString(FaultName(*report.Fault));
+  if (report.CellsMissing) json += ",\"cells_missing\":" + std::to_string(*report.CellsMissing);
   return json + '}';
 }
 

@@ -10,14 +10,14 @@
 
 // One input and what became of it; every text is UTF-8.
 struct LineReport {
-  std::string input;
-  std::optional<EvalStatus> status;  // none when not evaluated or after a floating-point fault
-  std::optional<Ext80> value;        // given with the status
-  std::string error;                 // the error text
-  std::string rest;                  // the text after ";" (the whole input after a fault)
-  std::string text;                  // the result line
-  std::optional<FloatingPointFault::Kind> fault;
-  std::optional<int> cellsMissing;   // with a table of cells lent: the lookups that found none
+  std::string Input;
+  std::optional<EvalStatus> Status;  // none when not evaluated or after a floating-point fault
+  std::optional<Ext80> Value;        // given with the status
+  std::string Error;                 // the error text
+  std::string Rest;                  // the text after ";" (the whole input after a fault)
+  std::string Text;                  // the result line
+  std::optional<FloatingPointFault::Kind> Fault;
+  std::optional<int> CellsMissing;   // with a table of cells lent: the lookups that found none
 };
 
 // {"input":…,"status":…,"value":…,"bits":…,"error":…,"rest":…,"text":…[,"fault":…]

@@ -34,18 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!error.empty(), "a refused file has a reason");
     return 0;
   }
-  Require(sheet->records.size() <= std::size_t{kCellColumns * kCellRows}, "at most one record a cell");
-  for (const CellRecord* record : sheet->grid) {
+  Require(sheet->Records.size() <= std::size_t{kCellColumns * kCellRows}, "at most one record a cell");
+  for (const CellRecord* record : sheet->Grid) {
     if (record == nullptr) continue;
-    Require(record >= sheet->records.data() &&
-                record < sheet->records.data() + sheet->records.size(),
+    Require(record >= sheet->Records.data() &&
+                record < sheet->Records.data() + sheet->Records.size(),
             "the table points into its own records");
     Require(std::isfinite(record->Value), "a cell holds a finite number");
   }
   sheet->RoundRangesToCents({'B', 2});
 
   Engine engine;
-  engine.CellGrid = &sheet->grid;
+  engine.CellGrid = &sheet->Grid;
   engine.CurrentColumn = 'B';
   engine.CurrentRow = 2;
   Text255 expression("A1:Z99+@0");

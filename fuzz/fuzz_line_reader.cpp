@@ -73,24 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(count < lines.size(), "no more lines than the stream holds");
     const std::string_view trimmed = Trimmed(lines[count]);
     const std::string entry = Utf8ToCp1252(trimmed);
-    Require(line.tooLong == (entry.size() > kEntryLineLength), "refused exactly past 250 characters");
-    if (line.tooLong) {
-      Require(line.entry.empty(), "a refused line gives the entry line nothing");
-      Require(line.text.size() <= LineGatherer::kKeep, "a refused line is held in bounded memory");
-      Require(trimmed.starts_with(line.text), "a refused line keeps its beginning");
+    Require(line.TooLong == (entry.size() > kEntryLineLength), "refused exactly past 250 characters");
+    if (line.TooLong) {
+      Require(line.Entry.empty(), "a refused line gives the entry line nothing");
+      Require(line.Text.size() <= LineGatherer::kKeep, "a refused line is held in bounded memory");
+      Require(trimmed.starts_with(line.Text), "a refused line keeps its beginning");
     } else {
-      Require(line.text == trimmed, "a line that fits comes back whole and trimmed");
-      Require(line.entry == entry, "its entry is its code-page form");
+      Require(line.Text == trimmed, "a line that fits comes back whole and trimmed");
+      Require(line.Entry == entry, "its entry is its code-page form");
     }
     const InputLine argument = GatherLine(lines[count]);
-    Require(argument.text == line.text && argument.entry == line.entry &&
-                argument.tooLong == line.tooLong,
+    Require(argument.Text == line.Text && argument.Entry == line.Entry &&
+                argument.TooLong == line.TooLong,
             "an argument reads as the same line from a stream");
 
     LineReport report;
-    report.input = line.text;
-    report.error = std::string(lines[count]);
-    report.text = std::string(lines[count]);
+    report.Input = line.Text;
+    report.Error = std::string(lines[count]);
+    report.Text = std::string(lines[count]);
     const std::string json = JsonLine(report);
     Require(CountUtf8CodePoints(json) >= 0 && NoRawControl(json),
             "a JSON line is UTF-8 without raw control characters");
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(CountUtf8CodePoints(shown) >= 0 && NoRawControl(shown),
             "terminal text is UTF-8 without control characters");
   }
-  Require(input.error() == 0, "a memory stream reads without error");
+  Require(input.Error() == 0, "a memory stream reads without error");
   Require(count == lines.size(), "every line of the stream is read");
   std::fclose(file);
   return 0;

@@ -16,10 +16,10 @@
 namespace {
 
 struct NameCase {
-  const char* name;
-  const char* text;
-  char column;  // 0: not a cell name
-  int row;
+  const char* Name;
+  const char* Text;
+  char Column;  // 0: not a cell name
+  int Row;
 };
 
 // clang-format off
@@ -41,24 +41,24 @@ class CellNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(CellNames, AreALetterAndARowOfTheTable) {
   const NameCase& c = GetParam();
-  const auto name = ParseCellName(c.text);
-  if (c.column == 0) {
+  const auto name = ParseCellName(c.Text);
+  if (c.Column == 0) {
     EXPECT_FALSE(name.has_value());
   } else {
     ASSERT_TRUE(name.has_value());
-    EXPECT_EQ(name->column, c.column);
-    EXPECT_EQ(name->row, c.row);
+    EXPECT_EQ(name->Column, c.Column);
+    EXPECT_EQ(name->Row, c.Row);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellNames, testing::ValuesIn(kNameCases), CaseName<NameCase>);
 
 struct NumberCase {
-  const char* name;
-  const char* field;
-  const char* decimal;    // the locale's decimal separator
-  const char* thousands;  // and its thousands separator
-  const char* literal;    // the engine literal it must equal (with a sign); nullptr: text
+  const char* Name;
+  const char* Field;
+  const char* Decimal;    // the locale's decimal separator
+  const char* Thousands;  // and its thousands separator
+  const char* Literal;    // the engine literal it must equal (with a sign); nullptr: text
 };
 
 // clang-format off
@@ -102,13 +102,13 @@ class CellNumbers : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(CellNumbers, AreReadExactlyOrLeftAsText) {
   const NumberCase& c = GetParam();
-  const auto value = ReadCellNumber(c.field, c.decimal, c.thousands);
-  if (c.literal == nullptr) {
+  const auto value = ReadCellNumber(c.Field, c.Decimal, c.Thousands);
+  if (c.Literal == nullptr) {
     EXPECT_FALSE(value.has_value()) << static_cast<double>(*value);
     return;
   }
   ASSERT_TRUE(value.has_value());
-  std::string_view literal = c.literal;
+  std::string_view literal = c.Literal;
   const bool negative = literal.starts_with('-');
   if (negative) literal.remove_prefix(1);
   const Ext80 expected = negative ? -ReadDecimal(literal) : ReadDecimal(literal);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellNumbers, testing::ValuesIn(kNumberCases),
 
 // A cell's value, or a mark for a missing (no record) or an empty (text) cell.
 std::string Cell(const CellSheet& sheet, char column, int row) {
-  const CellRecord* record = sheet.grid[CellSlot(column, row)];
+  const CellRecord* record = sheet.Grid[CellSlot(column, row)];
   if (record == nullptr) return "missing";
   if (record->Kind == 0) return "text";
   char buffer[64];
@@ -137,13 +137,13 @@ CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* t
 }
 
 struct SheetCase {
-  const char* name;
-  const char* bytes;
-  char separator;
-  const char* a1;
-  const char* b1;
-  const char* a2;
-  const char* b2;
+  const char* Name;
+  const char* Bytes;
+  char Separator;
+  const char* A1;
+  const char* B1;
+  const char* A2;
+  const char* B2;
 };
 
 // clang-format off
@@ -169,13 +169,13 @@ class CellSheets : public testing::TestWithParam<SheetCase> {};
 
 TEST_P(CellSheets, LendEachFieldAtItsPlace) {
   const SheetCase& c = GetParam();
-  const CellSheet sheet = Parse(c.bytes);
-  EXPECT_EQ(sheet.separator, c.separator);
-  EXPECT_EQ(Cell(sheet, 'A', 1), c.a1);
-  EXPECT_EQ(Cell(sheet, 'B', 1), c.b1);
-  EXPECT_EQ(Cell(sheet, 'A', 2), c.a2);
-  EXPECT_EQ(Cell(sheet, 'B', 2), c.b2);
-  EXPECT_FALSE(sheet.clipped);
+  const CellSheet sheet = Parse(c.Bytes);
+  EXPECT_EQ(sheet.Separator, c.Separator);
+  EXPECT_EQ(Cell(sheet, 'A', 1), c.A1);
+  EXPECT_EQ(Cell(sheet, 'B', 1), c.B1);
+  EXPECT_EQ(Cell(sheet, 'A', 2), c.A2);
+  EXPECT_EQ(Cell(sheet, 'B', 2), c.B2);
+  EXPECT_FALSE(sheet.Clipped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellSheets, testing::ValuesIn(kSheetCases), CaseName<SheetCase>);
@@ -190,17 +190,17 @@ TEST(CellSheet, KeepsTwentySixColumnsAndNinetyNineRowsOfALargerTable) {
     bytes += '\n';
   }
   const CellSheet sheet = Parse(bytes);
-  EXPECT_TRUE(sheet.clipped);
+  EXPECT_TRUE(sheet.Clipped);
   EXPECT_EQ(Cell(sheet, 'A', 1), "101");
   EXPECT_EQ(Cell(sheet, 'Z', 99), "9926");
-  EXPECT_EQ(sheet.records.size(), std::size_t{26 * 99});
+  EXPECT_EQ(sheet.Records.size(), std::size_t{26 * 99});
 }
 
 TEST(CellSheet, AnEmptyColumnOrRowBeyondTheTableIsNoClipping) {
   std::string bytes;
   for (int row = 1; row <= 99; ++row) bytes += "1" + std::string(30, ',') + "\n";
   bytes += ",,,\n\n";
-  EXPECT_FALSE(Parse(bytes).clipped);
+  EXPECT_FALSE(Parse(bytes).Clipped);
 }
 
 TEST(CellSheet, ThousandsSeparatorsFollowTheLocale) {
@@ -213,18 +213,18 @@ TEST(CellSheet, ThousandsSeparatorsFollowTheLocale) {
 TEST(CellSheet, RoundingToCentsMarksTheCurrentCellEvenWhereItHasNoRecord) {
   CellSheet sheet = Parse("1.005,2\n");
   sheet.RoundRangesToCents({'A', 1});
-  EXPECT_EQ(sheet.grid[CellSlot('A', 1)]->Flags & 3, 1);
+  EXPECT_EQ(sheet.Grid[CellSlot('A', 1)]->Flags & 3, 1);
   sheet.RoundRangesToCents({'C', 5});
-  ASSERT_NE(sheet.grid[CellSlot('C', 5)], nullptr);
-  EXPECT_EQ(sheet.grid[CellSlot('C', 5)]->Kind, 0);
-  EXPECT_EQ(sheet.grid[CellSlot('C', 5)]->Flags & 3, 1);
+  ASSERT_NE(sheet.Grid[CellSlot('C', 5)], nullptr);
+  EXPECT_EQ(sheet.Grid[CellSlot('C', 5)]->Kind, 0);
+  EXPECT_EQ(sheet.Grid[CellSlot('C', 5)]->Flags & 3, 1);
   EXPECT_EQ(Cell(sheet, 'A', 1), "1.005");  // the earlier record did not move
 }
 
 struct MalformedCase {
-  const char* name;
-  const char* bytes;
-  const char* error;
+  const char* Name;
+  const char* Bytes;
+  const char* Error;
 };
 
 // clang-format off
@@ -239,8 +239,8 @@ class MalformedSheets : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedSheets, AreRefusedWithTheLine) {
   std::string error;
-  EXPECT_FALSE(ParseCellSheet(GetParam().bytes, ".", ",", error).has_value());
-  EXPECT_EQ(error, GetParam().error);
+  EXPECT_FALSE(ParseCellSheet(GetParam().Bytes, ".", ",", error).has_value());
+  EXPECT_EQ(error, GetParam().Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedSheets, testing::ValuesIn(kMalformedCases),
@@ -251,15 +251,15 @@ class CellFiles : public testing::Test {
   void SetUp() override {
     std::string pattern = testing::TempDir() + "velkaro-cells-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    TestFolder = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { std::filesystem::remove_all(TestFolder); }
   std::string Write(const std::string& name, std::size_t size) {
-    const std::string path = folder_ + "/" + name;
+    const std::string path = TestFolder + "/" + name;
     std::ofstream(path, std::ios::binary) << std::string(size, '1');
     return path;
   }
-  std::string folder_;
+  std::string TestFolder;
 };
 
 TEST_F(CellFiles, AreReadUpToTheBoundAndRefusedBeyondIt) {
@@ -274,10 +274,10 @@ TEST_F(CellFiles, AreReadUpToTheBoundAndRefusedBeyondIt) {
 
 TEST_F(CellFiles, NameTheReasonTheyCannotBeRead) {
   std::string bytes, error;
-  EXPECT_FALSE(ReadCellFile(folder_ + "/none.csv", bytes, error));
-  EXPECT_EQ(error, "cannot read the cells file " + folder_ + "/none.csv: No such file or directory");
-  EXPECT_FALSE(ReadCellFile(folder_, bytes, error));
-  EXPECT_EQ(error, "cannot read the cells file " + folder_ + ": Is a directory");
+  EXPECT_FALSE(ReadCellFile(TestFolder + "/none.csv", bytes, error));
+  EXPECT_EQ(error, "cannot read the cells file " + TestFolder + "/none.csv: No such file or directory");
+  EXPECT_FALSE(ReadCellFile(TestFolder, bytes, error));
+  EXPECT_EQ(error, "cannot read the cells file " + TestFolder + ": Is a directory");
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ extern char** environ;
 namespace {
 
 struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-  long peakKiB = 0;  // the program's own peak resident memory, as last seen while it ran
+  int ExitCode = -1;
+  std::string Out, Err;
+  long PeakKiB = 0;  // the program's own peak resident memory, as last seen while it ran
 };
 
 std::string ReadAll(int fd) {
@@ -122,12 +122,12 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
     close(in[1]);
   });
   CliRun run;
-  std::thread errReader([&] { run.err = ReadAll(err[0]); });
+  std::thread errReader([&] { run.Err = ReadAll(err[0]); });
   if (streams != Streams::kOutputReaderGone) {
     char buffer[65536];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-      run.out.append(buffer, n);
-      run.peakKiB = std::max(run.peakKiB, PeakKiB(pid));
+      run.Out.append(buffer, n);
+      run.PeakKiB = std::max(run.PeakKiB, PeakKiB(pid));
     }
     close(out[0]);
   }
@@ -136,7 +136,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
 
@@ -155,8 +155,8 @@ std::vector<std::string> With(std::vector<std::string> base, const std::vector<s
 
 TEST(CliJson, PrintsOneObjectPerExpression) {
   const CliRun r = RunCli(With(kUsSettings, {"--json", "PI", "(1", "2,5e1;x", "?"}));
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out,
             "{\"input\":\"PI\",\"status\":1,\"value\":\"3.14159265358979323851\","
             "\"bits\":\"4000C90FDAA22168C235\",\"error\":\"\",\"rest\":\"\","
             "\"text\":\"3.14159265358979324\"}\n"
@@ -170,8 +170,8 @@ TEST(CliJson, PrintsOneObjectPerExpression) {
 
 TEST(CliJson, FaultHasNoStatusAndTheNextInputGoesOn) {
   const CliRun r = RunCli({"--json"}, "1E4000*1E4000\n0^-1\n2+2\n");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out,
             "{\"input\":\"1E4000*1E4000\",\"status\":null,\"value\":null,\"bits\":null,"
             "\"error\":\"\",\"rest\":\"1E4000*1E4000\","
             "\"text\":\"Überlauf bei Fließkommaoperation.\",\"fault\":\"overflow\"}\n"
@@ -184,8 +184,8 @@ TEST(CliJson, FaultHasNoStatusAndTheNextInputGoesOn) {
 
 TEST(CliJson, ControlCharactersAreEscaped) {
   const CliRun r = RunCli({"--json", "1\x01+\"2"});
-  EXPECT_NE(r.out.find("\"input\":\"1\\u0001+\\\"2\""), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"error\":\" \\u0001\""), std::string::npos) << r.out;
+  EXPECT_NE(r.Out.find("\"input\":\"1\\u0001+\\\"2\""), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("\"error\":\" \\u0001\""), std::string::npos) << r.Out;
 }
 
 std::string Repeat(std::string_view piece, std::size_t times) {
@@ -247,8 +247,8 @@ TEST(CliJson, HostileInputGivesValidJsonLines) {
   const CliRun r = RunCli(With(kUsSettings, {"--json", "--currency-symbol", "€", "--display",
                                              "cu", "--digits", "2"}),
                           input);
-  const auto objects = ParseJsonLines(r.out);
-  ASSERT_EQ(objects.size(), lines.size()) << r.out;
+  const auto objects = ParseJsonLines(r.Out);
+  ASSERT_EQ(objects.size(), lines.size()) << r.Out;
   EXPECT_EQ(objects[0]["input"], "1\uFFFD+1");
   EXPECT_EQ(objects[0]["rest"], "1?+1");
   for (const int blank : {1, 2}) {
@@ -272,30 +272,30 @@ TEST(CliJson, HostileInputGivesValidJsonLines) {
   EXPECT_EQ(objects[10]["fault"], "overflow");
   EXPECT_EQ(objects[11]["input"], "1+1;é");
   EXPECT_EQ(objects[11]["text"], "€2.00");
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.ExitCode, 1);
 }
 
 TEST(CliJson, BlankLinesAloneLeaveTheStatusAtZero) {
   const CliRun r = RunCli({"--json"}, "\n  \n");
-  EXPECT_EQ(ParseJsonLines(r.out).size(), 2u);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ParseJsonLines(r.Out).size(), 2u);
+  EXPECT_EQ(r.ExitCode, 0);
 }
 
 struct LinesCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::string input;
-  std::string output;
-  int exitCode;
+  std::string Name;
+  std::vector<std::string> Args;
+  std::string Input;
+  std::string Output;
+  int ExitCode;
 };
 
 class CliLines : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(CliLines, PrintTheResultLine) {
   const LinesCase& c = GetParam();
-  const CliRun r = RunCli(With(kUsSettings, c.args), c.input);
-  EXPECT_EQ(r.out, c.output);
-  EXPECT_EQ(r.exitCode, c.exitCode);
+  const CliRun r = RunCli(With(kUsSettings, c.Args), c.Input);
+  EXPECT_EQ(r.Out, c.Output);
+  EXPECT_EQ(r.ExitCode, c.ExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -347,22 +347,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Lines around the entry line's 250 characters, measured in the code page after trimming, the
 // same whether they come as an argument or on standard input, and the next line read as usual.
 struct LongLineCase {
-  std::string name;
-  std::string line;
-  std::string output;  // of the line alone
+  std::string Name;
+  std::string Line;
+  std::string Output;  // of the line alone
 };
 
 class CliLongLines : public testing::TestWithParam<LongLineCase> {};
 
 TEST_P(CliLongLines, RefusedWholeOrEvaluatedWhole) {
   const LongLineCase& c = GetParam();
-  const CliRun stream = RunCli(kUsSettings, c.line + "\n2\n");
-  EXPECT_EQ(stream.out, c.output + "\n2\n");
-  const CliRun argument = RunCli(With(kUsSettings, {"--", c.line, "2"}));
-  EXPECT_EQ(argument.out, stream.out);
-  const int exitCode = c.output.starts_with("Err") ? 1 : 0;
-  EXPECT_EQ(stream.exitCode, exitCode);
-  EXPECT_EQ(argument.exitCode, exitCode);
+  const CliRun stream = RunCli(kUsSettings, c.Line + "\n2\n");
+  EXPECT_EQ(stream.Out, c.Output + "\n2\n");
+  const CliRun argument = RunCli(With(kUsSettings, {"--", c.Line, "2"}));
+  EXPECT_EQ(argument.Out, stream.Out);
+  const int exitCode = c.Output.starts_with("Err") ? 1 : 0;
+  EXPECT_EQ(stream.ExitCode, exitCode);
+  EXPECT_EQ(argument.ExitCode, exitCode);
 }
 
 const std::string kRefused = "Err input longer than 250 characters";
@@ -392,11 +392,11 @@ TEST(CliLimits, HugeLineIsRefusedWithoutHoldingIt) {
   // The short lines after it keep the program writing, and so measurable, while it runs.
   const std::string shortLines = Repeat("2\n", 50000);
   const CliRun r = RunCli({}, std::string(10 * 1024 * 1024, '1') + "\n" + shortLines);
-  EXPECT_EQ(r.out, kRefused + "\n" + shortLines);
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.Out, kRefused + "\n" + shortLines);
+  EXPECT_EQ(r.ExitCode, 1);
 #ifndef VELKARO_SANITIZED
-  EXPECT_GT(r.peakKiB, 0) << "no memory reading";
-  EXPECT_LT(r.peakKiB, 8 * 1024) << "memory grew with the line";
+  EXPECT_GT(r.PeakKiB, 0) << "no memory reading";
+  EXPECT_LT(r.PeakKiB, 8 * 1024) << "memory grew with the line";
 #endif
 }
 
@@ -407,32 +407,32 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
   for (int i = 0; i < 1000; ++i) block += line;
   const std::size_t blocks = 1000, lines = blocks * 1000;  // 100 MB in all
   const CliRun r = RunCli({}, block, Streams::kPipes, blocks);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines);
-  EXPECT_EQ(r.out.substr(0, 21), "121932631112635270\n12");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), lines);
+  EXPECT_EQ(r.Out.substr(0, 21), "121932631112635270\n12");
 #ifndef VELKARO_SANITIZED
-  EXPECT_GT(r.peakKiB, 0) << "no memory reading";
-  EXPECT_LT(r.peakKiB, 8 * 1024) << "memory grew with the input";
+  EXPECT_GT(r.PeakKiB, 0) << "no memory reading";
+  EXPECT_LT(r.PeakKiB, 8 * 1024) << "memory grew with the input";
 #endif
 }
 
 // Input that cannot be read, output that cannot be written: a message naming the reason and
 // status 1, except for a reader that has gone away, which ends the program as it ends `cat`.
 struct StreamCase {
-  std::string name;
-  Streams streams;
-  int exitCode;
-  std::string err;
+  std::string Name;
+  Streams Setup;
+  int ExitCode;
+  std::string Err;
 };
 
 class CliStreams : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(CliStreams, ReportTheFailure) {
   const StreamCase& c = GetParam();
-  const CliRun r = RunCli({}, "1\n2\n", c.streams);
-  EXPECT_EQ(r.exitCode, c.exitCode);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.out, "");
+  const CliRun r = RunCli({}, "1\n2\n", c.Setup);
+  EXPECT_EQ(r.ExitCode, c.ExitCode);
+  EXPECT_EQ(r.Err, c.Err);
+  EXPECT_EQ(r.Out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -453,24 +453,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliStreams, ExpressionsNeedNoInput) {
   const CliRun r = RunCli({"1+1"}, "", Streams::kInputClosed);
-  EXPECT_EQ(r.out, "2\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.Out, "2\n");
+  EXPECT_EQ(r.ExitCode, 0);
 }
 
 struct UsageCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::string message;  // the first line on standard error, after "velkaro2-cli: "
+  std::string Name;
+  std::vector<std::string> Args;
+  std::string Message;  // the first line on standard error, after "velkaro2-cli: "
 };
 
 class CliUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsage, ErrorsExitWithTwo) {
   const UsageCase& c = GetParam();
-  const CliRun r = RunCli(c.args);
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "velkaro2-cli: " + c.message + "\nTry 'velkaro2-cli --help'.\n");
+  const CliRun r = RunCli(c.Args);
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "velkaro2-cli: " + c.Message + "\nTry 'velkaro2-cli --help'.\n");
 }
 
 const std::string kNumberLike = "cannot be a digit, a blank, a sign, \"E\" or \"e\"";
@@ -536,37 +536,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliUsage, HelpExplainsAndSucceeds) {
   const CliRun r = RunCli({"--help"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   for (const char* word : {"Usage:", "--json", "--rad", "--display", "--digits", "--swap",
                            "--locale", "--currency-order", "--version", "Ctrl-C",
                            "velkaro2-cli.history", "Exit status"})
-    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    EXPECT_NE(r.Out.find(word), std::string::npos) << word;
 }
 
 TEST(CliUsage, ArgumentsAfterDoubleDashAreExpressions) {
   const CliRun r = RunCli({"--", "--2", "-2", "-h"});
-  EXPECT_EQ(r.out, "Err parentheses\n-2\nErr H\n");
+  EXPECT_EQ(r.Out, "Err parentheses\n-2\nErr H\n");
 }
 
 // Exactly "-h" and "-V" are short options; every other argument with one "-" is an expression.
 TEST(CliUsage, ShortOptionsAndExpressionsWithAMinus) {
   const CliRun version = RunCli({"--version"});
-  EXPECT_EQ(version.out, "velkaro2-cli " VELKARO_VERSION "\n");
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(RunCli({"-V"}).out, version.out);
+  EXPECT_EQ(version.Out, "velkaro2-cli " VELKARO_VERSION "\n");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(RunCli({"-V"}).Out, version.Out);
   const CliRun help = RunCli({"-h"});
-  EXPECT_EQ(help.out, RunCli({"--help"}).out);
-  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.Out, RunCli({"--help"}).Out);
+  EXPECT_EQ(help.ExitCode, 0);
   const CliRun expressions = RunCli(With(kUsSettings, {"-2^2", "-PI", "-v", "-1"}));
-  EXPECT_EQ(expressions.out, "4\n-3.14159265358979324\nErr V\n-1\n");
+  EXPECT_EQ(expressions.Out, "4\n-3.14159265358979324\nErr V\n-1\n");
 }
 
 // What the window shows for the display modes, with the two sets of settings used throughout.
 struct ShowCase {
-  std::string name;
-  std::string value;
-  std::string digits;
-  std::vector<std::string> lines;  // "--", "ex", "fx", "nu", "cu"
+  std::string Name;
+  std::string Value;
+  std::string Digits;
+  std::vector<std::string> Lines;  // "--", "ex", "fx", "nu", "cu"
 };
 
 class CliShows : public testing::TestWithParam<ShowCase> {};
@@ -574,11 +574,11 @@ class CliShows : public testing::TestWithParam<ShowCase> {};
 TEST_P(CliShows, WhatTheWindowShows) {
   const ShowCase& c = GetParam();
   const std::vector<std::string> settings =
-      c.name.starts_with("German") ? kGermanSettings : kUsSettings;
+      c.Name.starts_with("German") ? kGermanSettings : kUsSettings;
   const char* modes[] = {"--", "ex", "fx", "nu", "cu"};
   for (int mode = 0; mode < 5; ++mode) {
-    const CliRun r = RunCli(With(settings, {"--display", modes[mode], "--digits", c.digits, c.value}));
-    EXPECT_EQ(r.out, c.lines[mode] + "\n") << modes[mode];
+    const CliRun r = RunCli(With(settings, {"--display", modes[mode], "--digits", c.Digits, c.Value}));
+    EXPECT_EQ(r.Out, c.Lines[mode] + "\n") << modes[mode];
   }
 }
 
@@ -605,7 +605,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliLocale, TakesTheNamedLocalesSettings) {
   const CliRun r = RunCli({"--locale", "de_DE.UTF-8", "--display", "cu", "--digits", "2", "-1234.5"});
-  EXPECT_EQ(r.out, "-1.234,50 €\n");
+  EXPECT_EQ(r.Out, "-1.234,50 €\n");
 }
 
 
@@ -615,13 +615,13 @@ TEST(CliLocale, TakesTheNamedLocalesSettings) {
 // Keys typed at the prompt, and what the terminal must show afterwards before the next keys
 // are typed (nothing: the program must end).
 struct Keys {
-  std::string typed;
-  std::string awaited;
+  std::string Typed;
+  std::string Awaited;
 };
 
 struct TerminalRun {
-  int exitCode = -1;
-  std::string screen;  // everything the terminal showed
+  int ExitCode = -1;
+  std::string Screen;  // everything the terminal showed
 };
 
 TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
@@ -655,7 +655,7 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
   auto await = [&](const std::string& text, std::size_t from) {
     for (int waited = 0; waited < 10000;) {
       termios mode {};
-      if (!text.empty() && run.screen.find(text, from) != std::string::npos &&
+      if (!text.empty() && run.Screen.find(text, from) != std::string::npos &&
           tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
         return true;
       pollfd ready{terminal, POLLIN, 0};
@@ -666,26 +666,26 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
       char buffer[4096];
       const ssize_t n = read(terminal, buffer, sizeof buffer);
       if (n <= 0) return text.empty();  // EIO: the program has ended and closed its side
-      run.screen.append(buffer, static_cast<std::size_t>(n));
+      run.Screen.append(buffer, static_cast<std::size_t>(n));
     }
     return false;
   };
   bool inStep = await("> ", 0);
-  EXPECT_TRUE(inStep) << "no first prompt; the screen shows:\n" << run.screen;
+  EXPECT_TRUE(inStep) << "no first prompt; the screen shows:\n" << run.Screen;
   for (const Keys& keys : steps) {
     if (!inStep) break;
-    const std::size_t from = run.screen.size();
-    EXPECT_EQ(write(terminal, keys.typed.data(), keys.typed.size()),
-              static_cast<ssize_t>(keys.typed.size()));
-    inStep = await(keys.awaited, from);
-    EXPECT_TRUE(inStep) << "after typing " << testing::PrintToString(keys.typed)
-                        << " the screen shows:\n" << run.screen;
+    const std::size_t from = run.Screen.size();
+    EXPECT_EQ(write(terminal, keys.Typed.data(), keys.Typed.size()),
+              static_cast<ssize_t>(keys.Typed.size()));
+    inStep = await(keys.Awaited, from);
+    EXPECT_TRUE(inStep) << "after typing " << testing::PrintToString(keys.Typed)
+                        << " the screen shows:\n" << run.Screen;
   }
   if (!inStep) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   close(terminal);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
 
@@ -695,16 +695,16 @@ class CliPrompt : public testing::Test {
   void SetUp() override {
     std::string pattern = testing::TempDir() + "velkaro-cli-state-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    stateHome_ = pattern;
-    if (const char* earlier = std::getenv("XDG_STATE_HOME")) earlier_ = earlier;
-    setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
+    StateHome = pattern;
+    if (const char* earlier = std::getenv("XDG_STATE_HOME")) EarlierLines = earlier;
+    setenv("XDG_STATE_HOME", StateHome.c_str(), 1);
   }
   void TearDown() override {
-    if (earlier_) setenv("XDG_STATE_HOME", earlier_->c_str(), 1);
+    if (EarlierLines) setenv("XDG_STATE_HOME", EarlierLines->c_str(), 1);
     else unsetenv("XDG_STATE_HOME");
-    std::filesystem::remove_all(stateHome_);
+    std::filesystem::remove_all(StateHome);
   }
-  std::string Folder() const { return stateHome_ + "/velkaro2"; }
+  std::string Folder() const { return StateHome + "/velkaro2"; }
   std::string HistoryFile() const { return Folder() + "/velkaro2-cli.history"; }
 
   std::vector<std::string> HistoryLines() const {
@@ -720,8 +720,8 @@ class CliPrompt : public testing::Test {
     return info.st_mode & 07777;
   }
 
-  std::string stateHome_;
-  std::optional<std::string> earlier_;
+  std::string StateHome;
+  std::optional<std::string> EarlierLines;
 };
 
 TEST_F(CliPrompt, CtrlCAbandonsTheLineAndCtrlDEnds) {
@@ -732,9 +732,9 @@ TEST_F(CliPrompt, CtrlCAbandonsTheLineAndCtrlDEnds) {
                                        {"\x03", "> "},
                                        {"\x03", "> "},        // on an empty line too
                                        {"\x04", ""}});
-  EXPECT_EQ(run.exitCode, 0) << run.screen;
-  EXPECT_EQ(run.screen.find("Err"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.screen.find("122+2"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  EXPECT_EQ(run.Screen.find("Err"), std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Screen.find("122+2"), std::string::npos) << run.Screen;
 }
 
 TEST_F(CliPrompt, HistoryIsKeptPrivatelyBetweenRuns) {
@@ -742,7 +742,7 @@ TEST_F(CliPrompt, HistoryIsKeptPrivatelyBetweenRuns) {
                                          {"   \r", "\r\n> "},  // blank: not worth keeping
                                          {"3*3\r", "9\r\n> "},
                                          {"\x04", ""}});
-  EXPECT_EQ(first.exitCode, 0) << first.screen;
+  EXPECT_EQ(first.ExitCode, 0) << first.Screen;
   EXPECT_EQ(ModeOf(Folder()), 0700u);
   EXPECT_EQ(ModeOf(HistoryFile()), 0600u);
   const std::vector<std::string> lines = HistoryLines();
@@ -753,7 +753,7 @@ TEST_F(CliPrompt, HistoryIsKeptPrivatelyBetweenRuns) {
   // Ctrl-P twice recalls the older line of the run before.
   const TerminalRun second =
       RunAtPrompt({{"\x10\x10", "1+1"}, {"\r", "2\r\n> "}, {"\x04", ""}});
-  EXPECT_EQ(second.exitCode, 0) << second.screen;
+  EXPECT_EQ(second.ExitCode, 0) << second.Screen;
 }
 
 TEST_F(CliPrompt, HistoryKeepsTheLast500Lines) {
@@ -765,7 +765,7 @@ TEST_F(CliPrompt, HistoryKeepsTheLast500Lines) {
   }
   chmod(HistoryFile().c_str(), 0644);
   const TerminalRun run = RunAtPrompt({{"2+2\r", "4\r\n> "}, {"\x04", ""}});
-  EXPECT_EQ(run.exitCode, 0) << run.screen;
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
   const std::vector<std::string> lines = HistoryLines();
   ASSERT_EQ(lines.size(), 501u);
   EXPECT_EQ(lines[1], "1+101");
@@ -780,17 +780,17 @@ TEST_F(CliPrompt, UnreadableHistoryIsLeftAlone) {
   ASSERT_TRUE(std::filesystem::create_directories(Folder()));
   ASSERT_EQ(mkfifo(HistoryFile().c_str(), 0600), 0);
   const TerminalRun run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"\x04", ""}});
-  EXPECT_EQ(run.exitCode, 0) << run.screen;
-  EXPECT_NE(run.screen.find("cannot read the prompt history " + HistoryFile() +
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  EXPECT_NE(run.Screen.find("cannot read the prompt history " + HistoryFile() +
                             ": not a regular file"),
             std::string::npos)
-      << run.screen;
+      << run.Screen;
   EXPECT_TRUE(std::filesystem::is_fifo(HistoryFile()));
 }
 
 TEST_F(CliPrompt, InputThatIsNotATerminalIsNeverWritten) {
   const CliRun r = RunCli({}, "1+1\n2+2\n");
-  EXPECT_EQ(r.out, "2\n4\n");
+  EXPECT_EQ(r.Out, "2\n4\n");
   EXPECT_FALSE(std::filesystem::exists(Folder()));
 }
 
@@ -806,7 +806,7 @@ class CliCells : public testing::Test {
   static void SetUpTestSuite() {
     std::string pattern = testing::TempDir() + "velkaro-cli-cells-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    TestFolder = pattern;
     Write("table.csv", "label,2,3\n4,5,6\n7,,9\n1.005,2.004,\"1,000.5\"\n");
     Write("german.csv", "1,5;2,25\r\n3;\"x;y\"\r\n");
     Write("bom.csv", "\xEF\xBB\xBF" "7,8\n");
@@ -819,19 +819,19 @@ class CliCells : public testing::Test {
     Write("wide.csv", wide);
     Write("huge.csv", std::string((std::size_t{16} << 20) + 1, '1'));
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+  static void TearDownTestSuite() { std::filesystem::remove_all(TestFolder); }
   static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+    std::ofstream(TestFolder + "/" + name, std::ios::binary) << bytes;
   }
-  static std::string File(const std::string& name) { return folder_ + "/" + name; }
-  static inline std::string folder_;
+  static std::string File(const std::string& name) { return TestFolder + "/" + name; }
+  static inline std::string TestFolder;
 };
 
 struct CellsCase {
-  std::string name;
-  std::vector<std::string> args;  // after --cells FILE
-  std::string output;
-  int exitCode;
+  std::string Name;
+  std::vector<std::string> Args;  // after --cells FILE
+  std::string Output;
+  int ExitCode;
 };
 
 TEST_F(CliCells, LendTheTableToEveryExpression) {
@@ -852,11 +852,11 @@ TEST_F(CliCells, LendTheTableToEveryExpression) {
   };
   for (const CellsCase& c : cases) {
     std::vector<std::string> args = {"--locale", "en_US.UTF-8", "--cells", File("table.csv")};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
     const CliRun r = RunCli(args);
-    EXPECT_EQ(r.out, c.output) << c.name;
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.Out, c.Output) << c.Name;
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name;
+    EXPECT_EQ(r.Err, "") << c.Name;
   }
 }
 
@@ -865,19 +865,19 @@ TEST_F(CliCells, JsonCountsTheMissingCells) {
       RunCli({"--json", "--cells", File("table.csv"), "B1+C1", "B2:B3", "SQRT(-B1)", "1E4000*1E4000*B1"});
   std::vector<nlohmann::json> lines;
   std::size_t start = 0;
-  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(nlohmann::json::parse(r.out.substr(start, end - start)));
-  ASSERT_EQ(lines.size(), 4u) << r.out;
+  for (std::size_t end; (end = r.Out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::json::parse(r.Out.substr(start, end - start)));
+  ASSERT_EQ(lines.size(), 4u) << r.Out;
   EXPECT_EQ(lines[0]["cells_missing"], 0);
   EXPECT_EQ(lines[0]["text"], "5");
   EXPECT_EQ(lines[1]["cells_missing"], 1);
   EXPECT_EQ(lines[1]["error"], " 1 cell missing or empty");
   EXPECT_EQ(lines[2]["error"], " SQRT(<0)");
   EXPECT_FALSE(lines[3].contains("cells_missing"));  // a fault: nothing was evaluated to count
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.ExitCode, 1);
 
   const CliRun plain = RunCli({"--json", "1+1"});
-  EXPECT_EQ(plain.out.find("cells_missing"), std::string::npos);  // no table, no key
+  EXPECT_EQ(plain.Out.find("cells_missing"), std::string::npos);  // no table, no key
 }
 
 TEST_F(CliCells, ReadOtherSeparatorsAndMarks) {
@@ -887,18 +887,18 @@ TEST_F(CliCells, ReadOtherSeparatorsAndMarks) {
       {"ByteOrderMark", {"--cells", File("bom.csv"), "A1*B1"}, "56\n", 0},
   };
   for (const CellsCase& c : cases) {
-    const CliRun r = RunCli(c.args);
-    EXPECT_EQ(r.out, c.output) << c.name;
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+    const CliRun r = RunCli(c.Args);
+    EXPECT_EQ(r.Out, c.Output) << c.Name;
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name;
   }
 }
 
 TEST_F(CliCells, WarnOnceAboutCellsBeyondTheTable) {
   const CliRun r = RunCli({"--cells", File("wide.csv"), "Z99", "A1:A99"});
-  EXPECT_EQ(r.out, "99\n4950\n");
-  EXPECT_EQ(r.err, "velkaro2-cli: warning: the cells file " + File("wide.csv") +
+  EXPECT_EQ(r.Out, "99\n4950\n");
+  EXPECT_EQ(r.Err, "velkaro2-cli: warning: the cells file " + File("wide.csv") +
                        " goes beyond column Z or row 99; the rest is ignored\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.ExitCode, 0);
 }
 
 TEST_F(CliCells, BadInputIsAUsageError) {
@@ -906,7 +906,7 @@ TEST_F(CliCells, BadInputIsAUsageError) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--cells", missing, "A1"},
        "cannot read the cells file " + missing + ": No such file or directory"},
-      {{"--cells", folder_, "A1"}, "cannot read the cells file " + folder_ + ": Is a directory"},
+      {{"--cells", TestFolder, "A1"}, "cannot read the cells file " + TestFolder + ": Is a directory"},
       {{"--cells", File("huge.csv"), "A1"},
        "cannot read the cells file " + File("huge.csv") + ": larger than 16 MiB"},
       {{"--cells", File("broken.csv"), "A1"},
@@ -919,8 +919,8 @@ TEST_F(CliCells, BadInputIsAUsageError) {
   };
   for (const auto& [args, message] : cases) {
     const CliRun r = RunCli(args);
-    EXPECT_EQ(r.exitCode, 2) << message;
-    EXPECT_EQ(r.out, "") << message;
-    EXPECT_TRUE(r.err.starts_with("velkaro2-cli: " + message + "\n")) << r.err;
+    EXPECT_EQ(r.ExitCode, 2) << message;
+    EXPECT_EQ(r.Out, "") << message;
+    EXPECT_TRUE(r.Err.starts_with("velkaro2-cli: " + message + "\n")) << r.Err;
   }
 }

@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& os, const CliOptions& o) {
   if (v.NegativeCurrencyOrder) os << " NegativeCurrencyOrder=" << *v.NegativeCurrencyOrder;
   if (!o.CellsFile.empty()) os << " CellsFile=" << o.CellsFile;
   if (o.CurrentCell != plain.CurrentCell)
-    os << " CurrentCell=" << o.CurrentCell.column << o.CurrentCell.row;
+    os << " CurrentCell=" << o.CurrentCell.Column << o.CurrentCell.Row;
   if (o.RoundRangesToCents) os << " RoundRangesToCents";
   for (const std::string& e : o.Expressions) os << " [" << e << "]";
   return os << " }";
@@ -50,9 +50,9 @@ std::ostream& operator<<(std::ostream& os, const NumberSettings& s) {
 namespace {
 
 struct OptionsCase {
-  std::string name;
-  std::vector<std::string_view> args;
-  std::variant<CliOptions, UsageError> expected;
+  std::string Name;
+  std::vector<std::string_view> Args;
+  std::variant<CliOptions, UsageError> Expected;
 };
 
 const std::string kDigitsRule =
@@ -131,15 +131,15 @@ class Options : public testing::TestWithParam<OptionsCase> {};
 
 TEST_P(Options, MeanWhatTheySay) {
   const OptionsCase& c = GetParam();
-  EXPECT_EQ(ParseOptions(c.args), c.expected);
+  EXPECT_EQ(ParseOptions(c.Args), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Options, testing::ValuesIn(kCases), CaseName<OptionsCase>);
 
 struct OverrideCase {
-  std::string name;
-  SettingsOverrides overrides;
-  std::variant<NumberSettings, UsageError> expected;
+  std::string Name;
+  SettingsOverrides Overrides;
+  std::variant<NumberSettings, UsageError> Expected;
 };
 
 const NumberSettings kEnglish{".", ",", "$", 0, 1};
@@ -162,7 +162,7 @@ class Overrides : public testing::TestWithParam<OverrideCase> {};
 
 TEST_P(Overrides, ReplaceTheLocalesSettings) {
   const OverrideCase& c = GetParam();
-  EXPECT_EQ(ApplyOverrides(kEnglish, c.overrides), c.expected);
+  EXPECT_EQ(ApplyOverrides(kEnglish, c.Overrides), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Overrides, testing::ValuesIn(kOverrideCases),
