@@ -15,7 +15,7 @@ struct FormatFields {
 };
 
 struct ResDigitsOutcome {
-  std::string DigitsText;       // what the digits box shows afterwards
+  std::string DigitsText;        // what the digits box shows afterwards
   bool SelectFirstItem = false;  // the display-mode selector is to select item 0
 };
 

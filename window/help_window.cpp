@@ -45,7 +45,7 @@ QRect FitWithin(const QRect& wanted, const QRect& area) {
 }
 
 TForm2::TForm2(QWidget* owner, bool& helpOpen)
-    : QWidget(owner, Qt::Tool), Memo1(new ReadOnlyMemo(this)), helpOpen_(helpOpen) {
+    : QWidget(owner, Qt::Tool), Memo1(new ReadOnlyMemo(this)), HelpOpen(helpOpen) {
   setObjectName("Form2");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Velkaro Help");
@@ -71,16 +71,16 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
       FitWithin(QRect(kInitialPosition, kInitialOuterSize), screen->availableGeometry());
   // Before the window manager frames the window its frame is unknown: the client takes the
   // whole outer size until then, and FitOuterSize takes the frame off once it is known.
-  initialOuter_ = initial.size();
-  initialClient_ = initialOuter_;
-  resize(initialClient_);
+  InitialOuter = initial.size();
+  InitialClient = InitialOuter;
+  resize(InitialClient);
   move(initial.topLeft());
   FormCreate();
 }
 
-void TForm2::FormCreate() { helpOpen_ = true; }
+void TForm2::FormCreate() { HelpOpen = true; }
 
-void TForm2::FormClose() { helpOpen_ = false; }
+void TForm2::FormClose() { HelpOpen = false; }
 
 void TForm2::closeEvent(QCloseEvent* event) {
   FormClose();
@@ -99,11 +99,11 @@ void TForm2::moveEvent(QMoveEvent* event) {
 
 void TForm2::FitOuterSize() {
   const QSize frame = FrameExtent(*this);
-  if (frame == frame_) return;
-  frame_ = frame;
-  if (size() == initialClient_) {
-    initialClient_ = initialOuter_ - frame;
-    resize(initialClient_);
+  if (frame == Frame) return;
+  Frame = frame;
+  if (size() == InitialClient) {
+    InitialClient = InitialOuter - frame;
+    resize(InitialClient);
   }
 }
 

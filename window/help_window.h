@@ -29,10 +29,10 @@ class TForm2 : public QWidget {
   void FormClose();
   void FitOuterSize();
 
-  bool& helpOpen_;
-  QSize frame_;          // outer size minus client size, once the platform knows it
-  QSize initialOuter_;   // the initial outer size, cut to the screen where it does not fit
-  QSize initialClient_;  // the client size given at creation, until the user resizes
+  bool& HelpOpen;
+  QSize Frame;          // outer size minus client size, once the platform knows it
+  QSize InitialOuter;   // the initial outer size, cut to the screen where it does not fit
+  QSize InitialClient;  // the client size given at creation, until the user resizes
 };
 
 // The rectangle wanted, moved and if need be shrunk until it lies within area: its place and

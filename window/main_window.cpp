@@ -90,8 +90,8 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      settings_(settings),
-      historyPlace_(std::move(history)) {
+      Settings(settings),
+      HistoryFilePlace(std::move(history)) {
   setObjectName("Form1");
   setWindowTitle(kCaption);
   setFont(SansSerifFont(11));
@@ -100,7 +100,7 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
 
   connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
   connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
-  connect(RadioGroup1, &RadioGroup::itemClicked, this, &TForm1::RadioGroup1Click);
+  connect(RadioGroup1, &RadioGroup::ItemClicked, this, &TForm1::RadioGroup1Click);
   for (QObject* watched : {static_cast<QObject*>(ComboBox1), static_cast<QObject*>(Edit1),
                            static_cast<QObject*>(ComboBox1->lineEdit()),
                            static_cast<QObject*>(ComboBox1->view())}) {
@@ -109,9 +109,9 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
 
   // Until a window manager frames the window, the client is the whole outer size; FormResize
   // takes the frame off once it is known.
-  initialClient_ = QSize(kMinOuterWidth, kMinOuterHeight);
-  setMinimumSize(initialClient_);
-  resize(initialClient_);
+  InitialClient = QSize(kMinOuterWidth, kMinOuterHeight);
+  setMinimumSize(InitialClient);
+  resize(InitialClient);
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -191,11 +191,11 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::FormCreate() {
-  RadioGroup1->setItemIndex(0);
+  RadioGroup1->SetItemIndex(0);
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
-  ResultDisplay->setItemIndex(0);
+  ResultDisplay->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  history_ = LoadHistory(historyPlace_.File).Items;
+  History = LoadHistory(HistoryFilePlace.File).Items;
   ComboBox1->setEditText("Enter an expression");
   ShowHistory(HistoryChange::kWhole);
   Format = FormatFields{};
@@ -203,19 +203,19 @@ void TForm1::FormCreate() {
 
 void TForm1::FormResize() {
   const QSize frame = FrameExtent(*this);
-  if (frame != frame_) {
+  if (frame != Frame) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
     // window the user has not resized yet gets its initial outer size.
-    frame_ = frame;
-    const bool untouched = size() == initialClient_;
+    Frame = frame;
+    const bool untouched = size() == InitialClient;
     const QSize minimum = (QSize(kMinOuterWidth, kMinOuterHeight) - frame).expandedTo(kMinClient);
     setMinimumSize(minimum);
     if (untouched) {
-      initialClient_ = minimum;
+      InitialClient = minimum;
       resize(minimum);
     }
   }
-  ComboBox1->resize(width() + frame_.width() - kEntryMargin, ComboBox1->height());
+  ComboBox1->resize(width() + Frame.width() - kEntryMargin, ComboBox1->height());
   // The controls beside the result line come into view as the window is widened. At the
   // minimum width none of them may show, though a frame narrower than the layout allows for
   // (none at all, or thin ones at a high scale) leaves room for the first few pixels of one.
@@ -229,10 +229,10 @@ void TForm1::FormResize() {
 void TForm1::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString());
   ComboBox1->hidePopup();
-  DisplayControls controls{ResultDisplay->itemIndex(), ResultDigits->text().toStdString(),
+  DisplayControls controls{ResultDisplay->ItemIndex(), ResultDigits->text().toStdString(),
                            CheckBoxKomma1->isChecked()};
   const EnterOutcome outcome =
-      RunEnter(ExprEngine, entry, controls, Format, settings_, &history_);
+      RunEnter(ExprEngine, entry, controls, Format, Settings, &History);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
@@ -245,22 +245,22 @@ void TForm1::ExprKeypress() {
                                                                : QColor(Qt::red));
   if (outcome.Colour != ResultColour::kBlack) return;
   ResultDigits->setText(QString::fromStdString(controls.DigitsText));
-  if (outcome.SelectFirstDisplayItem) ResultDisplay->setItemIndex(0);
-  if (outcome.EnteredHistory) added_.push_back(outcome.Trimmed);
+  if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);
+  if (outcome.EnteredHistory) Added.push_back(outcome.Trimmed);
   ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
 }
 
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
 
 void TForm1::RadioGroup1Click() {
-  ExprEngine.AngleFactor = RadioGroup1->itemIndex() == 0 ? DegToRad : Ext80{1};
+  ExprEngine.AngleFactor = RadioGroup1->ItemIndex() == 0 ? DegToRad : Ext80{1};
 }
 
 bool TForm1::FormCloseQuery() {
   const std::string message =
-      SaveErrorMessage(SaveAdditions(added_, historyPlace_), historyPlace_.File);
+      SaveErrorMessage(SaveAdditions(Added, HistoryFilePlace), HistoryFilePlace.File);
   if (message.empty()) {
-    added_.clear();  // they are in the file now: a second close must not apply them again
+    Added.clear();  // they are in the file now: a second close must not apply them again
     return true;
   }
   QMessageBox::critical(this, kCaption, QFile::decodeName(QByteArray::fromStdString(message)));
@@ -295,10 +295,10 @@ void TForm1::ShowHistory(HistoryChange change) {
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
   if (change == HistoryChange::kWhole) {
     ComboBox1->clear();
-    for (const std::string& item : history_) ComboBox1->addItem(shown(item));
+    for (const std::string& item : History) ComboBox1->addItem(shown(item));
   } else if (change == HistoryChange::kNewTop) {
-    ComboBox1->insertItem(0, shown(history_.front()));
-    if (ComboBox1->count() > static_cast<int>(history_.size()))
+    ComboBox1->insertItem(0, shown(History.front()));
+    if (ComboBox1->count() > static_cast<int>(History.size()))
       ComboBox1->removeItem(static_cast<int>(kHistoryAddLimit));
   }
   ComboBox1->setCurrentIndex(-1);
@@ -364,9 +364,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!shownOnce_) {
+  if (!ShownOnce) {
     // As in a dialog, the entry line starts with its text selected, so typing replaces it.
-    shownOnce_ = true;
+    ShownOnce = true;
     ComboBox1->setFocus();
     ComboBox1->lineEdit()->selectAll();
   }
@@ -383,5 +383,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) settings_ = UserNumberSettings();
+  if (event->type() == QEvent::LocaleChange) Settings = UserNumberSettings();
 }

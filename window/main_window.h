@@ -70,13 +70,13 @@ class TForm1 : public QWidget {
   void ShowHistory(HistoryChange change);
   void EnterFromPopup();
 
-  NumberSettings settings_;
-  HistoryPlace historyPlace_;
-  HistoryList history_;           // the entry line's items as Windows-1252 bytes, top first
-  HistoryList added_;             // what this run added to the history, oldest first
-  QPointer<TForm2> Form2;         // the help window opened last
-  bool HelpOpen = false;          // a help window is open
-  QSize frame_;                   // outer size minus client size, once the platform knows it
-  QSize initialClient_;           // the client size the window was given before any resize
-  bool shownOnce_ = false;
+  NumberSettings Settings;
+  HistoryPlace HistoryFilePlace;
+  HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
+  HistoryList Added;       // what this run added to the history, oldest first
+  QPointer<TForm2> Form2;  // the help window opened last
+  bool HelpOpen = false;   // a help window is open
+  QSize Frame;             // outer size minus client size, once the platform knows it
+  QSize InitialClient;     // the client size the window was given before any resize
+  bool ShownOnce = false;
 };

@@ -17,40 +17,40 @@ class LabelSpacingStyle : public QProxyStyle {
   explicit LabelSpacingStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) {
     setParent(owner);
   }
-  int labelSpacing = -1;  // pixels; -1 for the base style's own
+  int LabelSpacing = -1;  // pixels; -1 for the base style's own
 
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
-    if (metric == PM_RadioButtonLabelSpacing && labelSpacing >= 0) return labelSpacing;
+    if (metric == PM_RadioButtonLabelSpacing && LabelSpacing >= 0) return LabelSpacing;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
                        QWidget* parent)
-    : QGroupBox(caption, parent), group_(this), columns_(columns) {
+    : QGroupBox(caption, parent), Group(this), Columns(columns) {
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
-    group_.addButton(button, i);
+    Group.addButton(button, i);
   }
   // Created after the buttons, so that as a child it is deleted after them.
-  itemStyle_ = new LabelSpacingStyle(this);
-  for (QAbstractButton* button : group_.buttons()) button->setStyle(itemStyle_);
-  connect(&group_, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
+  ItemStyle = new LabelSpacingStyle(this);
+  for (QAbstractButton* button : Group.buttons()) button->setStyle(ItemStyle);
+  connect(&Group, &QButtonGroup::idClicked, this, &RadioGroup::ItemClicked);
   PlaceItems();
 }
 
-int RadioGroup::itemIndex() const { return group_.checkedId(); }
+int RadioGroup::ItemIndex() const { return Group.checkedId(); }
 
-void RadioGroup::setItemIndex(int index) {
-  if (QAbstractButton* button = group_.button(index)) button->setChecked(true);
+void RadioGroup::SetItemIndex(int index) {
+  if (QAbstractButton* button = Group.button(index)) button->setChecked(true);
 }
 
-QRadioButton* RadioGroup::item(int index) const {
-  return static_cast<QRadioButton*>(group_.button(index));
+QRadioButton* RadioGroup::Item(int index) const {
+  return static_cast<QRadioButton*>(Group.button(index));
 }
 
-int RadioGroup::count() const { return static_cast<int>(group_.buttons().size()); }
+int RadioGroup::Count() const { return static_cast<int>(Group.buttons().size()); }
 
 void RadioGroup::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -76,28 +76,28 @@ void RadioGroup::changeEvent(QEvent* event) {
 }
 
 void RadioGroup::PlaceItems() {
-  const int n = count();
-  if (n == 0 || columns_ < 1 || itemStyle_ == nullptr) return;
+  const int n = Count();
+  if (n == 0 || Columns < 1 || ItemStyle == nullptr) return;
   const QRect area = rect().adjusted(3, fontMetrics().height() - 1, -2, -1);
-  const int rows = (n + columns_ - 1) / columns_;
-  const int circle = itemStyle_->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, item(0));
+  const int rows = (n + Columns - 1) / Columns;
+  const int circle = ItemStyle->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, Item(0));
   int spare = std::numeric_limits<int>::max();  // the least room a column leaves its label
   for (int i = 0; i < n; ++i) {
-    const int column = i % columns_;
-    const int row = i / columns_;
-    const int left = area.left() + area.width() * column / columns_;
-    const int right = area.left() + area.width() * (column + 1) / columns_;
+    const int column = i % Columns;
+    const int row = i / Columns;
+    const int left = area.left() + area.width() * column / Columns;
+    const int right = area.left() + area.width() * (column + 1) / Columns;
     const int top = area.top() + area.height() * row / rows;
     const int bottom = area.top() + area.height() * (row + 1) / rows;
-    item(i)->setGeometry(left, top, right - left, bottom - top);
-    const int label = item(i)->fontMetrics().horizontalAdvance(item(i)->text());
+    Item(i)->setGeometry(left, top, right - left, bottom - top);
+    const int label = Item(i)->fontMetrics().horizontalAdvance(Item(i)->text());
     spare = std::min(spare, right - left - circle - label);
   }
   // With the styles' own gap between circle and label, "ex" ran into the next circle and read
   // as its label. The gap takes at most a third of the spare room, so a label always stands at
   // least twice as far from the next circle as from its own.
   const int styleSpacing =
-      itemStyle_->baseStyle()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, item(0));
-  itemStyle_->labelSpacing = std::clamp(spare / 3, 1, std::max(1, styleSpacing));
-  for (int i = 0; i < n; ++i) item(i)->update();
+      ItemStyle->baseStyle()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, Item(0));
+  ItemStyle->LabelSpacing = std::clamp(spare / 3, 1, std::max(1, styleSpacing));
+  for (int i = 0; i < n; ++i) Item(i)->update();
 }

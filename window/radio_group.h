@@ -15,14 +15,14 @@ class RadioGroup : public QGroupBox {
  public:
   RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
 
-  int itemIndex() const;  // -1 when no item is selected
-  void setItemIndex(int index);
-  QRadioButton* item(int index) const;
-  int count() const;
+  int ItemIndex() const;  // -1 when no item is selected
+  void SetItemIndex(int index);
+  QRadioButton* Item(int index) const;
+  int Count() const;
 
  signals:
-  // The user selected an item (by mouse or keyboard); setItemIndex does not send it.
-  void itemClicked(int index);
+  // The user selected an item (by mouse or keyboard); SetItemIndex does not send it.
+  void ItemClicked(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -32,7 +32,7 @@ class RadioGroup : public QGroupBox {
  private:
   void PlaceItems();
 
-  QButtonGroup group_;
-  int columns_;
-  LabelSpacingStyle* itemStyle_ = nullptr;  // the items' style, with its own label spacing
+  QButtonGroup Group;
+  int Columns;
+  LabelSpacingStyle* ItemStyle = nullptr;  // the items' style, with its own label spacing
 };

@@ -46,7 +46,7 @@ class HelpWindowTest : public QObject {
   // The main window, shown and active, with F1 as the user's way to ask for help.
   std::unique_ptr<TForm1> OpenMain() {
     auto window = std::make_unique<TForm1>(
-        NumberSettings{}, HistoryPlace{folder_.filePath("Velkaro2.SAV").toStdString()});
+        NumberSettings{}, HistoryPlace{TestFolder.filePath("Velkaro2.SAV").toStdString()});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
@@ -64,15 +64,15 @@ class HelpWindowTest : public QObject {
     return FitWithin(QRect(110, 161, 447, 299), main.screen()->availableGeometry());
   }
 
-  QTemporaryDir folder_;
+  QTemporaryDir TestFolder;
 
  private slots:
   void initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
-    QVERIFY(folder_.isValid());
+    QVERIFY(TestFolder.isValid());
   }
 
-  void textLines() {
+  void TextLines() {
     QCOMPARE(kHelpLines.size(), std::size_t{88});
     QCOMPARE(kHelpLines[0], std::string_view("VELKARO 2      Upd.: Jan-30 1999  Apr-10-2005"));
     QCOMPARE(kHelpLines[81], std::string_view("----------------------"));
@@ -96,7 +96,7 @@ class HelpWindowTest : public QObject {
     }
   }
 
-  void windowShowsTheText() {
+  void WindowShowsTheText() {
     auto main = OpenMain();
     QVERIFY(main);
     QWidget* help = PressF1(*main);
@@ -124,7 +124,7 @@ class HelpWindowTest : public QObject {
   }
 
   // Narrowing rewraps the long lines at the memo's edge; the text itself stays.
-  void narrowingRewraps() {
+  void NarrowingRewraps() {
     auto main = OpenMain();
     QVERIFY(main);
     QWidget* help = PressF1(*main);
@@ -140,7 +140,7 @@ class HelpWindowTest : public QObject {
 
   // F1 twice gives one window; a closed one goes for good, and the next request opens a new
   // one at the initial place and size, scrolled to the top.
-  void oneAtATimeAndFreshAfterClose() {
+  void OneAtATimeAndFreshAfterClose() {
     auto main = OpenMain();
     QVERIFY(main);
     QPointer<QWidget> first = PressF1(*main);
@@ -165,7 +165,7 @@ class HelpWindowTest : public QObject {
   }
 
   // Ctrl+Home and Ctrl+End go to the top and the end of the text, wherever it stands.
-  void ctrlHomeAndCtrlEnd_data() {
+  void CtrlHomeAndCtrlEnd_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<QString>("to");
@@ -174,7 +174,7 @@ class HelpWindowTest : public QObject {
     QTest::newRow("top, Ctrl+End") << "top" << Qt::Key_End << "end";
     QTest::newRow("end, Ctrl+Home") << "end" << Qt::Key_Home << "top";
   }
-  void ctrlHomeAndCtrlEnd() {
+  void CtrlHomeAndCtrlEnd() {
     QFETCH(QString, from);
     QFETCH(Qt::Key, key);
     QFETCH(QString, to);
@@ -197,7 +197,7 @@ class HelpWindowTest : public QObject {
 
   // The help window's initial place and size where they fit the screen's available area;
   // moved up or left and shrunk to the area where they do not.
-  void fitWithin_data() {
+  void FitWithinTheArea_data() {
     QTest::addColumn<QRect>("area");
     QTest::addColumn<QRect>("fitted");
     const QRect help(110, 161, 447, 299);
@@ -215,7 +215,7 @@ class HelpWindowTest : public QObject {
     QTest::newRow("second screen")       << QRect(1280, 0, 1024, 768) << QRect(1280, 161, 447, 299);
     // clang-format on
   }
-  void fitWithin() {
+  void FitWithinTheArea() {
     QFETCH(QRect, area);
     QFETCH(QRect, fitted);
     QCOMPARE(FitWithin(QRect(110, 161, 447, 299), area), fitted);
@@ -224,7 +224,7 @@ class HelpWindowTest : public QObject {
   // The window opens at its fixed place and size where the screen has room for them (at
   // scale 1 on the offscreen platform's 800 by 800 screen), else fitted within the screen (at
   // scale 2, a screen of 400 by 400).
-  void opensWithinTheScreen() {
+  void OpensWithinTheScreen() {
     auto main = OpenMain();
     QVERIFY(main);
     QWidget* help = PressF1(*main);
@@ -238,7 +238,7 @@ class HelpWindowTest : public QObject {
   }
 
   // The help window belongs to the main window and goes with it.
-  void endsWithTheMainWindow() {
+  void EndsWithTheMainWindow() {
     auto main = OpenMain();
     QVERIFY(main);
     QPointer<QWidget> help = PressF1(*main);

@@ -47,14 +47,14 @@ NumberSettings TestSettings() {
 
 // The window's controls, found the way a user's tool would find them: by object name.
 struct Controls {
-  QComboBox* entry;
-  QLineEdit* result;
-  QGroupBox* angle;
-  QLineEdit* digits;
-  QGroupBox* display;
-  QCheckBox* swap;
-  QLabel* label1;
-  QLabel* label2;
+  QComboBox* Entry;
+  QLineEdit* Result;
+  QGroupBox* Angle;
+  QLineEdit* Digits;
+  QGroupBox* Display;
+  QCheckBox* Swap;
+  QLabel* Label1;
+  QLabel* Label2;
 };
 
 Controls Find(QWidget& window) {
@@ -105,18 +105,18 @@ QByteArray ReadFile(const QString& path) {
 // what each one showed.
 class BoxAnswerer : public QObject {
  public:
-  struct Seen {
-    QString title, text;
-    QMessageBox::Icon icon;
-    QMessageBox::StandardButtons buttons;
-    QStringList buttonTexts;  // in the order of the standard buttons
+  struct ShownBox {
+    QString Title, Text;
+    QMessageBox::Icon Icon;
+    QMessageBox::StandardButtons Buttons;
+    QStringList ButtonTexts;  // in the order of the standard buttons
   };
 
-  explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
-    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start(10);
+  explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : Answers(std::move(answers)) {
+    connect(&Timer, &QTimer::timeout, this, [this] { Poll(); });
+    Timer.start(10);
   }
-  QList<Seen> seen;
+  QList<ShownBox> Seen;
 
  private:
   void Poll() {
@@ -125,10 +125,10 @@ class BoxAnswerer : public QObject {
     QStringList buttonTexts;
     for (QAbstractButton* button : box->buttons()) buttonTexts << button->text();
     buttonTexts.sort();
-    seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+    Seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                  buttonTexts});
     const QMessageBox::StandardButton answer =
-        answers_.isEmpty() ? QMessageBox::Ok : answers_.takeFirst();
+        Answers.isEmpty() ? QMessageBox::Ok : Answers.takeFirst();
     if (QAbstractButton* button = box->button(answer)) {
       button->click();
     } else {
@@ -136,8 +136,8 @@ class BoxAnswerer : public QObject {
     }
   }
 
-  QList<QMessageBox::StandardButton> answers_;
-  QTimer timer_;
+  QList<QMessageBox::StandardButton> Answers;
+  QTimer Timer;
 };
 
 }  // namespace
@@ -154,14 +154,14 @@ class MainWindowTest : public QObject {
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
     return window;
   }
-  QString HistoryPath() const { return folder_->filePath("Velkaro2.SAV"); }
+  QString HistoryPath() const { return TestFolder->filePath("Velkaro2.SAV"); }
 
   // Widens the window until every control shows, as a user does to reach the selectors.
   static void Widen(TForm1& window) { window.resize(944, window.height()); }
 
   // Types into the entry line as a user would: the focus is there and the keys go to it.
   static bool Type(TForm1& window, const QString& text) {
-    QComboBox* entry = Find(window).entry;
+    QComboBox* entry = Find(window).Entry;
     if (QApplication::focusWidget() != entry) return false;
     entry->lineEdit()->selectAll();
     if (text.isEmpty()) {
@@ -173,37 +173,37 @@ class MainWindowTest : public QObject {
   }
   static bool Enter(TForm1& window, const QString& text) {
     if (!Type(window, text)) return false;
-    QTest::keyClick(Find(window).entry, Qt::Key_Return);
+    QTest::keyClick(Find(window).Entry, Qt::Key_Return);
     return true;
   }
 
-  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<QTemporaryDir> TestFolder;
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
   void init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
+    TestFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(TestFolder->isValid());
   }
-  void cleanup() { folder_.reset(); }
+  void cleanup() { TestFolder.reset(); }
 
-  void startsAsLaidOut() {
+  void StartsAsLaidOut() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
-    QVERIFY(c.entry && c.result && c.angle && c.digits && c.display && c.swap && c.label1 &&
-            c.label2);
+    QVERIFY(c.Entry && c.Result && c.Angle && c.Digits && c.Display && c.Swap && c.Label1 &&
+            c.Label2);
     QCOMPARE(window->windowTitle(), QString("Velkaro 2"));
-    QCOMPARE(c.entry->lineEdit()->text(), QString("Enter an expression"));
-    QCOMPARE(c.entry->lineEdit()->selectedText(), QString("Enter an expression"));
-    QCOMPARE(QApplication::focusWidget(), c.entry);
-    QCOMPARE(c.result->text(), QString("result"));
-    COMPARE_TEXT_COLOUR(c.result, QApplication::palette(c.result).color(QPalette::Text));
-    QVERIFY(Item(c.angle, "°")->isChecked());
-    QVERIFY(Item(c.display, "--")->isChecked());
-    QCOMPARE(c.digits->text(), QString("18"));
-    QVERIFY(!c.swap->isChecked());
-    QCOMPARE(c.entry->count(), 0);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("Enter an expression"));
+    QCOMPARE(c.Entry->lineEdit()->selectedText(), QString("Enter an expression"));
+    QCOMPARE(QApplication::focusWidget(), c.Entry);
+    QCOMPARE(c.Result->text(), QString("result"));
+    COMPARE_TEXT_COLOUR(c.Result, QApplication::palette(c.Result).color(QPalette::Text));
+    QVERIFY(Item(c.Angle, "°")->isChecked());
+    QVERIFY(Item(c.Display, "--")->isChecked());
+    QCOMPARE(c.Digits->text(), QString("18"));
+    QVERIFY(!c.Swap->isChecked());
+    QCOMPARE(c.Entry->count(), 0);
 
     const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -219,31 +219,31 @@ class MainWindowTest : public QObject {
   }
 
   // The layout's fonts must resolve to real faces of the right kind on this machine.
-  void fontsResolve() {
+  void FontsResolve() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
-    for (QWidget* courier : {static_cast<QWidget*>(c.entry), static_cast<QWidget*>(c.result),
-                             static_cast<QWidget*>(c.digits), static_cast<QWidget*>(c.label2)}) {
+    for (QWidget* courier : {static_cast<QWidget*>(c.Entry), static_cast<QWidget*>(c.Result),
+                             static_cast<QWidget*>(c.Digits), static_cast<QWidget*>(c.Label2)}) {
       const QFontInfo info(courier->font());
       QVERIFY2(info.fixedPitch(), qPrintable(courier->objectName() + ": " + info.family()));
     }
-    QCOMPARE(QFontInfo(c.entry->font()).pixelSize(), 13);
-    QCOMPARE(QFontInfo(c.digits->font()).pixelSize(), 11);
+    QCOMPARE(QFontInfo(c.Entry->font()).pixelSize(), 13);
+    QCOMPARE(QFontInfo(c.Digits->font()).pixelSize(), 11);
     const QFontInfo sans(window->font());
     QVERIFY2(!sans.fixedPitch(), qPrintable(sans.family()));
     QVERIFY2(sans.family().contains("Sans"), qPrintable(sans.family()));
     QCOMPARE(sans.pixelSize(), 11);
-    QVERIFY(QFontInfo(c.label1->font()).bold());
+    QVERIFY(QFontInfo(c.Label1->font()).bold());
     // The labels' texts must fit the widths the layout gives them.
-    for (QLabel* label : {c.label1, c.label2}) {
+    for (QLabel* label : {c.Label1, c.Label2}) {
       const int needed = label->fontMetrics().horizontalAdvance(label->text());
       QVERIFY2(needed <= label->width(),
                qPrintable(QString("%1 needs %2 px").arg(label->objectName()).arg(needed)));
     }
   }
 
-  void enterShowsTheOutcome_data() {
+  void EnterShowsTheOutcome_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QColor>("colour");
@@ -256,7 +256,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("open parenthesis") << "(1+2" << "Err parentheses" << kRed << "";
     QTest::newRow("cell reference") << "A1" << "=== Error ===" << kRed << "";
   }
-  void enterShowsTheOutcome() {
+  void EnterShowsTheOutcome() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QColor, colour);
@@ -266,18 +266,18 @@ class MainWindowTest : public QObject {
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "7*6"));
     QVERIFY(Enter(*window, typed));
-    QCOMPARE(c.result->text(), shown);
-    COMPARE_TEXT_COLOUR(c.result, colour);
+    QCOMPARE(c.Result->text(), shown);
+    COMPARE_TEXT_COLOUR(c.Result, colour);
     // The entry line keeps the text as typed, whatever became of it.
-    QCOMPARE(c.entry->lineEdit()->text(), typed);
+    QCOMPARE(c.Entry->lineEdit()->text(), typed);
     const QStringList expected =
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
-    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(Items(c.Entry), expected);
     QCOMPARE(window->ExprEngine.LastResult == 42, historyTop.isEmpty());
   }
 
   // A result longer than the line shows its start, sign and leading digits, after every Enter.
-  void resultShowsItsStart_data() {
+  void ResultShowsItsStart_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
@@ -290,7 +290,7 @@ class MainWindowTest : public QObject {
                            << "Err SQRT(<0) Log0 ASIN ASIN /0 SQRT(<0)";
     // clang-format on
   }
-  void resultShowsItsStart() {
+  void ResultShowsItsStart() {
     QFETCH(QString, mode);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -298,69 +298,69 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     Widen(*window);
     const Controls c = Find(*window);
-    QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
-    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(Item(c.Display, mode), Qt::LeftButton);
+    QTest::mouseClick(c.Entry->lineEdit(), Qt::LeftButton);
     for (int enter = 0; enter < 2; ++enter) {
       QVERIFY(Enter(*window, typed));
-      QCOMPARE(c.result->text(), shown);
-      QCOMPARE(c.result->cursorPosition(), 0);
+      QCOMPARE(c.Result->text(), shown);
+      QCOMPARE(c.Result->cursorPosition(), 0);
       // The line scrolls as it paints; the cursor, before the first character, must then
       // stand at its left edge.
-      c.result->grab();
-      const int start = c.result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-      QVERIFY2(start >= 0 && start < c.result->fontMetrics().averageCharWidth(),
+      c.Result->grab();
+      const int start = c.Result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      QVERIFY2(start >= 0 && start < c.Result->fontMetrics().averageCharWidth(),
                qPrintable(QString("first character at x = %1").arg(start)));
-      c.result->end(false);  // the user scrolls to the rest; the next Enter starts afresh
-      c.result->grab();
+      c.Result->end(false);  // the user scrolls to the rest; the next Enter starts afresh
+      c.Result->grab();
     }
   }
 
-  void blankEnterChangesNothing_data() {
+  void BlankEnterChangesNothing_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("empty") << "";
     QTest::newRow("blanks") << "   ";
   }
-  void blankEnterChangesNothing() {
+  void BlankEnterChangesNothing() {
     QFETCH(QString, typed);
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "2*3"));
     QVERIFY(Enter(*window, typed));
-    QCOMPARE(c.result->text(), QString("6"));
-    COMPARE_TEXT_COLOUR(c.result, kGrey);  // from the typing, not from the Enter
-    QCOMPARE(Items(c.entry), QStringList{"2*3"});
+    QCOMPARE(c.Result->text(), QString("6"));
+    COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing, not from the Enter
+    QCOMPARE(Items(c.Entry), QStringList{"2*3"});
     QVERIFY(window->ExprEngine.LastResult == 6);
   }
 
   // Typing or picking an item greys the result without changing it, even a pick of the text
   // the line already holds; Down in the entry line picks the items from the top.
-  void changingTheEntryGreysTheResult() {
+  void ChangingTheEntryGreysTheResult() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "1+1"));
     QVERIFY(Enter(*window, "2+2"));
-    COMPARE_TEXT_COLOUR(c.result, kBlack);
-    QTest::keyClick(c.entry, Qt::Key_Down);
-    QCOMPARE(c.entry->lineEdit()->text(), QString("2+2"));
-    QCOMPARE(c.result->text(), QString("4"));
-    COMPARE_TEXT_COLOUR(c.result, kGrey);
-    QTest::keyClick(c.entry, Qt::Key_Down);
-    QCOMPARE(c.entry->lineEdit()->text(), QString("1+1"));
-    QTest::keyClick(c.entry, Qt::Key_Return);
-    QCOMPARE(c.result->text(), QString("2"));
-    COMPARE_TEXT_COLOUR(c.result, kBlack);
-    QTest::keyClicks(c.entry, "0");
-    QCOMPARE(c.entry->lineEdit()->text(), QString("1+10"));
-    QCOMPARE(c.result->text(), QString("2"));
-    COMPARE_TEXT_COLOUR(c.result, kGrey);
+    COMPARE_TEXT_COLOUR(c.Result, kBlack);
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("2+2"));
+    QCOMPARE(c.Result->text(), QString("4"));
+    COMPARE_TEXT_COLOUR(c.Result, kGrey);
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("1+1"));
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    QCOMPARE(c.Result->text(), QString("2"));
+    COMPARE_TEXT_COLOUR(c.Result, kBlack);
+    QTest::keyClicks(c.Entry, "0");
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("1+10"));
+    QCOMPARE(c.Result->text(), QString("2"));
+    COMPARE_TEXT_COLOUR(c.Result, kGrey);
   }
 
   // Only a real change of the entry greys a fresh result: focus moving away, the list opened
   // and closed or the window losing activation leave it black, and the line's text and item
   // as they were.
-  void onlyARealChangeGreysTheResult_data() {
+  void OnlyARealChangeGreysTheResult_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("grey");
     for (const char* action :
@@ -373,7 +373,7 @@ class MainWindowTest : public QObject {
       QTest::newRow(action) << action << true;
     }
   }
-  void onlyARealChangeGreysTheResult() {
+  void OnlyARealChangeGreysTheResult() {
     QFETCH(QString, action);
     QFETCH(bool, grey);
     auto window = Open();
@@ -382,63 +382,63 @@ class MainWindowTest : public QObject {
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "1+1"));
     QVERIFY(Enter(*window, "6*7"));
-    QCOMPARE(c.result->text(), QString("42"));
-    COMPARE_TEXT_COLOUR(c.result, kBlack);
+    QCOMPARE(c.Result->text(), QString("42"));
+    COMPARE_TEXT_COLOUR(c.Result, kBlack);
     QWidget elsewhere;
     if (action == "click on the result line") {
-      QTest::mouseClick(c.result, Qt::LeftButton);
-      QCOMPARE(QApplication::focusWidget(), c.result);
+      QTest::mouseClick(c.Result, Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), c.Result);
     } else if (action == "Tab") {
-      QTest::keyClick(c.entry, Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), c.result);
+      QTest::keyClick(c.Entry, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), c.Result);
     } else if (action == "F1") {
-      QTest::keyClick(c.entry, Qt::Key_F1);
+      QTest::keyClick(c.Entry, Qt::Key_F1);
       QTRY_VERIFY(QApplication::activeWindow() != window.get());
     } else if (action == "radio button click") {
-      QTest::mouseClick(Item(c.display, "ex"), Qt::LeftButton);
-      QCOMPARE(QApplication::focusWidget(), Item(c.display, "ex"));
+      QTest::mouseClick(Item(c.Display, "ex"), Qt::LeftButton);
+      QCOMPARE(QApplication::focusWidget(), Item(c.Display, "ex"));
     } else if (action.startsWith("F4")) {
-      QTest::keyClick(c.entry, Qt::Key_F4);
-      QTRY_VERIFY(c.entry->view()->isVisible());
-      QTest::keyClick(c.entry->view(), action == "F4 twice" ? Qt::Key_F4 : Qt::Key_Escape);
-      QTRY_VERIFY(!c.entry->view()->isVisible());
+      QTest::keyClick(c.Entry, Qt::Key_F4);
+      QTRY_VERIFY(c.Entry->view()->isVisible());
+      QTest::keyClick(c.Entry->view(), action == "F4 twice" ? Qt::Key_F4 : Qt::Key_Escape);
+      QTRY_VERIFY(!c.Entry->view()->isVisible());
     } else if (action == "window deactivated") {
       elsewhere.show();
       elsewhere.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
     } else if (action == "Delete at the end") {
-      QTest::keyClick(c.entry, Qt::Key_End);
-      QTest::keyClick(c.entry, Qt::Key_Delete);
+      QTest::keyClick(c.Entry, Qt::Key_End);
+      QTest::keyClick(c.Entry, Qt::Key_Delete);
     } else if (action == "typing") {
-      QTest::keyClicks(c.entry, "+1");
+      QTest::keyClicks(c.Entry, "+1");
     } else if (action == "Backspace") {
-      QTest::keyClick(c.entry, Qt::Key_Backspace);
+      QTest::keyClick(c.Entry, Qt::Key_Backspace);
     } else if (action == "Delete at the start") {
-      QTest::keyClick(c.entry, Qt::Key_Home);
-      QTest::keyClick(c.entry, Qt::Key_Delete);
+      QTest::keyClick(c.Entry, Qt::Key_Home);
+      QTest::keyClick(c.Entry, Qt::Key_Delete);
     } else if (action == "paste") {
       QApplication::clipboard()->setText("+1");
-      QTest::keyClick(c.entry, Qt::Key_V, Qt::ControlModifier);
+      QTest::keyClick(c.Entry, Qt::Key_V, Qt::ControlModifier);
     } else if (action == "Down") {
-      QTest::keyClick(c.entry, Qt::Key_Down);
+      QTest::keyClick(c.Entry, Qt::Key_Down);
     } else if (action == "item clicked in the list") {
-      QTest::keyClick(c.entry, Qt::Key_F4);
-      QTRY_VERIFY(c.entry->view()->isVisible());
-      QAbstractItemView* list = c.entry->view();
+      QTest::keyClick(c.Entry, Qt::Key_F4);
+      QTRY_VERIFY(c.Entry->view()->isVisible());
+      QAbstractItemView* list = c.Entry->view();
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                         list->visualRect(list->model()->index(1, 0)).center());
       QTRY_VERIFY(!list->isVisible());
-      QCOMPARE(c.entry->lineEdit()->text(), QString("1+1"));
+      QCOMPARE(c.Entry->lineEdit()->text(), QString("1+1"));
     }
-    QCOMPARE(c.result->text(), QString("42"));
-    COMPARE_TEXT_COLOUR(c.result, grey ? kGrey : kBlack);
+    QCOMPARE(c.Result->text(), QString("42"));
+    COMPARE_TEXT_COLOUR(c.Result, grey ? kGrey : kBlack);
     if (!grey) {
-      QCOMPARE(c.entry->lineEdit()->text(), QString("6*7"));
-      QCOMPARE(c.entry->currentIndex(), -1);  // so Down still starts at the top
+      QCOMPARE(c.Entry->lineEdit()->text(), QString("6*7"));
+      QCOMPARE(c.Entry->currentIndex(), -1);  // so Down still starts at the top
     }
   }
 
-  void historyOrderAndDuplicates_data() {
+  void HistoryOrderAndDuplicates_data() {
     QTest::addColumn<QStringList>("entered");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("same twice") << QStringList{"1+2", "1+2"} << QStringList{"1+2"};
@@ -450,42 +450,42 @@ class MainWindowTest : public QObject {
                                          << QStringList{"sin (30)", "sin(30)"};
     QTest::newRow("failure not added") << QStringList{"1+2", "1/0"} << QStringList{"1+2"};
   }
-  void historyOrderAndDuplicates() {
+  void HistoryOrderAndDuplicates() {
     QFETCH(QStringList, entered);
     QFETCH(QStringList, items);
     auto window = Open();
     QVERIFY(window);
     for (const QString& text : entered) QVERIFY(Enter(*window, text));
-    QCOMPARE(Items(Find(*window).entry), items);
+    QCOMPARE(Items(Find(*window).Entry), items);
   }
 
-  void historyHoldsThirtySix() {
+  void HistoryHoldsThirtySix() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
     for (int i = 1; i <= 36; ++i) QVERIFY(Enter(*window, QString("%1+1").arg(i)));
-    QCOMPARE(c.entry->count(), 36);
-    QCOMPARE(c.entry->itemText(35), QString("1+1"));
+    QCOMPARE(c.Entry->count(), 36);
+    QCOMPARE(c.Entry->itemText(35), QString("1+1"));
     QVERIFY(Enter(*window, "37+1"));
-    QCOMPARE(c.entry->count(), 36);
-    QCOMPARE(c.entry->itemText(0), QString("37+1"));
-    QCOMPARE(c.entry->itemText(35), QString("2+1"));
-    QCOMPARE(c.entry->lineEdit()->text(), QString("37+1"));
+    QCOMPARE(c.Entry->count(), 36);
+    QCOMPARE(c.Entry->itemText(0), QString("37+1"));
+    QCOMPARE(c.Entry->itemText(35), QString("2+1"));
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("37+1"));
   }
 
-  void lastResultFollowsSuccessesOnly() {
+  void LastResultFollowsSuccessesOnly() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "6*7"));
     QVERIFY(Enter(*window, "$*("));
-    QCOMPARE(c.result->text(), QString("Err parentheses"));
+    QCOMPARE(c.Result->text(), QString("Err parentheses"));
     QVERIFY(Enter(*window, "$+1"));
-    QCOMPARE(c.result->text(), QString("43"));
+    QCOMPARE(c.Result->text(), QString("43"));
   }
 
   // The display controls are read at Enter; the digits box shows the count in force.
-  void displayControlsAreReadAtEnter_data() {
+  void DisplayControlsAreReadAtEnter_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("typedDigits");
     QTest::addColumn<bool>("swap");
@@ -500,7 +500,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("hexadecimal capitals") << "fx" << "$a" << false << "1234.5000000000" << "10";
     QTest::newRow("empty box") << "--" << "" << false << "1234.5" << "18";
   }
-  void displayControlsAreReadAtEnter() {
+  void DisplayControlsAreReadAtEnter() {
     QFETCH(QString, mode);
     QFETCH(QString, typedDigits);
     QFETCH(bool, swap);
@@ -510,48 +510,48 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     Widen(*window);
     const Controls c = Find(*window);
-    QTest::mouseClick(Item(c.display, mode), Qt::LeftButton);
-    QTest::mouseClick(c.digits, Qt::LeftButton);
-    c.digits->selectAll();
-    QTest::keyClick(c.digits, Qt::Key_Delete);
-    QTest::keyClicks(c.digits, typedDigits);
-    QCOMPARE(c.digits->text(), typedDigits.toUpper());
-    if (swap) QTest::mouseClick(c.swap, Qt::LeftButton, {}, QPoint(6, c.swap->height() / 2));
-    QCOMPARE(c.swap->isChecked(), swap);
-    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(Item(c.Display, mode), Qt::LeftButton);
+    QTest::mouseClick(c.Digits, Qt::LeftButton);
+    c.Digits->selectAll();
+    QTest::keyClick(c.Digits, Qt::Key_Delete);
+    QTest::keyClicks(c.Digits, typedDigits);
+    QCOMPARE(c.Digits->text(), typedDigits.toUpper());
+    if (swap) QTest::mouseClick(c.Swap, Qt::LeftButton, {}, QPoint(6, c.Swap->height() / 2));
+    QCOMPARE(c.Swap->isChecked(), swap);
+    QTest::mouseClick(c.Entry->lineEdit(), Qt::LeftButton);
     QVERIFY(Enter(*window, "1234.5"));
-    QCOMPARE(c.result->text(), shown);
-    QCOMPARE(c.digits->text(), digitsAfter);
+    QCOMPARE(c.Result->text(), shown);
+    QCOMPARE(c.Digits->text(), digitsAfter);
   }
 
-  void angleModeCountsFromTheNextEnter() {
+  void AngleModeCountsFromTheNextEnter() {
     auto window = Open();
     QVERIFY(window);
     Widen(*window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "SIN(30)"));
-    QCOMPARE(c.result->text(), QString("0.5"));
-    QTest::mouseClick(Item(c.angle, "pi"), Qt::LeftButton);
-    QVERIFY(Item(c.angle, "pi")->isChecked());
-    QCOMPARE(c.result->text(), QString("0.5"));
-    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
-    QTest::keyClick(c.entry, Qt::Key_Return);
+    QCOMPARE(c.Result->text(), QString("0.5"));
+    QTest::mouseClick(Item(c.Angle, "pi"), Qt::LeftButton);
+    QVERIFY(Item(c.Angle, "pi")->isChecked());
+    QCOMPARE(c.Result->text(), QString("0.5"));
+    QTest::mouseClick(c.Entry->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(c.Entry, Qt::Key_Return);
     // sin(30 radians) = -0.98803162409286178999...
-    QVERIFY2(c.result->text().startsWith("-0.988031624092861"), qPrintable(c.result->text()));
-    QTest::mouseClick(Item(c.angle, "°"), Qt::LeftButton);
-    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
-    QTest::keyClick(c.entry, Qt::Key_Return);
-    QCOMPARE(c.result->text(), QString("0.5"));
+    QVERIFY2(c.Result->text().startsWith("-0.988031624092861"), qPrintable(c.Result->text()));
+    QTest::mouseClick(Item(c.Angle, "°"), Qt::LeftButton);
+    QTest::mouseClick(c.Entry->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    QCOMPARE(c.Result->text(), QString("0.5"));
   }
 
   // A floating-point fault shows its box and leaves the window as it was.
-  void faultShowsABoxAndChangesNothing_data() {
+  void FaultShowsABoxAndChangesNothing_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::newRow("overflow") << "1E4000*1E4000" << "Überlauf bei Fließkommaoperation.";
     QTest::newRow("division by zero") << "0^-1" << "Fließkommadivision durch Null.";
   }
-  void faultShowsABoxAndChangesNothing() {
+  void FaultShowsABoxAndChangesNothing() {
     QFETCH(QString, typed);
     QFETCH(QString, message);
     auto window = Open();
@@ -559,31 +559,31 @@ class MainWindowTest : public QObject {
     Widen(*window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "2+2"));
-    QTest::mouseClick(Item(c.display, "fx"), Qt::LeftButton);
-    QTest::mouseClick(c.entry->lineEdit(), Qt::LeftButton);
-    c.digits->setText("5");
+    QTest::mouseClick(Item(c.Display, "fx"), Qt::LeftButton);
+    QTest::mouseClick(c.Entry->lineEdit(), Qt::LeftButton);
+    c.Digits->setText("5");
     BoxAnswerer answerer({QMessageBox::Ok});
     QVERIFY(Enter(*window, typed));
-    QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen[0].title, QString("Velkaro 2"));
-    QCOMPARE(answerer.seen[0].text, message);
-    QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
-    QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(c.result->text(), QString("4"));
-    COMPARE_TEXT_COLOUR(c.result, kGrey);  // from the typing before the Enter
-    QCOMPARE(c.digits->text(), QString("5"));
-    QCOMPARE(Items(c.entry), QStringList{"2+2"});
+    QCOMPARE(answerer.Seen.size(), 1);
+    QCOMPARE(answerer.Seen[0].Title, QString("Velkaro 2"));
+    QCOMPARE(answerer.Seen[0].Text, message);
+    QCOMPARE(answerer.Seen[0].Icon, QMessageBox::Critical);
+    QCOMPARE(answerer.Seen[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(c.Result->text(), QString("4"));
+    COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing before the Enter
+    QCOMPARE(c.Digits->text(), QString("5"));
+    QCOMPARE(Items(c.Entry), QStringList{"2+2"});
     QVERIFY(window->ExprEngine.LastResult == 4);
     // The window goes on as before, once the box has handed the focus back.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QVERIFY(Enter(*window, "$*2"));
-    QCOMPARE(c.result->text(), QString("8.00000"));
+    QCOMPARE(c.Result->text(), QString("8.00000"));
   }
 
   // Enter in the open list closes it and evaluates what the user chose there, or else the
   // text typed in the entry line.
-  void enterInTheOpenList_data() {
+  void EnterInTheOpenList_data() {
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("shown");
@@ -595,7 +595,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("second item chosen")
         << QList<int>{Qt::Key_Down, Qt::Key_Down} << "1+2" << "3" << QStringList{"3*4", "1+2"};
   }
-  void enterInTheOpenList() {
+  void EnterInTheOpenList() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, line);
     QFETCH(QString, shown);
@@ -606,19 +606,19 @@ class MainWindowTest : public QObject {
     QVERIFY(Enter(*window, "1+2"));
     QVERIFY(Enter(*window, "3*4"));
     QVERIFY(Type(*window, "5*5"));
-    QTest::keyClick(c.entry, Qt::Key_Down, Qt::AltModifier);
-    QTRY_VERIFY(c.entry->view()->isVisible());
-    for (int key : keys) QTest::keyClick(c.entry->view(), Qt::Key(key));
-    QTest::keyClick(c.entry->view(), Qt::Key_Return);
-    QTRY_VERIFY(!c.entry->view()->isVisible());
-    QCOMPARE(c.entry->lineEdit()->text(), line);
-    QCOMPARE(c.result->text(), shown);
-    COMPARE_TEXT_COLOUR(c.result, kBlack);
-    QCOMPARE(Items(c.entry), items);
+    QTest::keyClick(c.Entry, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(c.Entry->view()->isVisible());
+    for (int key : keys) QTest::keyClick(c.Entry->view(), Qt::Key(key));
+    QTest::keyClick(c.Entry->view(), Qt::Key_Return);
+    QTRY_VERIFY(!c.Entry->view()->isVisible());
+    QCOMPARE(c.Entry->lineEdit()->text(), line);
+    QCOMPARE(c.Result->text(), shown);
+    COMPARE_TEXT_COLOUR(c.Result, kBlack);
+    QCOMPARE(Items(c.Entry), items);
   }
 
   // Alt+Up and Alt+Down open the closed list and close the open one, picking nothing.
-  void altArrowsToggleTheList_data() {
+  void AltArrowsToggleTheList_data() {
     QTest::addColumn<bool>("open");
     QTest::addColumn<Qt::Key>("key");
     QTest::newRow("Alt+Down opens") << false << Qt::Key_Down;
@@ -626,44 +626,44 @@ class MainWindowTest : public QObject {
     QTest::newRow("Alt+Down closes") << true << Qt::Key_Down;
     QTest::newRow("Alt+Up closes") << true << Qt::Key_Up;
   }
-  void altArrowsToggleTheList() {
+  void AltArrowsToggleTheList() {
     QFETCH(bool, open);
     QFETCH(Qt::Key, key);
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
     for (const char* text : {"1+2", "3*4", "5*6"}) QVERIFY(Enter(*window, text));
-    QTest::keyClick(c.entry, Qt::Key_Down);
-    QTest::keyClick(c.entry, Qt::Key_Down);
-    QCOMPARE(c.entry->lineEdit()->text(), QString("3*4"));
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("3*4"));
     if (open) {
-      QTest::keyClick(c.entry, Qt::Key_F4);
-      QTRY_VERIFY(c.entry->view()->isVisible());
+      QTest::keyClick(c.Entry, Qt::Key_F4);
+      QTRY_VERIFY(c.Entry->view()->isVisible());
     }
-    QWidget* target = open ? static_cast<QWidget*>(c.entry->view()) : c.entry;
+    QWidget* target = open ? static_cast<QWidget*>(c.Entry->view()) : c.Entry;
     QTest::keyClick(target, key, Qt::AltModifier);
-    QTRY_COMPARE(c.entry->view()->isVisible(), !open);
-    QCOMPARE(c.entry->lineEdit()->text(), QString("3*4"));
-    QCOMPARE(c.entry->currentIndex(), 1);
+    QTRY_COMPARE(c.Entry->view()->isVisible(), !open);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("3*4"));
+    QCOMPARE(c.Entry->currentIndex(), 1);
   }
 
   // The list's rows are 16 pixels high, and it shows at most 8 of them.
-  void dropDownRows_data() {
+  void DropDownRows_data() {
     QTest::addColumn<int>("items");
     QTest::addColumn<int>("rowsShown");
     QTest::newRow("3 items") << 3 << 3;
     QTest::newRow("8 items") << 8 << 8;
     QTest::newRow("9 items") << 9 << 8;
   }
-  void dropDownRows() {
+  void DropDownRows() {
     QFETCH(int, items);
     QFETCH(int, rowsShown);
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
     for (int i = 1; i <= items; ++i) QVERIFY(Enter(*window, QString("%1*2").arg(i)));
-    QTest::keyClick(c.entry, Qt::Key_F4);
-    QAbstractItemView* list = c.entry->view();
+    QTest::keyClick(c.Entry, Qt::Key_F4);
+    QAbstractItemView* list = c.Entry->view();
     QTRY_VERIFY(list->isVisible());
     for (int row = 0; row < items; ++row) {
       QCOMPARE(list->visualRect(list->model()->index(row, 0)).height(), 16);
@@ -673,7 +673,7 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(!list->isVisible());
   }
 
-  void helpOnF1AndDoubleClick_data() {
+  void HelpOnF1AndDoubleClick_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::newRow("entry line") << "entry" << Qt::KeyboardModifiers();
@@ -683,7 +683,7 @@ class MainWindowTest : public QObject {
         << "result" << Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier);
     QTest::newRow("double click") << "double click" << Qt::KeyboardModifiers();
   }
-  void helpOnF1AndDoubleClick() {
+  void HelpOnF1AndDoubleClick() {
     QFETCH(QString, where);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     auto window = Open();
@@ -692,10 +692,10 @@ class MainWindowTest : public QObject {
     auto ask = [&] {
       window->activateWindow();
       if (where == "double click") {
-        QTest::mouseDClick(c.entry->lineEdit(), Qt::LeftButton);
+        QTest::mouseDClick(c.Entry->lineEdit(), Qt::LeftButton);
         return;
       }
-      QWidget* target = where == "entry" ? static_cast<QWidget*>(c.entry) : c.result;
+      QWidget* target = where == "entry" ? static_cast<QWidget*>(c.Entry) : c.Result;
       target->setFocus();
       QTest::keyClick(target, Qt::Key_F1, modifiers);
     };
@@ -709,21 +709,21 @@ class MainWindowTest : public QObject {
   }
 
   // Never smaller than 292 by 84 outside; only the entry line follows the width.
-  void sizeRules() {
+  void SizeRules() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
-    const QRect resultGeometry = c.result->geometry();
-    const QRect angleGeometry = c.angle->geometry();
+    const QRect resultGeometry = c.Result->geometry();
+    const QRect angleGeometry = c.Angle->geometry();
     window->resize(100, 20);
     QTRY_COMPARE(window->frameGeometry().size(), QSize(292, 84));
-    QCOMPARE(c.entry->width(), 292 - 8);
+    QCOMPARE(c.Entry->width(), 292 - 8);
     window->resize(700, 120);
     QTRY_COMPARE(window->size(), QSize(700, 120));
-    QCOMPARE(c.entry->width(), window->frameGeometry().width() - 8);
-    QCOMPARE(c.entry->geometry().topLeft(), QPoint(0, 0));
-    QCOMPARE(c.result->geometry(), resultGeometry);
-    QCOMPARE(c.angle->geometry(), angleGeometry);
+    QCOMPARE(c.Entry->width(), window->frameGeometry().width() - 8);
+    QCOMPARE(c.Entry->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(c.Result->geometry(), resultGeometry);
+    QCOMPARE(c.Angle->geometry(), angleGeometry);
     window->resize(window->width(), 10);
     QTRY_COMPARE(window->frameGeometry().height(), 84);
     QCOMPARE(window->width(), 700);
@@ -731,11 +731,11 @@ class MainWindowTest : public QObject {
 
   // At its default and its minimum size the window shows the two lines and nothing of the
   // controls beside the result line; one pixel wider and the angle selector begins to show.
-  void nothingShowsBesideTheResultLineAtMinimumSize() {
+  void NothingShowsBesideTheResultLineAtMinimumSize() {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
-    const QList<QWidget*> beside{c.angle, c.digits, c.display, c.swap, c.label1, c.label2};
+    const QList<QWidget*> beside{c.Angle, c.Digits, c.Display, c.Swap, c.Label1, c.Label2};
     auto shown = [&](QWidget* control) {
       return control->isVisible() && control->geometry().left() < window->width();
     };
@@ -749,23 +749,23 @@ class MainWindowTest : public QObject {
                                                  .arg(control->objectName(), size)
                                                  .arg(window->width())));
       }
-      QVERIFY(c.entry->isVisible() && c.result->isVisible());
-      QVERIFY(c.result->geometry().right() < window->width());
+      QVERIFY(c.Entry->isVisible() && c.Result->isVisible());
+      QVERIFY(c.Result->geometry().right() < window->width());
     }
     window->resize(window->minimumWidth() + 1, window->height());
-    QTRY_VERIFY(shown(c.angle));
+    QTRY_VERIFY(shown(c.Angle));
   }
 
   // Each selector item's label stands nearer its own circle than the next one, and inside its
   // box, while the boxes keep their places.
-  void selectorLabelsHaveRoom() {
+  void SelectorLabelsHaveRoom() {
     auto window = Open();
     QVERIFY(window);
     Widen(*window);
     const Controls c = Find(*window);
-    QCOMPARE(c.angle->geometry(), QRect(288, 26, 73, 30));
-    QCOMPARE(c.display->geometry(), QRect(365, 26, 172, 30));
-    for (QGroupBox* group : {c.angle, c.display}) {
+    QCOMPARE(c.Angle->geometry(), QRect(288, 26, 73, 30));
+    QCOMPARE(c.Display->geometry(), QRect(365, 26, 172, 30));
+    for (QGroupBox* group : {c.Angle, c.Display}) {
       const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
       for (int i = 0; i < items.size(); ++i) {
         QRadioButton* item = items[i];
@@ -792,7 +792,7 @@ class MainWindowTest : public QObject {
     }
   }
 
-  void tooltips_data() {
+  void Tooltips_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("tip");
     QTest::newRow("angle") << "RadioGroup1" << "trigonometrics, 360degree / 2pi-mode";
@@ -802,7 +802,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("entry line") << "ComboBox1" << "";
     QTest::newRow("result line") << "Edit1" << "";
   }
-  void tooltips() {
+  void Tooltips() {
     QFETCH(QString, control);
     QFETCH(QString, tip);
     auto window = Open();
@@ -825,7 +825,7 @@ class MainWindowTest : public QObject {
   }
 
   // Tab walks the controls in layout order and passes over the digits box.
-  void tabOrder() {
+  void TabOrder() {
     auto window = Open();
     QVERIFY(window);
     Widen(*window);
@@ -835,24 +835,24 @@ class MainWindowTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       reached << QApplication::focusWidget();
     }
-    QCOMPARE(reached[0], c.result);
-    QCOMPARE(reached[1]->parentWidget(), c.angle);
-    QVERIFY(reached.indexOf(c.digits) < 0);
-    const int display = reached.indexOf(Item(c.display, "--"));
+    QCOMPARE(reached[0], c.Result);
+    QCOMPARE(reached[1]->parentWidget(), c.Angle);
+    QVERIFY(reached.indexOf(c.Digits) < 0);
+    const int display = reached.indexOf(Item(c.Display, "--"));
     QVERIFY(display > 1);
-    QCOMPARE(reached.value(display + 1), c.swap);
+    QCOMPARE(reached.value(display + 1), c.Swap);
   }
 
-  void entryLineTakesAtMost250Characters() {
+  void EntryLineTakesAtMost250Characters() {
     auto window = Open();
     QVERIFY(window);
     QVERIFY(Type(*window, "1"));
-    QTest::keyClicks(Find(*window).entry, QString(259, '1'));
-    QCOMPARE(Find(*window).entry->lineEdit()->text().size(), 250);
+    QTest::keyClicks(Find(*window).Entry, QString(259, '1'));
+    QCOMPARE(Find(*window).Entry->lineEdit()->text().size(), 250);
   }
 
   // The settings are read again when the locale changes.
-  void localeChangeRereadsTheSettings() {
+  void LocaleChangeRereadsTheSettings() {
     NumberSettings german = TestSettings();
     german.DecimalSeparator = ",";
     german.ThousandsSeparator = ".";
@@ -860,36 +860,36 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     const Controls c = Find(*window);
     QVERIFY(Enter(*window, "1.5"));
-    QCOMPARE(c.result->text(), QString("1,5"));
+    QCOMPARE(c.Result->text(), QString("1,5"));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &change);
     QVERIFY(Enter(*window, "2.5"));
-    QCOMPARE(c.result->text(), QString("2.5"));  // LC_ALL=C.UTF-8 in the test's environment
+    QCOMPARE(c.Result->text(), QString("2.5"));  // LC_ALL=C.UTF-8 in the test's environment
   }
 
   // The file's lines, whatever their line ends, become the items; closing writes the list back
   // with CR LF, Windows-1252 bytes intact.
-  void historyFileLoadedAtStartSavedAtClose() {
+  void HistoryFileLoadedAtStartSavedAtClose() {
     QVERIFY(QFile::copy(QStringLiteral(VELKARO_GUI_DATA "/mixed_line_ends.SAV"), HistoryPath()));
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
-    QCOMPARE(Items(c.entry), (QStringList{"1+2", "3*4", "sin(30°)", "5 ;note"}));
-    QCOMPARE(c.entry->lineEdit()->text(), QString("Enter an expression"));
+    QCOMPARE(Items(c.Entry), (QStringList{"1+2", "3*4", "sin(30°)", "5 ;note"}));
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("Enter an expression"));
     // The item with the degree sign evaluates as typed, and stays where it is.
-    for (int i = 0; i < 3; ++i) QTest::keyClick(c.entry, Qt::Key_Down);
-    QTest::keyClick(c.entry, Qt::Key_Return);
-    QCOMPARE(c.result->text(), QString("0.5"));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(c.Entry, Qt::Key_Down);
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    QCOMPARE(c.Result->text(), QString("0.5"));
     QVERIFY(Enter(*window, "2^10"));
     QVERIFY(window->close());
     QCOMPARE(ReadFile(HistoryPath()),
              QByteArray("2^10\r\n1+2\r\n3*4\r\nsin(30\xB0)\r\n5 ;note\r\n"));
   }
 
-  void noHistoryFileAtStart() {
+  void NoHistoryFileAtStart() {
     auto window = Open();
     QVERIFY(window);
-    QCOMPARE(Find(*window).entry->count(), 0);
+    QCOMPARE(Find(*window).Entry->count(), 0);
     QVERIFY(window->close());
     QVERIFY(!QFile::exists(HistoryPath()));  // nothing to save, nothing written
     window = Open();
@@ -900,16 +900,16 @@ class MainWindowTest : public QObject {
   }
 
   // A save that fails reports the file, then asks whether to close all the same.
-  void failedSave_data() {
+  void FailedSave_data() {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("closed");
     QTest::newRow("close anyway") << QMessageBox::Yes << true;
     QTest::newRow("stay open") << QMessageBox::No << false;
   }
-  void failedSave() {
+  void FailedSave() {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, closed);
-    const QString path = folder_->filePath("missing/Velkaro2.SAV");
+    const QString path = TestFolder->filePath("missing/Velkaro2.SAV");
     auto window = std::make_unique<TForm1>(TestSettings(), HistoryPlace{path.toStdString()});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -919,20 +919,20 @@ class MainWindowTest : public QObject {
     BoxAnswerer answerer({QMessageBox::Ok, answer});
     QCOMPARE(window->close(), closed);
     QCOMPARE(window->isVisible(), !closed);
-    QCOMPARE(answerer.seen.size(), 2);
-    QCOMPARE(answerer.seen[0].text, "Datei " + path + " kann nicht erstellt werden.");
-    QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
-    QCOMPARE(answerer.seen[1].text,
+    QCOMPARE(answerer.Seen.size(), 2);
+    QCOMPARE(answerer.Seen[0].Text, "Datei " + path + " kann nicht erstellt werden.");
+    QCOMPARE(answerer.Seen[0].Icon, QMessageBox::Critical);
+    QCOMPARE(answerer.Seen[1].Text,
              QString("Der Verlauf konnte nicht gespeichert werden. Velkaro 2 trotzdem beenden?"));
-    QCOMPARE(answerer.seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(answerer.seen[1].buttonTexts, (QStringList{"&Ja", "&Nein"}));
-    for (const auto& seen : answerer.seen) QCOMPARE(seen.title, QString("Velkaro 2"));
+    QCOMPARE(answerer.Seen[1].Buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(answerer.Seen[1].ButtonTexts, (QStringList{"&Ja", "&Nein"}));
+    for (const auto& box : answerer.Seen) QCOMPARE(box.Title, QString("Velkaro 2"));
     // The list is still there for another try.
-    QCOMPARE(Items(Find(*window).entry), QStringList{"1+2"});
+    QCOMPARE(Items(Find(*window).Entry), QStringList{"1+2"});
   }
 
   // What stands where the file should be decides the message; whatever it is stays as it was.
-  void closeWithFileInTheWay_data() {
+  void CloseWithFileInTheWay_data() {
     QTest::addColumn<QByteArray>("bytes");  // empty: a folder of that name
     QTest::addColumn<QString>("message");   // with %1 for the file's path
     QTest::newRow("folder") << QByteArray() << "Datei %1 kann nicht erstellt werden.";
@@ -943,11 +943,11 @@ class MainWindowTest : public QObject {
                                      << "Datei %1 kann nicht gelesen werden (mehr als 1024 "
                                         "Zeilen) und bleibt unverändert.";
   }
-  void closeWithFileInTheWay() {
+  void CloseWithFileInTheWay() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     if (bytes.isEmpty()) {
-      QVERIFY(QDir(folder_->path()).mkdir("Velkaro2.SAV"));
+      QVERIFY(QDir(TestFolder->path()).mkdir("Velkaro2.SAV"));
     } else {
       QFile file(HistoryPath());
       QVERIFY(file.open(QIODevice::WriteOnly));
@@ -955,13 +955,13 @@ class MainWindowTest : public QObject {
     }
     auto window = Open();
     QVERIFY(window);
-    QCOMPARE(Find(*window).entry->count(), 0);
+    QCOMPARE(Find(*window).Entry->count(), 0);
     QVERIFY(Enter(*window, "1+2"));
     BoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Yes});
     QVERIFY(window->close());
-    QCOMPARE(answerer.seen.size(), 2);
-    QCOMPARE(answerer.seen[0].text, message.arg(HistoryPath()));
-    QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(answerer.Seen.size(), 2);
+    QCOMPARE(answerer.Seen[0].Text, message.arg(HistoryPath()));
+    QCOMPARE(answerer.Seen[0].Icon, QMessageBox::Critical);
     if (bytes.isEmpty()) {
       QVERIFY(QFileInfo(HistoryPath()).isDir());
     } else {
@@ -970,13 +970,13 @@ class MainWindowTest : public QObject {
   }
 
   // Two windows on one file: each one's entries survive the other's close, in either order.
-  void twoWindowsKeepBothEntries_data() {
+  void TwoWindowsKeepBothEntries_data() {
     QTest::addColumn<bool>("firstClosesFirst");
     QTest::addColumn<QByteArray>("saved");
     QTest::newRow("first, then second") << true << QByteArray("3*4\r\n1+2\r\nold\r\n");
     QTest::newRow("second, then first") << false << QByteArray("1+2\r\n3*4\r\nold\r\n");
   }
-  void twoWindowsKeepBothEntries() {
+  void TwoWindowsKeepBothEntries() {
     QFETCH(bool, firstClosesFirst);
     QFETCH(QByteArray, saved);
     {
@@ -998,7 +998,7 @@ class MainWindowTest : public QObject {
 
   // A file's history longer than 36 items: an Enter puts its text on top and removes only the
   // item pushed to position 37; a repeated entry changes nothing. The entry line keeps its text.
-  void longHistoryFollowsEachEnter() {
+  void LongHistoryFollowsEachEnter() {
     QByteArray bytes;
     QStringList expected;
     for (int i = 1; i <= 40; ++i) {
@@ -1013,21 +1013,21 @@ class MainWindowTest : public QObject {
     auto window = Open();
     QVERIFY(window);
     const Controls c = Find(*window);
-    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(Items(c.Entry), expected);
     QVERIFY(Enter(*window, "e41"));  // an unknown name: an error, not an entry
-    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(Items(c.Entry), expected);
     QVERIFY(Enter(*window, "2+2"));
     expected.prepend("2+2");
     expected.removeAt(36);  // e36
-    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(Items(c.Entry), expected);
     QVERIFY(Enter(*window, "3+3"));
     expected.prepend("3+3");
     expected.removeAt(36);  // e35
-    QCOMPARE(Items(c.entry), expected);
+    QCOMPARE(Items(c.Entry), expected);
     QVERIFY(Enter(*window, "2+2"));
-    QCOMPARE(Items(c.entry), expected);
-    QCOMPARE(c.entry->lineEdit()->text(), QString("2+2"));
-    QCOMPARE(c.entry->currentIndex(), -1);
+    QCOMPARE(Items(c.Entry), expected);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("2+2"));
+    QCOMPARE(c.Entry->currentIndex(), -1);
     QVERIFY(window->close());
     QCOMPARE(ReadFile(HistoryPath()).count('\n'), 40);
   }
