@@ -152,9 +152,9 @@ void InteractiveInput::SaveHistory() {
     return;
   }
   // Only the user may read what was typed: the file is private from its creation on.
-  const mode_t previousMask = umask(077);
+  const mode_t previousUmask = umask(077);
   const int error = Editor().WriteHistory(HistoryPath.c_str());
-  umask(previousMask);
+  umask(previousUmask);
   if (error != 0) Warn("cannot save the prompt history to", HistoryPath, std::strerror(error));
 }
 
