@@ -15,8 +15,8 @@ namespace {
 
 // The first byte picks the locale's separators the fields are read with.
 struct Separators {
-  const char* decimal;
-  const char* thousands;
+  const char* Decimal;
+  const char* Thousands;
 };
 constexpr Separators kSeparators[] = {
     {".", ","}, {",", "."}, {",", "\u202F"}, {".", "\u2019"}, {".", ""}};
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
   std::string error;
-  auto sheet = ParseCellSheet(bytes, separators.decimal, separators.thousands, error);
+  auto sheet = ParseCellSheet(bytes, separators.Decimal, separators.Thousands, error);
   if (!sheet) {
     Require(!error.empty(), "a refused file has a reason");
     return 0;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A field of digits alone is exactly the engine's literal.
   const std::string_view digits = bytes.substr(0, 40);
   if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) {
-    const auto value = ReadCellNumber(digits, separators.decimal, separators.thousands);
+    const auto value = ReadCellNumber(digits, separators.Decimal, separators.Thousands);
     Require(value && *value == ReadDecimal(digits), "digits read as the engine reads them");
   }
   return 0;

@@ -39,14 +39,14 @@ std::uint16_t ControlWord() {
 }
 
 struct Result {
-  bool fault = false;
-  std::uint16_t controlWord = 0;  // the x87 control word after the call
-  EvalStatus status = 0xFFFF;
-  Ext80 value = 0;
-  std::string error;
-  std::string exprAfter;
-  std::string auxAfter;
-  std::size_t allocations = 0;
+  bool Fault = false;
+  std::uint16_t ControlWordAfter = 0;  // the x87 control word after the call
+  EvalStatus Status = 0xFFFF;
+  Ext80 Value = 0;
+  std::string Error;
+  std::string ExprAfter;
+  std::string AuxAfter;
+  std::size_t Allocations = 0;
 };
 
 Result Run(Engine& engine, std::string_view text, std::string_view aux) {
@@ -56,16 +56,16 @@ Result Run(Engine& engine, std::string_view text, std::string_view aux) {
   allocations = 0;
   counting = true;
   try {
-    r.value = engine.Evaluate(expr.Ref(), auxText.Ref(), r.status, cellsReady);
+    r.Value = engine.Evaluate(expr.Ref(), auxText.Ref(), r.Status, cellsReady);
   } catch (const FloatingPointFault&) {
-    r.fault = true;  // the exception object itself may be allocated
+    r.Fault = true;  // the exception object itself may be allocated
   }
   counting = false;
-  r.controlWord = ControlWord();
-  r.allocations = allocations;
-  r.error.assign(engine.ErrorText.view());
-  r.exprAfter.assign(expr.view());
-  r.auxAfter.assign(auxText.view());
+  r.ControlWordAfter = ControlWord();
+  r.Allocations = allocations;
+  r.Error.assign(engine.ErrorText.view());
+  r.ExprAfter.assign(expr.view());
+  r.AuxAfter.assign(auxText.view());
   return r;
 }
 
@@ -122,36 +122,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine.CurrentRow = 1 + row % kCellRows;
 
   const Result first = Run(engine, text, aux);
-  Require(first.auxAfter == aux, "the aux text comes back as it went in");
-  Require(first.controlWord == 0x037F, "precision, rounding and masks stay as they were set");
-  if (first.fault) {
-    Require(first.exprAfter == kept, "a fault leaves the expression text alone");
+  Require(first.AuxAfter == aux, "the aux text comes back as it went in");
+  Require(first.ControlWordAfter == 0x037F, "precision, rounding and masks stay as they were set");
+  if (first.Fault) {
+    Require(first.ExprAfter == kept, "a fault leaves the expression text alone");
   } else {
-    const EvalStatus s = first.status;
+    const EvalStatus s = first.Status;
     Require(s == 0 || s == 1 || s == 2 || s == 9 || s == 10, "status is 0, 1, 2, 9 or 10");
-    Require(first.allocations == 0, "an evaluation that returns allocates nothing");
+    Require(first.Allocations == 0, "an evaluation that returns allocates nothing");
     const bool success = s == 1 || s == 2;
-    Require(success == first.error.empty(), "an error text exactly when the status says so");
-    Require(success || first.error[0] == ' ', "each message stands behind one blank");
-    Require(success || SameBits(first.value, 0.0L), "a failed evaluation gives +0");
+    Require(success == first.Error.empty(), "an error text exactly when the status says so");
+    Require(success || first.Error[0] == ' ', "each message stands behind one blank");
+    Require(success || SameBits(first.Value, 0.0L), "a failed evaluation gives +0");
     if (success) {
-      Require(first.exprAfter == CommentLeft(kept),
+      Require(first.ExprAfter == CommentLeft(kept),
               "a successful evaluation leaves exactly the comment after the ';'");
     } else {
-      Require(first.exprAfter == kept, "a failed evaluation leaves the expression text alone");
+      Require(first.ExprAfter == kept, "a failed evaluation leaves the expression text alone");
     }
   }
 
   // The same call again gives the same answer: no state of the last call leaks into the next.
   const Result again = Run(engine, text, aux);
-  Require(again.fault == first.fault && again.status == first.status &&
-              SameBits(again.value, first.value) && again.error == first.error &&
-              again.exprAfter == first.exprAfter,
+  Require(again.Fault == first.Fault && again.Status == first.Status &&
+              SameBits(again.Value, first.Value) && again.Error == first.Error &&
+              again.ExprAfter == first.ExprAfter,
           "the same call twice gives the same answer");
 
   const Result fresh = Run(engine, "1+2", aux);
-  Require(!fresh.fault && fresh.status == 1 && SameBits(fresh.value, 3.0L) && fresh.error.empty() &&
-              fresh.exprAfter.empty(),
+  Require(!fresh.Fault && fresh.Status == 1 && SameBits(fresh.Value, 3.0L) && fresh.Error.empty() &&
+              fresh.ExprAfter.empty(),
           "the next call after any input evaluates 1+2 to 3");
   return 0;
 }

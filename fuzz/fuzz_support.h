@@ -59,22 +59,22 @@ inline long CountUtf8CodePoints(std::string_view text) {
 // Reads the input from the front; past its end every byte is 0.
 class ByteReader {
  public:
-  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
+  ByteReader(const std::uint8_t* data, std::size_t size) : Data(data), Size(size) {}
+  std::uint8_t Byte() { return Position < Size ? Data[Position++] : 0; }
   std::uint64_t Bytes(int n) {
     std::uint64_t v = 0;
     for (int k = 0; k < n; ++k) v |= std::uint64_t{Byte()} << (8 * k);
     return v;
   }
   std::string_view Rest() {
-    const std::string_view rest(reinterpret_cast<const char*>(data_) + position_,
-                                position_ < size_ ? size_ - position_ : 0);
-    position_ = size_;
+    const std::string_view rest(reinterpret_cast<const char*>(Data) + Position,
+                                Position < Size ? Size - Position : 0);
+    Position = Size;
     return rest;
   }
 
  private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t position_ = 0;
+  const std::uint8_t* Data;
+  std::size_t Size;
+  std::size_t Position = 0;
 };
