@@ -62,7 +62,8 @@ class Calculator {
       const EnterOutcome outcome =
           RunEnter(ExprEngine, line.Entry, Controls, Fields, Settings, nullptr);
       report.Error = Cp1252ToUtf8(outcome.Fault ? ExprEngine.ErrorText.view() : outcome.ErrorText);
-      if (ExprEngine.CellGrid != nullptr && !outcome.Fault) report.CellsMissing = outcome.CellsMissing;
+      if (ExprEngine.CellGrid != nullptr && !outcome.Fault)
+        report.CellsMissing = outcome.CellsMissing;
       if (outcome.Fault) {
         report.Fault = outcome.Fault;
         report.Rest = Cp1252ToUtf8(line.Entry);

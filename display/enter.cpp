@@ -74,7 +74,8 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
     outcome.Colour = ResultColour::kRed;
     return outcome;
   }
-  const ResDigitsOutcome digits = ResDigits(controls.SelectedDisplayItem, controls.DigitsText, fields);
+  const ResDigitsOutcome digits =
+      ResDigits(controls.SelectedDisplayItem, controls.DigitsText, fields);
   controls.DigitsText = digits.DigitsText;
   if (digits.SelectFirstItem) {
     controls.SelectedDisplayItem = 0;

@@ -18,10 +18,10 @@ using HistoryList = std::vector<std::string>;
 inline constexpr std::size_t kHistoryAddLimit = 36;
 
 // What a history file may hold. A file the program wrote holds 36 lines of at most
-// kEntryReadLength characters (under 10 KiB); a longer one is kept as it is, within these bounds. A file beyond
-// either bound counts as unreadable, never as a list cut short, so it is never replaced. The
-// item bound keeps each Enter's duplicate test, which compares every item, far below a
-// millisecond.
+// kEntryReadLength characters (under 10 KiB); a longer one is kept as it is, within these
+// bounds. A file beyond either bound counts as unreadable, never as a list cut short, so it is
+// never replaced. The item bound keeps each Enter's duplicate test, which compares every item,
+// far below a millisecond.
 inline constexpr std::size_t kHistoryByteLimit = std::size_t{1} << 20;  // 1 MiB
 inline constexpr std::size_t kHistoryItemLimit = 1024;
 

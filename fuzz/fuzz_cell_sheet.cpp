@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!error.empty(), "a refused file has a reason");
     return 0;
   }
-  Require(sheet->Records.size() <= std::size_t{kCellColumns * kCellRows}, "at most one record a cell");
+  Require(sheet->Records.size() <= std::size_t{kCellColumns * kCellRows},
+          "at most one record a cell");
   for (const CellRecord* record : sheet->Grid) {
     if (record == nullptr) continue;
     Require(record >= sheet->Records.data() &&

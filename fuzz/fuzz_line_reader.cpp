@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(count < lines.size(), "no more lines than the stream holds");
     const std::string_view trimmed = Trimmed(lines[count]);
     const std::string entry = Utf8ToCp1252(trimmed);
-    Require(line.TooLong == (entry.size() > kEntryLineLength), "refused exactly past 250 characters");
+    Require(line.TooLong == (entry.size() > kEntryLineLength),
+            "refused exactly past 250 characters");
     if (line.TooLong) {
       Require(line.Entry.empty(), "a refused line gives the entry line nothing");
       Require(line.Text.size() <= LineGatherer::kKeep, "a refused line is held in bounded memory");
