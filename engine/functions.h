@@ -9,9 +9,10 @@
 #include "error_sink.h"
 #include "ext80.h"
 
-// ORDER Function: as the function words stand in KeywordTable.
+// ORDER Function: as the function words stand in KeywordTable. Two bytes wide, like the other
+// things a token or stack entry names (see Token).
 // clang-format off
-enum class Function : std::uint8_t {
+enum class Function : std::uint16_t {
   kAbs, kAsin, kAcos, kAtan, kArc, kCosh, kCos, kExp, kLn, kRound, kRndg, kRnd2, kRnd3, kSinh,
   kSin, kDeg, kSqrt, kSqr, kFrac, kReg, kTanh, kTan, kLog, kGol, kSign, kPlus, kInt,
 };

@@ -18,13 +18,21 @@ struct KeywordsByLetter {
 };
 constexpr KeywordsByLetter kKeywordsByLetter;
 
+// The words are two to five letters: comparing them here is quicker than a call of memcmp.
+bool BeginsWith(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 1; i < word.size(); ++i)  // the first letter chose the word
+    if (text[i] != word[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 const Keyword* MatchKeyword(std::string_view text) {
   const int letter = text.front() - '@';
   for (int i = 0; i < kKeywordsByLetter.Count[letter]; ++i) {
     const Keyword& keyword = KeywordTable[kKeywordsByLetter.Index[letter][i]];
-    if (text.starts_with(keyword.Word)) return &keyword;
+    if (BeginsWith(text, keyword.Word)) return &keyword;
   }
   return nullptr;
 }

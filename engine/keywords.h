@@ -12,19 +12,18 @@
 struct Keyword {
   std::string_view Word;
   TokenKind Kind;
-  Function Func = {};  // tkFunction
-  Operator Op = {};    // an operator word
-  Ext80 Value = 0;     // tkNumber
+  Naming Names;  // a function's or an operator's word: what it names
+  Ext80 Value;   // tkNumber
 };
 
 constexpr Keyword FunctionWord(std::string_view word, Function function) {
-  return {word, tkFunction, function, {}, 0};
+  return {word, tkFunction, {.Func = function}, 0};
 }
 constexpr Keyword OperatorWord(std::string_view word, TokenKind kind, Operator op) {
-  return {word, kind, {}, op, 0};
+  return {word, kind, {.Op = op}, 0};
 }
 constexpr Keyword NumberWord(std::string_view word, Ext80 value) {
-  return {word, tkNumber, {}, {}, value};
+  return {word, tkNumber, {}, value};
 }
 
 inline constexpr int kKeywordCount = 51;
@@ -92,7 +91,8 @@ inline constexpr Keyword KeywordTable[kKeywordCount] = {
 // cannot drift apart.
 constexpr bool FunctionWordsFollowTheirEnum() {
   for (int i = 0; i < kFunctionCount; ++i)
-    if (KeywordTable[i].Kind != tkFunction || KeywordTable[i].Func != Function(i)) return false;
+    if (KeywordTable[i].Kind != tkFunction || KeywordTable[i].Names.Func != Function(i))
+      return false;
   for (int i = kFunctionCount; i < kKeywordCount; ++i)
     if (KeywordTable[i].Kind == tkFunction) return false;
   return true;

@@ -31,7 +31,7 @@ enum class Begins : std::uint8_t {
 struct Sign {
   unsigned char Byte;
   TokenKind Kind;
-  Operator Op = {};
+  Operator Op = {};  // a sign of an operator shared by a rule
 };
 
 // clang-format off
@@ -76,8 +76,6 @@ constexpr ByteTable kBytes;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-Token NumberToken(Ext80 value) { return {.Value = value, .Kind = tkNumber}; }
-
 }  // namespace
 
 void Lexer::Start(std::string_view expression, const LexerContext& context) {
@@ -91,36 +89,56 @@ void Lexer::Start(std::string_view expression, const LexerContext& context) {
 }
 
 // token -> number | word | cellref | name | sign | end
-Token Lexer::NextToken(const Ext80& carried) {
+const Token& Lexer::NextToken(const Ext80& carried) {
   while (Begin < End && InputText[Begin] == ' ') ++Begin;
-  if (Begin == End) return {};
-
+  if (Begin == End) {
+    Give(tkEnd);
+    return Current;
+  }
   const unsigned char c = static_cast<unsigned char>(InputText[Begin]);
   switch (kBytes.Of[c]) {
-    case Begins::kDigit: return ReadNumber(carried);
-    case Begins::kWord: return ReadWord();
-    case Begins::kSign: ++Begin; return {.Kind = kBytes.SignOf[c].Kind, .Op = kBytes.SignOf[c].Op};
-    case Begins::kLastResult: ++Begin; return NumberToken(Context.LastResult);
-    case Begins::kQuarter: ++Begin; return NumberToken(0.25L);
-    case Begins::kHalf: ++Begin; return NumberToken(0.5L);
-    case Begins::kComment: ++Begin; return {};
+    case Begins::kDigit: ReadNumber(carried); break;
+    case Begins::kWord: ReadWord(); break;
+    case Begins::kSign:
+      ++Begin;
+      Give(kBytes.SignOf[c].Kind);
+      Current.Names.Op = kBytes.SignOf[c].Op;
+      break;
+    case Begins::kLastResult:
+      ++Begin;
+      GiveNumber(Context.LastResult);
+      break;
+    case Begins::kQuarter:
+      ++Begin;
+      GiveNumber(0.25L);
+      break;
+    case Begins::kHalf:
+      ++Begin;
+      GiveNumber(0.5L);
+      break;
+    case Begins::kComment:
+      ++Begin;
+      Give(tkEnd);
+      break;
     case Begins::kSquared:
       // "3²5" must read as 3 ^ 2 followed by 5: the blank keeps the 2 apart from a digit.
       if (++Begin != End) InputText[--Begin] = ' ';
       InputText[--Begin] = '2';
       if (End - Begin > 255) End = static_cast<std::uint16_t>(Begin + 255);
-      return {.Kind = tkPower};
-    case Begins::kUnknown: break;
+      Give(tkPower);
+      break;
+    case Begins::kUnknown:
+      ++Begin;
+      Errors.ReportSyntaxError(std::string_view(InputText + Begin - 1, 1));
+      Give(tkError);
+      break;
   }
-  ++Begin;
-  Errors.ReportSyntaxError(std::string_view(InputText + Begin - 1, 1));
-  return {.Kind = tkError};
+  return Current;
 }
 
 // number -> digits [sep digits] [E [sign] digit{1..5}] [° [minutes and seconds]]
-Token Lexer::ReadNumber(const Ext80& carried) {
+void Lexer::ReadNumber(const Ext80& carried) {
   const Literal literal = ScanLiteral(Rest());
-  Token token = NumberToken(literal.Value);
   if (!literal.Converted) {
     char quoted[255 + 2];
     quoted[0] = '"';
@@ -130,22 +148,23 @@ Token Lexer::ReadNumber(const Ext80& carried) {
     }
     quoted[literal.Length + 1] = '"';
     Errors.ReportMathError(std::string_view(quoted, literal.Length + 2));
-    token.Value = carried;
+    GiveNumber(carried);
   } else if (std::isinf(literal.Value)) {
     ThrowFloatingPointFault(FE_OVERFLOW);  // beyond the Ext80 range: an overflow like any other
+  } else {
+    GiveNumber(literal.Value);
   }
   Begin = static_cast<std::uint16_t>(Begin + literal.Length);
 
-  if (Begin == End || static_cast<unsigned char>(InputText[Begin]) != kDegreeSign) return token;
+  if (Begin == End || static_cast<unsigned char>(InputText[Begin]) != kDegreeSign) return;
   ++Begin;
-  if (!literal.HasSeparator && !literal.HasExponent) ReadMinutesAndSeconds(token.Value);
+  if (!literal.HasSeparator && !literal.HasExponent) ReadMinutesAndSeconds();
   // In radian mode an angle written in degrees becomes radians; in degree mode it stays.
-  if (Context.AngleFactor > 0.5L) token.Value = Checked(token.Value * DegToRad);
-  return token;
+  if (Context.AngleFactor > 0.5L) Current.Value = Checked(Current.Value * DegToRad);
 }
 
 // minutes and seconds -> { digit{1,2} "'" } [ digit{1,2} '"' ], only while a mark is near
-void Lexer::ReadMinutesAndSeconds(Ext80& degrees) {
+void Lexer::ReadMinutesAndSeconds() {
   for (;;) {
     const std::string_view rest = Rest();
     const std::size_t apostrophe = rest.find('\'');
@@ -167,41 +186,43 @@ void Lexer::ReadMinutesAndSeconds(Ext80& degrees) {
     }
     const char mark = n < rest.size() ? rest[n] : '\0';
     if (mark != '"' && mark != '\'') return;
-    degrees = Checked(degrees + Checked(v * (mark == '"' ? kOne3600th : kOneSixtieth)));
+    const Ext80 part = Checked(v * (mark == '"' ? kOne3600th : kOneSixtieth));
+    Current.Value = Checked(Current.Value + part);
     Begin = static_cast<std::uint16_t>(Begin + n + 1);
     if (mark == '"') return;  // seconds end the angle; minutes may repeat
   }
 }
 
 // word -> keyword | cellref | name
-Token Lexer::ReadWord() {
-  if (const Keyword* keyword = MatchKeyword(Rest())) {
-    Begin = static_cast<std::uint16_t>(Begin + keyword->Word.size());
-    return {
-        .Value = keyword->Value, .Kind = keyword->Kind, .Func = keyword->Func, .Op = keyword->Op};
-  }
+void Lexer::ReadWord() {
   const std::string_view rest = Rest();
+  if (const Keyword* keyword = MatchKeyword(rest)) {
+    Begin = static_cast<std::uint16_t>(Begin + keyword->Word.size());
+    Give(keyword->Kind);
+    Current.Value = keyword->Value;
+    Current.Names = keyword->Names;
+    return;
+  }
   if (rest.size() >= 2 && IsDigit(rest[1])) return ReadCellRef();
   // An unknown name: the run of letters, empty for "@", which then stays in the text.
   std::size_t n = 0;
   while (n < rest.size() && rest[n] >= 'A' && rest[n] <= 'Z') ++n;
   Begin = static_cast<std::uint16_t>(Begin + n);
   Errors.ReportSyntaxError(rest.substr(0, n));
-  return {.Kind = tkError};
+  Give(tkError);
 }
 
 // cellref -> ("@" | letter) digit { digit }
-Token Lexer::ReadCellRef() {
+void Lexer::ReadCellRef() {
   const std::string_view rest = Rest();
-  Token token{.Kind = tkCellRef};
-  token.Cell.Column = rest[0] == '@' ? Context.CurrentColumn : rest[0];
   std::size_t i = 1;
   std::int64_t row = 0;
   for (; i < rest.size() && IsDigit(rest[i]); ++i)
     if (i <= 15) row = row * 10 + (rest[i] - '0');  // the first 15 digits make the row
   if (row == 0 || row > 99) row = Context.CurrentRow;
-  token.Cell.Row = static_cast<std::uint8_t>(row);
+  Give(tkCellRef);
+  Current.Names.Cell = {rest[0] == '@' ? Context.CurrentColumn : rest[0],
+                        static_cast<std::uint8_t>(row)};
   Begin = static_cast<std::uint16_t>(Begin + i);
   CellRefSeen = true;
-  return token;
 }

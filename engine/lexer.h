@@ -28,20 +28,27 @@ class Lexer {
 
   // Takes the next token off InputText; the end of the text and ";" give tkEnd. A literal
   // whose exponent has no digit reports a math error and writes no value of its own: it stands
-  // for carried, the value the evaluation carries.
-  Token NextToken(const Ext80& carried);
+  // for carried, the value the evaluation carries. The token stays the lexer's: the next call
+  // overwrites it.
+  const Token& NextToken(const Ext80& carried);
 
   // What is left of InputText: after a ";", the comment, which is never lexed.
   std::string_view Rest() const { return {InputText + Begin, std::size_t(End - Begin)}; }
   bool SawCellRef() const { return CellRefSeen; }
 
  private:
-  Token ReadNumber(const Ext80& carried);
-  void ReadMinutesAndSeconds(Ext80& degrees);
-  Token ReadWord();
-  Token ReadCellRef();
+  void ReadNumber(const Ext80& carried);
+  void ReadMinutesAndSeconds();
+  void ReadWord();
+  void ReadCellRef();
+  void Give(TokenKind kind) { Current.Kind = kind; }
+  void GiveNumber(Ext80 value) {
+    Current.Kind = tkNumber;
+    Current.Value = value;
+  }
 
   ErrorSink& Errors;
+  Token Current;  // the token just read
   LexerContext Context;
   bool CellRefSeen = false;
   // The upper-case expression, consumed from the front. Two spare places before the text let

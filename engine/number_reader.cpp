@@ -36,33 +36,42 @@ Ext80 ReadSlowly(std::string_view text) {
 
 unsigned DigitOf(char c) { return static_cast<unsigned>(c - '0'); }  // above 9: no digit
 
+// The digits of a literal as they are read.
+struct Digits {
+  std::uint64_t Significand = 0;
+  int Count = 0;      // significant digits in Significand
+  int Scale = 0;      // the power of ten that Significand is multiplied by
+  bool Exact = true;  // no nonzero digit fell beyond Significand
+
+  // Takes the digits from text[i] on and gives the position after them.
+  std::size_t Take(std::string_view text, std::size_t i, bool afterPoint) {
+    for (; i < text.size(); ++i) {
+      const unsigned d = DigitOf(text[i]);
+      if (d > 9) break;
+      if (Count < kSignificandDigits) {
+        Significand = Significand * 10 + d;
+        Count += Significand != 0;  // leading zeros carry no digit
+        Scale -= afterPoint;
+      } else {  // Significand is full: only zeros may follow for the fast way
+        Exact = Exact && d == 0;
+        Scale += !afterPoint;
+      }
+    }
+    return i;
+  }
+};
+
 }  // namespace
 
 void PrepareNumberReader() { (void)CLocale(); }
 
 Literal ScanLiteral(std::string_view text) {
   Literal literal;
-  std::uint64_t significand = 0;
-  int digits = 0;     // significant digits gathered in significand
-  int scale = 0;      // power of ten that significand is multiplied by
-  bool exact = true;  // no nonzero digit fell beyond the significand
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    const unsigned d = DigitOf(c);
-    if (d > 9) {
-      if ((c != '.' && c != ',') || literal.HasSeparator) break;
-      literal.HasSeparator = true;
-    } else if (digits == 0 && d == 0) {  // leading zeros carry no digit
-      scale -= literal.HasSeparator;
-    } else if (digits == kSignificandDigits) {  // full: only zeros may follow exactly
-      exact = exact && d == 0;
-      scale += !literal.HasSeparator;
-    } else {
-      significand = significand * 10 + d;
-      ++digits;
-      scale -= literal.HasSeparator;
-    }
+  Digits digits;
+  std::size_t i = digits.Take(text, 0, false);
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    literal.HasSeparator = true;
+    i = digits.Take(text, i + 1, true);
   }
   if (i < text.size() && text[i] == 'E') {
     literal.HasExponent = true;
@@ -73,12 +82,13 @@ Literal ScanLiteral(std::string_view text) {
     for (; taken < kExponentDigits && i < text.size() && DigitOf(text[i]) <= 9; ++taken, ++i)
       exponent = exponent * 10 + static_cast<int>(DigitOf(text[i]));
     literal.Converted = taken > 0;
-    scale += negative ? -exponent : exponent;
+    digits.Scale += negative ? -exponent : exponent;
   }
   literal.Length = i;
-  if (!literal.Converted || significand == 0) return literal;
-  if (exact && scale > -kExactPowers && scale < kExactPowers) {
-    const Ext80 whole = static_cast<Ext80>(significand);
+  if (!literal.Converted || digits.Significand == 0) return literal;
+  const int scale = digits.Scale;
+  if (digits.Exact && scale > -kExactPowers && scale < kExactPowers) {
+    const Ext80 whole = static_cast<Ext80>(digits.Significand);
     literal.Value = scale >= 0 ? whole * kPowersOfTen[scale] : whole / kPowersOfTen[-scale];
   } else {
     literal.Value = ReadSlowly(text.substr(0, i));

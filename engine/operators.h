@@ -10,8 +10,9 @@
 #include "floating_point.h"
 
 // The operators that share a rule: those joining an Expr and a Term, then those joining a
-// Term and a Power. Subtraction, "*", "^" and the unary minus have rules of their own.
-enum class Operator : std::uint8_t {
+// Term and a Power. Subtraction, "*", "^" and the unary minus have rules of their own. Two
+// bytes wide, like the other things a token or stack entry names (see Token).
+enum class Operator : std::uint16_t {
   kAdd,      // +
   kOr,       // OR, |
   kAnd,      // AND

@@ -171,15 +171,20 @@ constexpr std::uint8_t kGotoGrid[kSymbols][kGotoColumnCount] = {
 
 }  // namespace grid
 
+inline constexpr std::uint8_t kNoSymbol = 0xFF;
+
 // The grids spread over every state and token code, so that a step is one lookup; and the
 // landing of each reduction. A unit rule passes its entry on whole, so the reductions by unit
 // rules that would follow a reduction only change the state of the entry it pushed: the landing
 // is the state in which that chain ends, found from the produced symbol, the state below and the
-// lookahead. The parser pushes it at once.
+// lookahead. The parser pushes it at once. A shifted number is a Primary whatever follows (its
+// row reduces by one unit rule for every token), so its entry lands as soon as the next token
+// is read.
 struct ParseTables {
   Action Actions[kStates][kTokenKinds] = {};
   std::uint8_t Goto[kSymbols][kStates] = {};
   std::uint8_t Landing[kSymbols][kStates][kTokenKinds] = {};
+  std::uint8_t LandsAfterShift[kStates] = {};  // the symbol its entry becomes, or kNoSymbol
 
   constexpr ParseTables() {
     for (int state = 0; state < kStates; ++state)
@@ -194,6 +199,16 @@ struct ParseTables {
       for (int below = 0; below < kStates; ++below)
         for (int token = 0; token < kTokenKinds; ++token)
           Landing[symbol][below][token] = LandingOf(symbol, below, token);
+    for (int state = 0; state < kStates; ++state) LandsAfterShift[state] = UnitRowOf(state);
+  }
+
+  // The symbol of the unit rule that a state's whole row reduces by, or kNoSymbol.
+  static constexpr std::uint8_t UnitRowOf(int state) {
+    const Action first = grid::kActionGrid[state][0];
+    if (first.Kind != Act::kReduce || !kRuleTable[first.Target - 1].PassesOn) return kNoSymbol;
+    for (const Action& action : grid::kActionGrid[state])
+      if (action.Kind != first.Kind || action.Target != first.Target) return kNoSymbol;
+    return static_cast<std::uint8_t>(kRuleTable[first.Target - 1].Produces);
   }
 
   constexpr std::uint8_t LandingOf(int symbol, int below, int token) const {

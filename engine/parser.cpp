@@ -6,59 +6,50 @@
 #include "operators.h"
 #include "parse_tables.h"
 
-bool Parser::Parse(Lexer& input, RuleContext& context) {
-  Input = &input;
-  Context = &context;
-  StackCount = 0;
-  WorkEntry = StackEntry{};  // the value carried into every evaluation is 0
-  PushEntry(WorkEntry);      // the bottom entry: state 0, value 0
-  Lookahead = Input->NextToken(WorkEntry.Value);
-  for (;;) {
-    const Action action = kParseTables.Actions[ParseStack[StackCount - 1].State][Lookahead.Kind];
-    switch (action.Kind) {
-      case Act::kShift: Shift(action.Target); break;
-      case Act::kReduce: Reduce(static_cast<Rule>(action.Target)); break;
-      case Act::kAccept: return true;
-      case Act::kError: Errors.ReportSyntaxError(message::kParentheses); break;
-    }
-    if (Errors.HasSyntaxError()) return false;
-  }
-}
-
-void Parser::PushEntry(const StackEntry& entry) {
-  if (StackCount >= kParseStackSize) {
+// The next entry of the stack, or nullptr with "eval stack overrun" when all 200 are in use.
+StackEntry* Parser::PushEntry() {
+  if (Top == ParseStack + kParseStackSize - 1) {
     Errors.ReportSyntaxError(message::kStackOverrun);
-    return;
+    return nullptr;
   }
-  ParseStack[StackCount++] = entry;
+  return ++Top;
 }
 
-void Parser::Shift(std::uint8_t state) {
-  if (Lookahead.Kind == tkNumber) WorkEntry.Value = Lookahead.Value;
-  WorkEntry.Func = Lookahead.Func;
-  WorkEntry.Op = Lookahead.Op;
-  WorkEntry.Cell = Lookahead.Cell;
-  WorkEntry.State = state;
-  PushEntry(WorkEntry);
-  Lookahead = Input->NextToken(WorkEntry.Value);  // read even when the push was refused
+// The token goes onto the stack with the state: a number's value (which the evaluation then
+// carries), else the carried value, and what it names. Then the next token is read, even when
+// the push was refused. An entry whose row is one unit reduction (a number) lands at once,
+// unless the step already failed. Fields are copied one by one: a copy of the whole record would
+// read the value's 10 stored bytes as 16 and make the processor wait for the store.
+inline void Parser::Shift(std::uint8_t state) {
+  const Token& token = *Lookahead;
+  if (token.Kind == tkNumber) WorkEntry.Value = token.Value;
+  if (StackEntry* entry = PushEntry()) {
+    entry->Value = WorkEntry.Value;
+    entry->State = state;
+    entry->Names = token.Names;
+  }
+  Lookahead = &Input->NextToken(WorkEntry.Value);
+  const std::uint8_t symbol = kParseTables.LandsAfterShift[state];
+  if (symbol != kNoSymbol && !Errors.HasSyntaxError())
+    Top->State = kParseTables.Landing[symbol][Top[-1].State][Lookahead->Kind];
 }
 
 // A rule that reported a math error has no result: WorkEntry keeps the value it holds.
-void Parser::Keep(const std::optional<Ext80>& result) {
+inline void Parser::Keep(const std::optional<Ext80>& result) {
   if (result) WorkEntry.Value = *result;
 }
 
-// The rule's entries lie from `first` (the deepest) to the top; they are read where they lie, as
-// nothing overwrites them before the push. The push replaces at least one popped entry, so it
-// is never refused.
-void Parser::Reduce(Rule rule) {
+// The rule's entries lie from `first` (the deepest) to the top and are read where they lie. The
+// result goes into WorkEntry and over `first`, the new top: only its value and state, as no rule
+// reads more of a reduced entry. A unit rule passes its entry on as it lies.
+inline void Parser::Reduce(Rule rule) {
   const RuleInfo& info = InfoOf(rule);
-  const StackEntry* const first = ParseStack + StackCount - info.Popped;
+  StackEntry* const first = Top - (info.Popped - 1);
   const Ext80 angleFactor = Context->AngleFactor;
   switch (rule) {
     case Rule::kExprOp:  // Expr ::= Expr op Term
     case Rule::kTermOp:  // Term ::= Term op Power
-      Keep(ApplyOperator(first[1].Op, first[0].Value, first[2].Value, angleFactor, Errors));
+      Keep(ApplyOperator(first[1].Names.Op, first[0].Value, first[2].Value, angleFactor, Errors));
       break;
     case Rule::kExprMinus:  // Expr ::= Expr - Term
       WorkEntry.Value = Subtract(first[0].Value, first[2].Value);
@@ -73,29 +64,47 @@ void Parser::Reduce(Rule rule) {
       WorkEntry.Value = Negate(first[1].Value);
       break;
     case Rule::kOperandRange:  // Operand ::= cellref : cellref
-      WorkEntry.Value = RangeSum(Context->Cells, first[0].Cell, first[2].Cell);
+      WorkEntry.Value = RangeSum(Context->Cells, first[0].Names.Cell, first[2].Names.Cell);
       break;
     case Rule::kPrimaryCell:  // Primary ::= cellref
-      WorkEntry = first[0];
-      WorkEntry.Value = CellValue(Context->Cells, first[0].Cell);
+      WorkEntry.Value = CellValue(Context->Cells, first[0].Names.Cell);
       break;
     case Rule::kPrimaryParens:  // Primary ::= ( Expr )
-      WorkEntry = first[1];
+      WorkEntry.Value = first[1].Value;
       break;
     case Rule::kPrimaryCall:  // Primary ::= function ( Expr )
-      WorkEntry = first[2];
-      Keep(ApplyFunction(first[0].Func, first[2].Value, angleFactor, Errors));
+      WorkEntry.Value = first[2].Value;
+      Keep(ApplyFunction(first[0].Names.Func, first[2].Value, angleFactor, Errors));
       break;
     case Rule::kExprTerm:
     case Rule::kTermPower:
     case Rule::kPowerSigned:
     case Rule::kSignedOperand:
     case Rule::kOperandPrimary:
-    case Rule::kPrimaryNumber: WorkEntry = first[0]; break;
+    case Rule::kPrimaryNumber: WorkEntry.Value = first[0].Value; break;
   }
-  StackCount = static_cast<std::uint16_t>(StackCount - info.Popped);
   const int produced = static_cast<int>(info.Produces);
-  WorkEntry.State =
-      kParseTables.Landing[produced][ParseStack[StackCount - 1].State][Lookahead.Kind];
-  ParseStack[StackCount++] = WorkEntry;
+  WorkEntry.State = kParseTables.Landing[produced][first[-1].State][Lookahead->Kind];
+  first->Value = WorkEntry.Value;
+  first->State = WorkEntry.State;
+  Top = first;
+}
+
+bool Parser::Parse(Lexer& input, RuleContext& context) {
+  Input = &input;
+  Context = &context;
+  WorkEntry = StackEntry{};  // the value carried into every evaluation is 0
+  Top = ParseStack;
+  *Top = WorkEntry;  // the bottom entry: state 0, value 0
+  Lookahead = &Input->NextToken(WorkEntry.Value);
+  for (;;) {
+    const Action action = kParseTables.Actions[Top->State][Lookahead->Kind];
+    switch (action.Kind) {
+      case Act::kShift: Shift(action.Target); break;
+      case Act::kReduce: Reduce(static_cast<Rule>(action.Target)); break;
+      case Act::kAccept: return true;
+      case Act::kError: Errors.ReportSyntaxError(message::kParentheses); break;
+    }
+    if (Errors.HasSyntaxError()) return false;
+  }
 }

@@ -15,9 +15,7 @@
 struct StackEntry {
   Ext80 Value = 0;         // a literal's value or a reduction's result
   std::uint8_t State = 0;  // the parser state entered when the entry was pushed
-  Function Func = {};      // a function name's entry: its function
-  Operator Op = {};        // an operator's entry: its operator
-  CellRef Cell = {};       // a cell reference's entry
+  Naming Names = {};       // a function's, an operator's or a cell reference's entry: what it names
 };
 static_assert(sizeof(StackEntry) == 32);
 
@@ -40,11 +38,11 @@ class Parser {
   // taken, and a step in progress completes.
   bool Parse(Lexer& input, RuleContext& context);
 
-  Ext80 Result() const { return ParseStack[StackCount - 1].Value; }
-  std::span<const StackEntry> Stack() const { return {ParseStack, StackCount}; }
+  Ext80 Result() const { return Top->Value; }
+  std::span<const StackEntry> Stack() const { return {ParseStack, Top + 1}; }
 
  private:
-  void PushEntry(const StackEntry& entry);
+  StackEntry* PushEntry();
   void Shift(std::uint8_t state);
   void Reduce(Rule rule);
   void Keep(const std::optional<Ext80>& result);
@@ -53,10 +51,10 @@ class Parser {
   Lexer* Input = nullptr;          // during Parse
   RuleContext* Context = nullptr;  // during Parse
   StackEntry ParseStack[kParseStackSize];
-  std::uint16_t StackCount = 0;  // entries in use; the top is ParseStack[StackCount - 1]
-  // The entry a shift or a reduction builds before pushing it: a shift gives it what the token
-  // carries, a reduction its value. Its value is what the evaluation carries: a rule that
+  StackEntry* Top = ParseStack;  // the last entry in use; ParseStack[0] is the bottom entry
+  // The entry a reduction builds before it goes over the rule's first entry: its value and its
+  // state. Its value is what the evaluation carries: a shifted number writes it, a rule that
   // reports a math error writes none, and a literal that fails to convert stands for it.
   StackEntry WorkEntry;
-  Token Lookahead;  // the token just read
+  const Token* Lookahead = nullptr;  // the token just read
 };

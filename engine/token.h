@@ -42,13 +42,21 @@ enum TokenKind : std::uint16_t {
 };
 inline constexpr int kTokenKinds = 32;
 
-// The fields a kind does not use hold their defaults. The value comes first, so that the rest
-// fills one 32-byte record.
+// What a token or a stack entry names, by its kind: a function, an operator or a cell. They
+// share two bytes, written and copied whole: a copy wider than the store before it would make
+// the processor wait for that store.
+union Naming {
+  Function Func;  // tkFunction: the function its keyword names
+  Operator Op;    // an operator shared by a rule: the one its keyword or sign names
+  CellRef Cell;   // tkCellRef: column and row
+};
+
+// A token writes only what its kind uses; the rest keeps what an earlier token left there,
+// which nothing reads.
 struct Token {
   Ext80 Value = 0;  // tkNumber: the number
   TokenKind Kind = tkEnd;
-  Function Func = {};  // tkFunction: the function its keyword names
-  Operator Op = {};    // an operator shared by a rule: the one its keyword or sign names
-  CellRef Cell = {};   // tkCellRef: column and row
+  Naming Names = {};
 };
 static_assert(sizeof(Token) == 32);
+static_assert(sizeof(Naming) == 2 && sizeof(Function) == 2 && sizeof(Operator) == 2);

@@ -1,32 +1,51 @@
 // The lexer on its own: the token kinds and payloads it gives for a text, and the errors it
 // reports on the way.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine_test_support.h"
 
-// Equal as far as the kind uses the fields: the value bit for bit, the function, the operator,
-// the cell. Beside the engine's types, where the comparisons of std::vector find them.
+// Equal in the kind and in what the kind carries: the value bit for bit, the function, the
+// operator, the cell. Beside the engine's types, where the comparisons of std::vector find them.
+constexpr TokenKind kWithOperator[] = {tkPlus,   tkOr,  tkAnd,  tkGreater, tkLess,
+                                       tkPar,    tkQar, tkDivide, tkMod,   tkDiag,
+                                       tkPhi,    tkRmod, tkImag, tkReal,   tkPercent};
+
+static bool CarriesOperator(TokenKind kind) {
+  return std::find(std::begin(kWithOperator), std::end(kWithOperator), kind) !=
+         std::end(kWithOperator);
+}
+
 static bool operator==(const Token& a, const Token& b) {
-  return a.Kind == b.Kind && SameBits(a.Value, b.Value) && a.Func == b.Func && a.Op == b.Op &&
-         a.Cell.Column == b.Cell.Column && a.Cell.Row == b.Cell.Row;
+  if (a.Kind != b.Kind) return false;
+  if (CarriesOperator(a.Kind)) return a.Names.Op == b.Names.Op;
+  switch (a.Kind) {
+    case tkNumber: return SameBits(a.Value, b.Value);
+    case tkFunction: return a.Names.Func == b.Names.Func;
+    case tkCellRef:
+      return a.Names.Cell.Column == b.Names.Cell.Column && a.Names.Cell.Row == b.Names.Cell.Row;
+    default: return true;
+  }
 }
 
 static std::ostream& operator<<(std::ostream& os, const Token& t) {
   os << "{kind " << t.Kind;
   if (t.Kind == tkNumber) os << " " << Describe(t.Value);
-  if (t.Kind == tkCellRef) os << " col " << int(t.Cell.Column) << " row " << int(t.Cell.Row);
-  if (t.Kind == tkFunction) os << " function " << int(t.Func);
-  if (t.Op != Operator{}) os << " operator " << int(t.Op);
+  if (t.Kind == tkFunction) os << " function " << int(t.Names.Func);
+  if (t.Kind == tkCellRef)
+    os << " col " << int(t.Names.Cell.Column) << " row " << int(t.Names.Cell.Row);
+  if (CarriesOperator(t.Kind)) os << " operator " << int(t.Names.Op);
   return os << "}";
 }
 
 namespace {
 
 Token N(Ext80 v) { return {.Value = v, .Kind = tkNumber}; }
-Token K(TokenKind kind, Operator op = {}) { return {.Kind = kind, .Op = op}; }
-Token F(Function function) { return {.Kind = tkFunction, .Func = function}; }
+Token K(TokenKind kind, Operator op = {}) { return {.Kind = kind, .Names = {.Op = op}}; }
+Token F(Function function) { return {.Kind = tkFunction, .Names = {.Func = function}}; }
 Token C(char column, int row) {
-  return {.Kind = tkCellRef, .Cell = {column, static_cast<std::uint8_t>(row)}};
+  return {.Kind = tkCellRef, .Names = {.Cell = {column, static_cast<std::uint8_t>(row)}}};
 }
 
 constexpr Ext80 kLast = 7.25L;    // LastResult while lexing
