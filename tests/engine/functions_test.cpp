@@ -59,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FunctionCase{"ArcInEitherMode", "ARC(180)", 1, 180 * DegToRad},
                     FunctionCase{"DegInRadianMode", "DEG(PI)", 1, kPi / DegToRad, "", 0, true},
                     FunctionCase{"TangentOfHugeAngle", "TAN(1E19)", 9, 0, " TAN", 0, true},
-                    FunctionCase{"CosineOfHugeAngle", "COS(-1E19)", 1, 0, "", 0, true}),
+                    FunctionCase{"CosineOfHugeAngle", "COS(-1E19)", 1, 0, "", 0, true},
+                    // The C library reduces exactly; FSIN would be wrong from the 7th digit
+                    // and give -5.42e-20 for the sine of the rounded pi.
+                    FunctionCase{"SineOfLargeArgument", "SIN(1E15)", 1, 0.858272793170235836L,
+                                 "", 1e-17L, true},
+                    FunctionCase{"SineOfRoundedPi", "SIN(PI)", 1, -5.01655761266833202e-20L, "",
+                                 1e-15L, true}),
     CaseName<FunctionCase>);
 
 INSTANTIATE_TEST_SUITE_P(
