@@ -13,18 +13,18 @@
 class TextRef {
  public:
   TextRef(char* bytes, std::uint8_t* length, std::size_t capacity)
-      : Bytes(bytes), Length(length), Capacity(capacity) {}
+      : Chars(bytes), Length(length), Capacity(capacity) {}
 
   std::size_t capacity() const { return Capacity; }
-  std::string_view view() const { return {Bytes, *Length}; }
+  std::string_view view() const { return {Chars, *Length}; }
   void Assign(std::string_view text) {
     const std::size_t n = std::min(text.size(), Capacity);
-    std::memmove(Bytes, text.data(), n);
+    std::memmove(Chars, text.data(), n);
     *Length = static_cast<std::uint8_t>(n);
   }
 
  private:
-  char* Bytes;
+  char* Chars;
   std::uint8_t* Length;
   std::size_t Capacity;
 };
@@ -41,26 +41,26 @@ class ShortString {
 
   std::size_t size() const { return Length; }
   bool empty() const { return Length == 0; }
-  const char* data() const { return Bytes; }
-  char* data() { return Bytes; }
-  char operator[](std::size_t i) const { return Bytes[i]; }
-  char& operator[](std::size_t i) { return Bytes[i]; }
-  std::string_view view() const { return {Bytes, Length}; }
-  TextRef Ref() { return TextRef(Bytes, &Length, Capacity); }
+  const char* data() const { return Chars; }
+  char* data() { return Chars; }
+  char operator[](std::size_t i) const { return Chars[i]; }
+  char& operator[](std::size_t i) { return Chars[i]; }
+  std::string_view view() const { return {Chars, Length}; }
+  TextRef Ref() { return TextRef(Chars, &Length, Capacity); }
 
   void Clear() { Length = 0; }
   void Assign(std::string_view text) {
     const std::size_t n = std::min(text.size(), Capacity);
-    std::memmove(Bytes, text.data(), n);
+    std::memmove(Chars, text.data(), n);
     Length = static_cast<std::uint8_t>(n);
   }
   void Append(std::string_view text) {
     const std::size_t n = std::min(text.size(), Capacity - Length);
-    std::memmove(Bytes + Length, text.data(), n);
+    std::memmove(Chars + Length, text.data(), n);
     Length = static_cast<std::uint8_t>(Length + n);
   }
   void Append(char c) {
-    if (Length < Capacity) Bytes[Length++] = c;
+    if (Length < Capacity) Chars[Length++] = c;
   }
 
   friend bool operator==(const ShortString& a, const ShortString& b) {
@@ -69,7 +69,7 @@ class ShortString {
 
  private:
   std::uint8_t Length = 0;
-  char Bytes[Capacity] = {};
+  char Chars[Capacity] = {};
 };
 
 using Text255 = ShortString<255>;
