@@ -65,11 +65,11 @@ struct ByteTable {
       Of[sign.Byte] = Begins::kSign;
       SignOf[sign.Byte] = sign;
     }
-    Of['$'] = Of[','] = Of['.'] = Begins::kLastResult;
+    for (const unsigned char c : {'$', ',', '.'}) Of[c] = Begins::kLastResult;
     Of[0xBC] = Begins::kQuarter;
     Of[0xBD] = Begins::kHalf;
     Of[0xB2] = Begins::kSquared;
-    Of[';'] = Begins::kComment;
+    Of[static_cast<unsigned char>(';')] = Begins::kComment;
   }
 };
 constexpr ByteTable kBytes;

@@ -32,6 +32,8 @@ enum class Rule : std::uint8_t;
 class Parser {
  public:
   explicit Parser(ErrorSink& errors) : Errors(errors) {}
+  Parser(const Parser&) = delete;  // Top points into the parser's own stack
+  Parser& operator=(const Parser&) = delete;
 
   // Reads the lexer's tokens and reduces as the tables say, until the parse is accepted (true;
   // Result() is then the value) or a syntax error ends it (false). The first step is always
