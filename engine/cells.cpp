@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "evaluate.h"
-#include "fp_status.h"
+#include "floating_point.h"
+#include "functions.h"
 
 namespace {
 
@@ -14,39 +14,40 @@ bool InsideTable(unsigned char column, int row) {
 
 }  // namespace
 
-Ext80 Engine::CellValue(char column, std::uint8_t row) {
-  if (CellGrid == nullptr) return 0;
+Ext80 CellValue(CellLookup& cells, CellRef cell) {
+  if (cells.Grid == nullptr) return 0;
   // "@" or row 0 with no current cell set can name a position outside the table: nothing is
   // read there, and it counts as a missing cell.
-  const CellRecord* record =
-      InsideTable(static_cast<unsigned char>(column), row) ? (*CellGrid)[CellSlot(column, row)]
-                                                           : nullptr;
+  const CellRecord* record = InsideTable(static_cast<unsigned char>(cell.Column), cell.Row)
+                                 ? (*cells.Grid)[CellSlot(cell.Column, cell.Row)]
+                                 : nullptr;
   if (record == nullptr) {
-    ++EmptyCellCount;
+    ++cells.EmptyCellCount;
     return 0;
   }
-  if (record->Kind == 0) ++EmptyCellCount;
-  if (record->Kind == 2 && record->Ready == 0) *CellsReadyFlag = false;
+  if (record->Kind == 0) ++cells.EmptyCellCount;
+  if (record->Kind == 2 && record->Ready == 0) cells.CellsReady = false;
   return record->Value;
 }
 
-// Sums the rectangle column by column; the corners may come in any order.
-void Engine::RangeSum(const StackEntry& first, const StackEntry& second) {
+Ext80 RangeSum(CellLookup& cells, CellRef first, CellRef second) {
   bool roundCents = false;
-  if (CellGrid != nullptr && InsideTable(static_cast<unsigned char>(CurrentColumn), CurrentRow)) {
-    const CellRecord* current = (*CellGrid)[CellSlot(CurrentColumn, CurrentRow)];
+  if (cells.Grid != nullptr &&
+      InsideTable(static_cast<unsigned char>(cells.CurrentColumn), cells.CurrentRow)) {
+    const CellRecord* current = (*cells.Grid)[CellSlot(cells.CurrentColumn, cells.CurrentRow)];
     roundCents = current != nullptr && (current->Flags & 3) != 0;
   }
-  const int columnA = static_cast<unsigned char>(first.column);
-  const int columnB = static_cast<unsigned char>(second.column);
+  const int columnA = static_cast<unsigned char>(first.Column);
+  const int columnB = static_cast<unsigned char>(second.Column);
   const int lowColumn = std::min(columnA, columnB), highColumn = std::max(columnA, columnB);
-  const int lowRow = std::min(first.row, second.row), highRow = std::max(first.row, second.row);
-  WorkEntry.value = 0;
+  const int lowRow = std::min(first.Row, second.Row), highRow = std::max(first.Row, second.Row);
+  Ext80 sum = 0;
   for (int column = lowColumn; column <= highColumn; ++column) {
     for (int row = lowRow; row <= highRow; ++row) {
-      Ext80 v = CellValue(static_cast<char>(column), static_cast<std::uint8_t>(row));
+      Ext80 v = CellValue(cells, {static_cast<char>(column), static_cast<std::uint8_t>(row)});
       if (roundCents) v = RoundCents(v);
-      WorkEntry.value = Checked(v + WorkEntry.value);
+      sum = Checked(v + sum);
     }
   }
+  return sum;
 }

@@ -1,13 +1,13 @@
 // The cell interface: how a host program lends the engine a table of numbers, so that a
 // reference such as B12 stands for a cell and A1:C3 for the sum of a rectangle of cells.
 //
-// Contract for a host that lends cells, set before each call of Evaluate:
-//   - Engine::CellGrid points to the host's CellTable (nullptr: references give 0);
-//   - Engine::CurrentColumn is a letter 'A'..'Z' and Engine::CurrentRow is 1..99, the cell
-//     whose expression is being evaluated ("@" and row numbers 0 or above 99 stand for them);
+// Contract for a host that lends cells, set on the Engine before each call of Evaluate:
+//   - CellGrid points to the host's CellTable (nullptr: references give 0);
+//   - CurrentColumn is a letter 'A'..'Z' and CurrentRow is 1..99, the cell whose expression is
+//     being evaluated ("@" and row numbers 0 or above 99 stand for them);
 //   - the CellsReady flag passed to Evaluate is true; the host reads it afterwards;
-//   - Engine::EmptyCellCount counts lookups that found no record or an empty one; the engine
-//     only adds to it, the host reads and resets it.
+//   - EmptyCellCount counts lookups that found no record or an empty one; the engine only adds
+//     to it, the host reads and resets it.
 // Every slot of the table stays either null or pointing at a valid CellRecord during the call.
 // A position outside A..Z and 1..99 is never read: it counts as a missing cell.
 #pragma once
@@ -18,11 +18,11 @@
 #include "ext80.h"
 
 struct CellRecord {
-  std::uint8_t Kind = 1;   // 0 an empty cell; 2 a cell whose Ready byte counts; else plain
-  std::uint8_t Flags = 0;  // of the current cell: bit 0 or 1 makes ranges round to cents
+  std::uint8_t Kind = 1;      // 0 an empty cell; 2 a cell whose Ready byte counts; else plain
+  std::uint8_t Flags = 0;     // of the current cell: bit 0 or 1 makes ranges round to cents
   std::uint8_t HostByte = 0;  // the host's own; the engine does not read it
-  std::uint8_t Ready = 1;  // with Kind 2: 0 means the cell is not ready yet
-  Ext80 Value = 0;         // the cell's number
+  std::uint8_t Ready = 1;     // with Kind 2: 0 means the cell is not ready yet
+  Ext80 Value = 0;            // the cell's number
 };
 
 inline constexpr int kCellColumns = 26;  // 'A'..'Z'
@@ -32,3 +32,24 @@ inline constexpr int kCellRows = 99;     // 1..99
 using CellTable = std::array<const CellRecord*, kCellColumns * kCellRows>;
 
 constexpr int CellSlot(char column, int row) { return (column - 'A') * kCellRows + (row - 1); }
+
+// A cell reference as the lexer reads it: "@" and out-of-range rows already replaced.
+struct CellRef {
+  char Column = 0;
+  std::uint8_t Row = 0;
+};
+
+// The host's cells as one evaluation sees them, and the two things a lookup reports back.
+struct CellLookup {
+  const CellTable* Grid;  // nullptr: every reference gives 0 and counts nothing
+  char CurrentColumn;
+  std::int32_t CurrentRow;
+  std::int32_t& EmptyCellCount;  // += 1 for a missing or empty cell
+  bool& CellsReady;              // cleared by a cell that is not ready
+};
+
+Ext80 CellValue(CellLookup& cells, CellRef cell);
+
+// The sum of the rectangle, column by column; the corners may come in any order. With bit 0 or
+// 1 in the current cell's flags each cell is rounded to cents first.
+Ext80 RangeSum(CellLookup& cells, CellRef first, CellRef second);

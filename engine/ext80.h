@@ -16,9 +16,9 @@ static_assert(std::numeric_limits<Ext80>::max_exponent == 16384 && sizeof(Ext80)
 // The in-memory layout of an Ext80 on x86-64: significand (explicit integer bit), then the
 // 16-bit word of sign and biased exponent, then six bytes of padding.
 struct Ext80Fields {
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-  std::uint16_t padding[3];
+  std::uint64_t Significand;
+  std::uint16_t SignExponent;
+  std::uint16_t Padding[3];
 };
 static_assert(sizeof(Ext80Fields) == sizeof(Ext80));
 
@@ -27,11 +27,11 @@ constexpr Ext80 MakeExt80(std::uint16_t signExponent, std::uint64_t significand)
 }
 
 constexpr std::uint16_t SignExponentOf(Ext80 value) {
-  return std::bit_cast<Ext80Fields>(value).signExponent;
+  return std::bit_cast<Ext80Fields>(value).SignExponent;
 }
 
 constexpr std::uint64_t SignificandOf(Ext80 value) {
-  return std::bit_cast<Ext80Fields>(value).significand;
+  return std::bit_cast<Ext80Fields>(value).Significand;
 }
 
 constexpr std::uint16_t BiasedExponentOf(Ext80 value) { return SignExponentOf(value) & 0x7FFF; }

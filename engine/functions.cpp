@@ -1,16 +1,18 @@
-// The 27 one-argument functions, the Chebyshev arc sine, the hyperbolic functions and the
-// biased rounding routines.
+// The function library: the 27 functions, the Chebyshev arc sine, the hyperbolic functions
+// and the biased rounding routines.
+#include "functions.h"
+
 #include <cmath>
 
-#include "evaluate.h"
-#include "fp_status.h"
+#include "constants.h"
+#include "floating_point.h"
 #include "trig.h"
 
 namespace {
 
 // asin(v) / (v * sqrt 2) with v = sqrt(1 + t) / 2, as a Chebyshev series in t on [-1, 1].
 // clang-format off
-constexpr Ext80 ArcSineSeries[17] = {
+constexpr Ext80 kArcSineSeries[17] = {
   1.486666493287103L,    //  c0
   0.038853033716523L,    //  c1
   0.002885441422084L,    //  c2
@@ -31,7 +33,6 @@ constexpr Ext80 ArcSineSeries[17] = {
 };
 // clang-format on
 
-// The biases push values just below a half over it: 1e-13 for whole numbers, 1e-15 else.
 constexpr Ext80 kWholeBias = 0.5000000000001L;
 constexpr Ext80 kCentsBias = 0.005000000000001L;
 constexpr Ext80 kThousandthsBias = 0.000500000000001L;
@@ -39,6 +40,7 @@ constexpr Ext80 kThousandthsBias = 0.000500000000001L;
 constexpr Ext80 kIntLimit = 2e9L;
 constexpr Ext80 kSqrLimit = 1e2400L;
 constexpr Ext80 kExpLimit = 2000;
+constexpr Ext80 kGolLimit = kExpLimit / 3;
 
 Ext80 Sign(Ext80 x) { return x >= 0 ? 1 : -1; }  // -0 counts as positive
 
@@ -46,6 +48,11 @@ Ext80 Sign(Ext80 x) { return x >= 0 ? 1 : -1; }  // -0 counts as positive
 Ext80 Ln10() {
   static const Ext80 ln10 = std::log(10.0L);
   return ln10;
+}
+
+std::optional<Ext80> Fails(ErrorSink& errors, std::string_view text) {
+  errors.ReportMathError(text);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -64,7 +71,6 @@ Ext80 RoundThousandths(Ext80 x) {
   return Checked(Checked(std::trunc(scaled) * Sign(x)) * 0.001L);
 }
 
-// Clenshaw's recurrence for c0/2 + c1 T1(t) + ... + cn Tn(t).
 Ext80 ChebyshevSum(const Ext80* coefficients, int n, Ext80 t) {
   const Ext80 u = 2 * t;
   Ext80 b = coefficients[n], b1 = 0, b2 = 0;
@@ -76,86 +82,87 @@ Ext80 ChebyshevSum(const Ext80* coefficients, int n, Ext80 t) {
   return (b - b2) * 0.5L;
 }
 
-Ext80 Engine::ArcSine(Ext80 x) {
-  const Ext80 s = Sign(x);
+std::optional<Ext80> ArcSine(Ext80 x, ErrorSink& errors) {
   const Ext80 y = Checked(Checked(x * 2) * x);
-  if (y <= 1) return Checked(ChebyshevSum(ArcSineSeries, 16, 2 * y - 1) * Checked(x * Sqrt2));
+  if (y <= 1) return Checked(ChebyshevSum(kArcSineSeries, 16, 2 * y - 1) * Checked(x * Sqrt2));
   if (y <= 2) {
     // asin|x| = pi/2 - asin sqrt(1 - x^2), with sqrt(2 - y) = sqrt 2 * sqrt(1 - x^2).
-    const Ext80 c = ChebyshevSum(ArcSineSeries, 16, 3 - 2 * y);
-    return Checked(s * (HalfPi - std::sqrt(2 - y) * c));
+    const Ext80 c = ChebyshevSum(kArcSineSeries, 16, 3 - 2 * y);
+    return Checked(Sign(x) * (HalfPi - std::sqrt(2 - y) * c));
   }
-  ReportMathError("ASIN");
-  return s * HalfPi;
+  return Fails(errors, message::kAsin);  // also a not-a-number, which no bound admits
 }
 
-Ext80 Engine::Hyperbolic(int kind, Ext80 x) {
+std::optional<Ext80> HyperbolicOf(Hyperbolic kind, Ext80 x, ErrorSink& errors) {
   const Ext80 e = Checked(std::exp(x));
-  if (e == 0) {
-    ReportMathError("EXP");
-    return 0;
-  }
+  if (e == 0) return Fails(errors, message::kExp);
   const Ext80 r = Checked(1 / e);
   switch (kind) {
-    case 0: return Checked(Checked(e - r) * 0.5L);
-    case 1: return Checked(Checked(e + r) * 0.5L);
-    default: return Checked(Checked(e - r) / Checked(e + r));
+    case Hyperbolic::kSinh: return Checked(Checked(e - r) * 0.5L);
+    case Hyperbolic::kCosh: return Checked(Checked(e + r) * 0.5L);
+    case Hyperbolic::kTanh: break;
   }
+  return Checked(Checked(e - r) / Checked(e + r));
 }
 
-// A word of up to five letters as one number, so the dispatch is a switch on exact words.
-constexpr std::uint64_t Packed(std::string_view word) {
-  std::uint64_t key = 0;
-  for (const char c : word) key = key << 8 | static_cast<unsigned char>(c);
-  return key;
-}
-
-Ext80 Engine::ApplyFunction(std::string_view word, Ext80 X) {
-  // Reports a failed domain test; the value the rule then pushes is meaningless.
-  auto fails = [this](std::string_view text) {
-    ReportMathError(text);
-    return Ext80{0};
-  };
-  // Bounds are written as allowed ranges, so that a not-a-number fails them too.
-  switch (Packed(word)) {
-    case Packed("ABS"): return std::fabs(X);
-    case Packed("SIGN"): return X < 0 ? -1 : (X > 0 ? 1 : 0);
-    case Packed("PLUS"): return X >= 0 ? X : 0;
-    case Packed("INT"):  // closed bounds, unlike the operators' integer conversion
-      return (X >= -kIntLimit && X <= kIntLimit) ? Ext80(static_cast<std::int32_t>(X))
-                                                 : fails("INT");
-    case Packed("FRAC"): return Checked(X - std::trunc(X));
-    case Packed("ROUND"): return RoundWhole(X);
-    case Packed("RNDG"):
-    case Packed("RND2"): return RoundCents(X);
-    case Packed("RND3"): return RoundThousandths(X);
-    case Packed("SQR"):
-      return (X >= -kSqrLimit && X <= kSqrLimit) ? Checked(X * X) : fails("SQR");
-    case Packed("SQRT"): return X >= 0 ? Checked(std::sqrt(X)) : fails("SQRT(<0)");
-    case Packed("EXP"):
-      return (X >= -kExpLimit && X <= kExpLimit) ? Checked(std::exp(X)) : fails("EXP");
-    case Packed("GOL"): {
-      const Ext80 limit = kExpLimit / 3;
-      return (X >= -limit && X <= limit) ? Checked(std::exp(Checked(X * Ln10())))
-                                         : fails("EXP");
-    }
-    case Packed("LN"): return X > 0 ? Checked(std::log(X)) : fails("Log0");
-    case Packed("LOG"): return X > 0 ? Checked(Checked(std::log(X)) / Ln10()) : fails("Log0");
-    case Packed("SIN"): return Checked(Sine(Checked(X * AngleFactor)));
-    case Packed("COS"): return Checked(Cosine(Checked(X * AngleFactor)));
-    case Packed("TAN"): {
-      const Ext80 t = Checked(X * AngleFactor);
+// Bounds are written as allowed ranges, so that a not-a-number fails them too.
+std::optional<Ext80> ApplyFunction(Function function, Ext80 x, Ext80 angleFactor,
+                                   ErrorSink& errors) {
+  switch (function) {
+    case Function::kAbs: return std::fabs(x);
+    case Function::kSign: return x < 0 ? -1 : (x > 0 ? 1 : 0);
+    case Function::kPlus: return x >= 0 ? x : 0;
+    case Function::kInt:  // closed bounds, unlike the operators' integer conversion
+      if (!(x >= -kIntLimit && x <= kIntLimit)) return Fails(errors, message::kInt);
+      return Ext80(static_cast<std::int32_t>(x));
+    case Function::kFrac: return Checked(x - std::trunc(x));
+    case Function::kRound: return RoundWhole(x);
+    case Function::kRndg:
+    case Function::kRnd2: return RoundCents(x);
+    case Function::kRnd3: return RoundThousandths(x);
+    case Function::kSqr:
+      if (!(x >= -kSqrLimit && x <= kSqrLimit)) return Fails(errors, message::kSqr);
+      return Checked(x * x);
+    case Function::kSqrt:
+      if (!(x >= 0)) return Fails(errors, message::kSqrtOfNegative);
+      return Checked(std::sqrt(x));
+    case Function::kExp:
+      if (!(x >= -kExpLimit && x <= kExpLimit)) return Fails(errors, message::kExp);
+      return Checked(std::exp(x));
+    case Function::kGol:
+      if (!(x >= -kGolLimit && x <= kGolLimit)) return Fails(errors, message::kExp);
+      return Checked(std::exp(Checked(x * Ln10())));
+    case Function::kLn:
+      if (!(x > 0)) return Fails(errors, message::kLogOfNonPositive);
+      return Checked(std::log(x));
+    case Function::kLog:
+      if (!(x > 0)) return Fails(errors, message::kLogOfNonPositive);
+      return Checked(Checked(std::log(x)) / Ln10());
+    case Function::kSin: return Checked(Sine(Checked(x * angleFactor)));
+    case Function::kCos: return Checked(Cosine(Checked(x * angleFactor)));
+    case Function::kTan: {
+      const Ext80 t = Checked(x * angleFactor);
       const Ext80 c = Checked(Cosine(t));
-      return c != 0 ? Checked(Checked(Sine(t)) / c) : fails("TAN");
+      if (c == 0) return Fails(errors, message::kTan);
+      return Checked(Checked(Sine(t)) / c);
     }
-    case Packed("ASIN"): return Checked(ArcSine(X) / AngleFactor);
-    case Packed("ACOS"): return Checked(Checked(HalfPi - ArcSine(X)) / AngleFactor);
-    case Packed("ATAN"): return Checked(Checked(std::atan(X)) / AngleFactor);
-    case Packed("ARC"): return Checked(X * DegToRad);
-    case Packed("DEG"): return Checked(X / DegToRad);
-    case Packed("SINH"): return Hyperbolic(0, X);
-    case Packed("COSH"): return Hyperbolic(1, X);
-    case Packed("TANH"): return Hyperbolic(2, X);
-    default: return 0;  // REG gives 0, whatever X is
+    case Function::kAsin: {
+      const std::optional<Ext80> a = ArcSine(x, errors);
+      if (!a) return std::nullopt;
+      return Checked(*a / angleFactor);
+    }
+    case Function::kAcos: {
+      const std::optional<Ext80> a = ArcSine(x, errors);
+      if (!a) return std::nullopt;
+      return Checked(Checked(HalfPi - *a) / angleFactor);
+    }
+    case Function::kAtan: return Checked(Checked(std::atan(x)) / angleFactor);
+    case Function::kArc: return Checked(x * DegToRad);
+    case Function::kDeg: return Checked(x / DegToRad);
+    case Function::kSinh: return HyperbolicOf(Hyperbolic::kSinh, x, errors);
+    case Function::kCosh: return HyperbolicOf(Hyperbolic::kCosh, x, errors);
+    case Function::kTanh: return HyperbolicOf(Hyperbolic::kTanh, x, errors);
+    case Function::kReg: break;
   }
+  return Ext80{0};  // REG gives 0, whatever x is
 }

@@ -1,28 +1,38 @@
 // Matching the keyword table against the front of the input.
 #include "keywords.h"
 
-#include <cmath>
+namespace {
 
-bool Engine::MatchKeyword(std::string_view word) {
-  if (!InputText.view().starts_with(word)) return false;
-  WorkEntry.name.Assign(word);
-  InputText.begin = static_cast<std::uint16_t>(InputText.begin + word.size());
+// For each first letter "@".."Z", the table positions of the words that begin with it, in
+// table order.
+struct KeywordsByLetter {
+  static constexpr int kMostPerLetter = 10;
+  std::uint8_t Count[27] = {};
+  std::uint8_t Index[27][kMostPerLetter] = {};
+  constexpr KeywordsByLetter() {
+    for (int k = 0; k < kKeywordCount; ++k) {
+      const int letter = KeywordTable[k].Word[0] - '@';
+      Index[letter][Count[letter]++] = static_cast<std::uint8_t>(k);
+    }
+  }
+};
+constexpr KeywordsByLetter kKeywordsByLetter;
+
+// The words are two to five letters: comparing them here is quicker than a call of memcmp.
+bool BeginsWith(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 1; i < word.size(); ++i)  // the first letter chose the word
+    if (text[i] != word[i]) return false;
   return true;
 }
 
-// Tries the words in table order; the first match is the token. kError means no word matched.
-TokenKind Engine::ReadKeyword() {
-  const int letter = InputText.front() - '@';
-  for (int i = 0; i < kKeywordsByLetter.count[letter]; ++i) {
-    const Keyword& keyword = KeywordTable[kKeywordsByLetter.index[letter][i]];
-    if (!MatchKeyword(keyword.word)) continue;
-    switch (keyword.source) {
-      case ConstantSource::kNone: break;
-      case ConstantSource::kFixed: WorkEntry.value = keyword.value; break;
-      case ConstantSource::kSqrt2: WorkEntry.value = Sqrt2; break;
-      case ConstantSource::kSqrt3: WorkEntry.value = std::sqrt(3.0L); break;
-    }
-    return keyword.token;
+}  // namespace
+
+const Keyword* MatchKeyword(std::string_view text) {
+  const int letter = text.front() - '@';
+  for (int i = 0; i < kKeywordsByLetter.Count[letter]; ++i) {
+    const Keyword& keyword = KeywordTable[kKeywordsByLetter.Index[letter][i]];
+    if (BeginsWith(text, keyword.Word)) return &keyword;
   }
-  return tkError;
+  return nullptr;
 }

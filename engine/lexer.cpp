@@ -1,143 +1,172 @@
-// The lexer: takes one token at a time off the front of the upper-case input. It computes as it
-// reads: literals become Ext80 values at once, degree-minute-second angles are folded into one
-// value, and the squared sign is rewritten into "^ 2".
-#include <cmath>
-#include <cstring>
+// The lexer: one table tells what each byte begins, and each kind of token has its reader.
+#include "lexer.h"
 
-#include "evaluate.h"
-#include "fp_status.h"
+#include <cmath>
+
+#include "constants.h"
+#include "floating_point.h"
+#include "keywords.h"
 #include "number_reader.h"
 
 namespace {
 
 constexpr unsigned char kDegreeSign = 0xB0;
-constexpr unsigned char kSquaredSign = 0xB2;
-constexpr unsigned char kOneQuarter = 0xBC;
-constexpr unsigned char kOneHalf = 0xBD;
-constexpr unsigned char kPhiByte = 0xE8;   // è
-constexpr unsigned char kDiagByte = 0xE9;  // é
-
 constexpr Ext80 kOneSixtieth = 1.0L / 60.0L;  // nearest Ext80 to 1/60
 constexpr Ext80 kOne3600th = 1.0L / 3600.0L;  // nearest Ext80 to 1/3600
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// What a byte begins.
+enum class Begins : std::uint8_t {
+  kUnknown,     // no token: a syntax error with that one character (tabs too: only blanks
+                // are skipped)
+  kDigit,       // a number literal
+  kWord,        // "@".."Z": a keyword, a cell reference or an unknown name
+  kSign,        // a token by itself
+  kLastResult,  // "$", and "," or "." where a token begins
+  kQuarter,     // the byte BC: 0.25
+  kHalf,        // the byte BD: 0.5
+  kSquared,     // the byte B2: "^" and then the number 2
+  kComment,     // ";": the end; the rest of the text is a comment
+};
 
-// The text of the minutes-and-seconds error: n, degree sign, 59'59 and a double quote.
-constexpr char kBadMinutesText[] = "n\xB0" "59'59\"";
+struct Sign {
+  unsigned char Byte;
+  TokenKind Kind;
+  Operator Op = {};  // a sign of an operator shared by a rule
+};
+
+// clang-format off
+constexpr Sign kSigns[] = {
+  {'#',  tkPar,      Operator::kPar},
+  {'%',  tkPercent,  Operator::kPercent},
+  {'(',  tkLParen},
+  {')',  tkRParen},
+  {'*',  tkTimes},
+  {'+',  tkPlus,     Operator::kAdd},
+  {'-',  tkMinus},
+  {'/',  tkDivide,   Operator::kDivide},
+  {':',  tkColon},
+  {'<',  tkLess,     Operator::kMin},
+  {'>',  tkGreater,  Operator::kMax},
+  {'\\', tkMod,      Operator::kMod},
+  {'^',  tkPower},
+  {'|',  tkOr,       Operator::kOr},
+  {0xE8, tkPhi,      Operator::kPhi},   // è
+  {0xE9, tkDiag,     Operator::kDiag},  // é
+};
+// clang-format on
+
+struct ByteTable {
+  Begins Of[256] = {};
+  Sign SignOf[256] = {};
+  constexpr ByteTable() {
+    for (int c = '0'; c <= '9'; ++c) Of[c] = Begins::kDigit;
+    for (int c = '@'; c <= 'Z'; ++c) Of[c] = Begins::kWord;
+    for (const Sign& sign : kSigns) {
+      Of[sign.Byte] = Begins::kSign;
+      SignOf[sign.Byte] = sign;
+    }
+    for (const unsigned char c : {'$', ',', '.'}) Of[c] = Begins::kLastResult;
+    Of[0xBC] = Begins::kQuarter;
+    Of[0xBD] = Begins::kHalf;
+    Of[0xB2] = Begins::kSquared;
+    Of[static_cast<unsigned char>(';')] = Begins::kComment;
+  }
+};
+constexpr ByteTable kBytes;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-// NextToken -> number | word | cellref | name | single character | end
-TokenKind Engine::NextToken() {
-  while (!InputText.empty() && InputText.front() == ' ') ++InputText.begin;
-  if (InputText.empty()) return tkEnd;
+void Lexer::Start(std::string_view expression, const LexerContext& context) {
+  Context = context;
+  CellRefSeen = false;
+  expression = expression.substr(0, 255);
+  Begin = kSpare;
+  End = static_cast<std::uint16_t>(kSpare + expression.size());
+  for (std::size_t i = 0; i < expression.size(); ++i)
+    InputText[kSpare + i] = UpperCase(expression[i]);
+}
 
-  const unsigned char c = static_cast<unsigned char>(InputText.front());
-  if (IsDigit(static_cast<char>(c))) return ReadNumber();
-  if (c >= '@' && c <= 'Z') {
-    const TokenKind word = ReadKeyword();
-    return word != tkError ? word : ReadCellRefOrName();
+// token -> number | word | cellref | name | sign | end
+const Token& Lexer::NextToken(const Ext80& carried) {
+  while (Begin < End && InputText[Begin] == ' ') ++Begin;
+  if (Begin == End) {
+    Give(tkEnd);
+    return Current;
   }
-
-  ++InputText.begin;  // every single character removes itself; "²" puts text back
-  switch (c) {
-    case '#': return tkPar;
-    case '$':
-    case ',':
-    case '.': WorkEntry.value = LastResult; return tkNumber;  // the last result
-    case '%': return tkPercent;
-    case '(': return tkLParen;
-    case ')': return tkRParen;
-    case '*': return tkTimes;
-    case '+': return tkPlus;
-    case '-': return tkMinus;
-    case '/': return tkDivide;
-    case ':': return tkColon;
-    case ';': return tkEnd;  // the rest of the text is a comment, never lexed
-    case '<': return tkLess;
-    case '>': return tkGreater;
-    case '\\': return tkMod;
-    case '^': return tkPower;
-    case '|': return tkOr;
-    case kOneQuarter: WorkEntry.value = 0.25L; return tkNumber;
-    case kOneHalf: WorkEntry.value = 0.5L; return tkNumber;
-    case kPhiByte: return tkPhi;
-    case kDiagByte: return tkDiag;
-    case kSquaredSign: {
+  const unsigned char c = static_cast<unsigned char>(InputText[Begin]);
+  switch (kBytes.Of[c]) {
+    case Begins::kDigit: ReadNumber(carried); break;
+    case Begins::kWord: ReadWord(); break;
+    case Begins::kSign:
+      ++Begin;
+      Give(kBytes.SignOf[c].Kind);
+      Current.Names.Op = kBytes.SignOf[c].Op;
+      break;
+    case Begins::kLastResult:
+      ++Begin;
+      GiveNumber(Context.LastResult);
+      break;
+    case Begins::kQuarter:
+      ++Begin;
+      GiveNumber(0.25L);
+      break;
+    case Begins::kHalf:
+      ++Begin;
+      GiveNumber(0.5L);
+      break;
+    case Begins::kComment:
+      ++Begin;
+      Give(tkEnd);
+      break;
+    case Begins::kSquared:
       // "3²5" must read as 3 ^ 2 followed by 5: the blank keeps the 2 apart from a digit.
-      if (!InputText.empty()) InputText.bytes[--InputText.begin] = ' ';
-      InputText.bytes[--InputText.begin] = '2';
-      if (InputText.size() > 255) InputText.end = static_cast<std::uint16_t>(InputText.begin + 255);
-      return tkPower;
-    }
-    default: {
-      const char unknown = static_cast<char>(c);
-      ReportSyntaxError(std::string_view(&unknown, 1));
-      return tkError;
-    }
+      if (++Begin != End) InputText[--Begin] = ' ';
+      InputText[--Begin] = '2';
+      if (End - Begin > 255) End = static_cast<std::uint16_t>(Begin + 255);
+      Give(tkPower);
+      break;
+    case Begins::kUnknown:
+      ++Begin;
+      Errors.ReportSyntaxError(std::string_view(InputText + Begin - 1, 1));
+      Give(tkError);
+      break;
   }
+  return Current;
 }
 
 // number -> digits [sep digits] [E [sign] digit{1..5}] [° [minutes and seconds]]
-TokenKind Engine::ReadNumber() {
-  const std::string_view rest = InputText.view();
-  char numberText[255 + 1];
-  std::size_t length = 0;
-  bool separatorTaken = false;
-  std::size_t i = 0;
-  for (; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (IsDigit(c)) {
-      numberText[length++] = c;
-    } else if ((c == ',' || c == '.') && !separatorTaken) {
-      numberText[length++] = '.';  // a decimal comma reads as a point
-      separatorTaken = true;
-    } else {
-      break;
-    }
-  }
-  bool exponentTaken = false;
-  bool exponentDigits = true;
-  if (i < rest.size() && rest[i] == 'E') {
-    exponentTaken = true;
-    numberText[length++] = rest[i++];
-    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) numberText[length++] = rest[i++];
-    int taken = 0;
-    for (; taken < 5 && i < rest.size() && IsDigit(rest[i]); ++taken) numberText[length++] = rest[i++];
-    exponentDigits = taken > 0;
-  }
-  const std::string_view number(numberText, length);
-  InputText.begin = static_cast<std::uint16_t>(InputText.begin + length);
-
-  if (!exponentDigits) {
+void Lexer::ReadNumber(const Ext80& carried) {
+  const Literal literal = ScanLiteral(Rest());
+  if (!literal.Converted) {
     char quoted[255 + 2];
     quoted[0] = '"';
-    std::memcpy(quoted + 1, numberText, length);
-    quoted[length + 1] = '"';
-    ReportMathError(std::string_view(quoted, length + 2));
-    // The literal stands for 0 rather than for whatever the last token or call left behind, so
-    // an evaluation never depends on the one before it.
-    WorkEntry.value = 0;
+    for (std::size_t i = 0; i < literal.Length; ++i) {
+      const char c = InputText[Begin + i];
+      quoted[1 + i] = c == ',' ? '.' : c;  // the text shows a decimal comma as a point
+    }
+    quoted[literal.Length + 1] = '"';
+    Errors.ReportMathError(std::string_view(quoted, literal.Length + 2));
+    GiveNumber(carried);
+  } else if (std::isinf(literal.Value)) {
+    ThrowFloatingPointFault(FE_OVERFLOW);  // beyond the Ext80 range: an overflow like any other
   } else {
-    const Ext80 value = ReadDecimal(number);
-    // A literal beyond the Ext80 range is an overflow like any other.
-    if (std::isinf(value)) ThrowFloatingPointFault(FE_OVERFLOW);
-    WorkEntry.value = value;
+    GiveNumber(literal.Value);
   }
+  Begin = static_cast<std::uint16_t>(Begin + literal.Length);
 
-  if (InputText.empty() || static_cast<unsigned char>(InputText.front()) != kDegreeSign)
-    return tkNumber;
-  ++InputText.begin;
-  if (!separatorTaken && !exponentTaken) ReadMinutesAndSeconds();
+  if (Begin == End || static_cast<unsigned char>(InputText[Begin]) != kDegreeSign) return;
+  ++Begin;
+  if (!literal.HasSeparator && !literal.HasExponent) ReadMinutesAndSeconds();
   // In radian mode an angle written in degrees becomes radians; in degree mode it stays.
-  if (AngleFactor > 0.5L) WorkEntry.value = Checked(WorkEntry.value * DegToRad);
-  return tkNumber;
+  if (Context.AngleFactor > 0.5L) Current.Value = Checked(Current.Value * DegToRad);
 }
 
 // minutes and seconds -> { digit{1,2} "'" } [ digit{1,2} '"' ], only while a mark is near
-void Engine::ReadMinutesAndSeconds() {
+void Lexer::ReadMinutesAndSeconds() {
   for (;;) {
-    const std::string_view rest = InputText.view();
+    const std::string_view rest = Rest();
     const std::size_t apostrophe = rest.find('\'');
     const std::size_t quote = rest.find('"');
     const std::size_t p = apostrophe == std::string_view::npos ? 0 : apostrophe + 1;
@@ -152,40 +181,48 @@ void Engine::ReadMinutesAndSeconds() {
       ++n;
     }
     if (n == 0 || n > 2 || v > 60) {
-      ReportMathError(kBadMinutesText);
+      Errors.ReportMathError(message::kBadMinutes);
       return;
     }
     const char mark = n < rest.size() ? rest[n] : '\0';
-    if (mark == '"') {
-      WorkEntry.value = Checked(WorkEntry.value + Checked(v * kOne3600th));
-      InputText.begin = static_cast<std::uint16_t>(InputText.begin + n + 1);
-      return;
-    }
-    if (mark != '\'') return;
-    WorkEntry.value = Checked(WorkEntry.value + Checked(v * kOneSixtieth));
-    InputText.begin = static_cast<std::uint16_t>(InputText.begin + n + 1);
+    if (mark != '"' && mark != '\'') return;
+    const Ext80 part = Checked(v * (mark == '"' ? kOne3600th : kOneSixtieth));
+    Current.Value = Checked(Current.Value + part);
+    Begin = static_cast<std::uint16_t>(Begin + n + 1);
+    if (mark == '"') return;  // seconds end the angle; minutes may repeat
   }
 }
 
-// cellref -> ("@" | letter) digit { digit }        name -> letter { letter }
-TokenKind Engine::ReadCellRefOrName() {
-  const std::string_view rest = InputText.view();
-  if (rest.size() >= 2 && IsDigit(rest[1])) {
-    WorkEntry.column = rest[0] == '@' ? CurrentColumn : rest[0];
-    std::size_t i = 1;
-    std::int64_t row = 0;
-    for (; i < rest.size() && IsDigit(rest[i]); ++i)
-      if (i <= 15) row = row * 10 + (rest[i] - '0');  // the first 15 digits make the row
-    if (row == 0 || row > 99) row = CurrentRow;
-    WorkEntry.row = static_cast<std::uint8_t>(row);
-    InputText.begin = static_cast<std::uint16_t>(InputText.begin + i);
-    CellRefSeen = true;
-    return tkCellRef;
+// word -> keyword | cellref | name
+void Lexer::ReadWord() {
+  const std::string_view rest = Rest();
+  if (const Keyword* keyword = MatchKeyword(rest)) {
+    Begin = static_cast<std::uint16_t>(Begin + keyword->Word.size());
+    Give(keyword->Kind);
+    Current.Value = keyword->Value;
+    Current.Names = keyword->Names;
+    return;
   }
+  if (rest.size() >= 2 && IsDigit(rest[1])) return ReadCellRef();
   // An unknown name: the run of letters, empty for "@", which then stays in the text.
   std::size_t n = 0;
   while (n < rest.size() && rest[n] >= 'A' && rest[n] <= 'Z') ++n;
-  InputText.begin = static_cast<std::uint16_t>(InputText.begin + n);
-  ReportSyntaxError(rest.substr(0, n));
-  return tkError;
+  Begin = static_cast<std::uint16_t>(Begin + n);
+  Errors.ReportSyntaxError(rest.substr(0, n));
+  Give(tkError);
+}
+
+// cellref -> ("@" | letter) digit { digit }
+void Lexer::ReadCellRef() {
+  const std::string_view rest = Rest();
+  std::size_t i = 1;
+  std::int64_t row = 0;
+  for (; i < rest.size() && IsDigit(rest[i]); ++i)
+    if (i <= 15) row = row * 10 + (rest[i] - '0');  // the first 15 digits make the row
+  if (row == 0 || row > 99) row = Context.CurrentRow;
+  Give(tkCellRef);
+  Current.Names.Cell = {rest[0] == '@' ? Context.CurrentColumn : rest[0],
+                        static_cast<std::uint8_t>(row)};
+  Begin = static_cast<std::uint16_t>(Begin + i);
+  CellRefSeen = true;
 }

@@ -1,12 +1,25 @@
-// Decimal literals to Ext80, correctly rounded and independent of the process locale.
+// Decimal literals to Ext80, read in the same pass that finds where they end: correctly
+// rounded, and independent of the process locale.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "ext80.h"
 
-// text: digits, at most one ".", then optionally "E", a sign and one to five digits.
-// Gives the nearest Ext80 (ties to even); a value beyond the range gives infinity.
+// A literal at the front of a text: digits with at most one decimal separator ("." or ","),
+// then optionally "E", an optional sign and one to five digits.
+struct Literal {
+  std::size_t Length = 0;  // the characters it takes
+  bool HasSeparator = false;
+  bool HasExponent = false;
+  bool Converted = true;  // false when "E" has no digit after it; Value is then 0
+  Ext80 Value = 0;        // the nearest Ext80 (ties to even); infinity beyond the range
+};
+
+Literal ScanLiteral(std::string_view text);
+
+// The whole text as one literal, as ScanLiteral reads it.
 Ext80 ReadDecimal(std::string_view text);
 
 // Loads what the slow path needs, so that no conversion allocates later.

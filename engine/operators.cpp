@@ -1,8 +1,9 @@
 // The binary operators, the power rule and the integer conversion behind AND, OR and MOD.
+#include "operators.h"
+
 #include <cmath>
 
-#include "evaluate.h"
-#include "fp_status.h"
+#include "constants.h"
 #include "trig.h"
 
 namespace {
@@ -11,13 +12,20 @@ constexpr Ext80 kTenTo2000 = MakeExt80(0x59F2, 0xE7B64E4DE2FC4251);  // what L Q
 constexpr Ext80 kHundredth = 0.01L;
 constexpr Ext80 kPhiThreshold = 1e-20L;
 constexpr Ext80 kPowerProductLimit = 1e1000L;
+constexpr Ext80 kPowerLimit = 2000;
+
+// Reports a math error; the rule then has no result.
+std::optional<Ext80> Fails(ErrorSink& errors, std::string_view text) {
+  errors.ReportMathError(text);
+  return std::nullopt;
+}
 
 }  // namespace
 
-std::int32_t Engine::ToInteger(Ext80 x) {
+std::int32_t ToInteger(Ext80 x, ErrorSink& errors) {
   // Both bounds are open: 2e9 itself is refused.
   if (x <= -2e9L || x >= 2e9L) {
-    ReportSyntaxError("Integer");
+    errors.ReportSyntaxError(message::kInteger);
     return 0;
   }
   // Only an operand the processor cannot order (a not-a-number last result, or an encoding it
@@ -28,117 +36,70 @@ std::int32_t Engine::ToInteger(Ext80 x) {
   return -static_cast<std::int32_t>(std::trunc(-x + 0.5L));
 }
 
-void Engine::ReduceAdditive(char code, Ext80 L, Ext80 R) {
-  Ext80& result = WorkEntry.value;
-  switch (code) {
-    case '+': result = Checked(L + R); break;
-    case '|':
-    case '&': {
+std::optional<Ext80> ApplyOperator(Operator op, Ext80 left, Ext80 right, Ext80 angleFactor,
+                                   ErrorSink& errors) {
+  switch (op) {
+    case Operator::kAdd: return Checked(left + right);
+    case Operator::kOr:
+    case Operator::kAnd: {
       // Both operands are converted even when the first fails, so "Integer" may show twice.
-      const std::int32_t r = ToInteger(R);
-      const std::int32_t l = ToInteger(L);
-      result = code == '|' ? (l | r) : (l & r);
-      break;
+      const std::int32_t r = ToInteger(right, errors);
+      const std::int32_t l = ToInteger(left, errors);
+      return op == Operator::kOr ? (l | r) : (l & r);
     }
-    case ';':  // PAR
-      if (Checked(L + R) == 0) {
-        ReportMathError("PAR");
-        result = 0;
-      } else {
-        result = Checked(Checked(L * R) / Checked(L + R));
-      }
-      break;
-    case '<': result = R <= L ? R : L; break;
-    case '>': result = R >= L ? R : L; break;
-    case 'q':  // QAR undoes PAR; equal operands give 1e2000 and no error
-      result = Checked(L - R) == 0 ? kTenTo2000 : Checked(Checked(L * R) / Checked(L - R));
-      break;
-    default: result = 0; break;
+    case Operator::kMax: return right >= left ? right : left;
+    case Operator::kMin: return right <= left ? right : left;
+    case Operator::kPar:
+      if (Checked(left + right) == 0) return Fails(errors, message::kPar);
+      return Checked(Checked(left * right) / Checked(left + right));
+    case Operator::kQar:  // QAR undoes PAR; equal operands give 1e2000 and no error
+      if (Checked(left - right) == 0) return kTenTo2000;
+      return Checked(Checked(left * right) / Checked(left - right));
+    case Operator::kDivide:
+      if (right != 0) return Checked(left / right);
+      if (left != 0) return Fails(errors, message::kDivideByZero);
+      return Ext80{0};  // 0/0 is 0
+    case Operator::kMod: {
+      // The divisor is converted twice, so a failed one also reports "/0".
+      if (ToInteger(right, errors) == 0) return Fails(errors, message::kDivideByZero);
+      const std::int32_t l = ToInteger(left, errors);
+      return l % ToInteger(right, errors);
+    }
+    case Operator::kRmod: {  // the fraction of left / right, times right: the sign of left
+      if (right == 0) return Fails(errors, message::kDivideByZero);
+      const Ext80 q = Checked(left / right);
+      return Checked(Checked(q - std::trunc(q)) * right);
+    }
+    case Operator::kPercent: return Checked(Checked(left * right) * kHundredth);
+    case Operator::kDiag:
+      return Checked(std::sqrt(Checked(Checked(left * left) + Checked(right * right))));
+    case Operator::kPhi:  // the angle of the point (left, right); the quadrant is not resolved
+      if (std::fabs(left) >= kPhiThreshold)
+        return Checked(Checked(std::atan(Checked(right / left))) / angleFactor);
+      if (std::fabs(right) < kPhiThreshold) return Fails(errors, message::kDivideByZero);
+      return Checked(right > 0 ? HalfPi / angleFactor : HalfPi / -angleFactor);
+    case Operator::kReal: return Checked(Checked(Cosine(Checked(right * angleFactor))) * left);
+    case Operator::kImag: break;
   }
+  return Checked(Checked(Sine(Checked(right * angleFactor))) * left);  // IMAG
 }
 
-void Engine::ReduceMultiplicative(char code, Ext80 L, Ext80 R) {
-  Ext80& result = WorkEntry.value;
-  switch (code) {
-    case '/':
-      if (R != 0) {
-        result = Checked(L / R);
-      } else {
-        if (L != 0) ReportMathError("/0");
-        result = 0;  // 0/0 is 0
-      }
-      break;
-    case '\\': {  // MOD: R is converted twice, so a failed R also reports "/0"
-      if (ToInteger(R) == 0) {
-        ReportMathError("/0");
-        result = 0;
-      } else {
-        const std::int32_t l = ToInteger(L);
-        result = l % ToInteger(R);
-      }
-      break;
-    }
-    case '#':  // RMOD: the fraction of L / R, times R; the sign of L
-      if (R == 0) {
-        ReportMathError("/0");
-        result = 0;
-      } else {
-        const Ext80 q = Checked(L / R);
-        result = Checked(Checked(q - std::trunc(q)) * R);
-      }
-      break;
-    case '%': result = Checked(Checked(L * R) * kHundredth); break;
-    case '\xE9':  // DIAG
-      result = Checked(std::sqrt(Checked(Checked(Checked(L * L) + Checked(R * R)))));
-      break;
-    case '\xE8':  // PHI: the angle of the point (L, R); the quadrant is not resolved
-      if (std::fabs(L) >= kPhiThreshold) {
-        result = Checked(Checked(std::atan(Checked(R / L))) / AngleFactor);
-      } else if (std::fabs(R) < kPhiThreshold) {
-        ReportMathError("/0");
-        result = 0;
-      } else {
-        result = Checked(R > 0 ? HalfPi / AngleFactor : HalfPi / -AngleFactor);
-      }
-      break;
-    case 'r':  // REAL
-      result = Checked(Checked(Cosine(Checked(R * AngleFactor))) * L);
-      break;
-    case 'j':  // IMAG
-      result = Checked(Checked(Sine(Checked(R * AngleFactor))) * L);
-      break;
-    default: result = 0; break;
-  }
-}
-
-// A positive base goes through the logarithm; any other base takes whole exponents by
-// repeated multiplication, bounded by the 2000 limit on the exponent.
-Ext80 Engine::Power(Ext80 L, Ext80 R) {
-  if (L > 0) {
-    const Ext80 t = Checked(Checked(std::log(L)) * R);
-    if (t < -2000 || t > 2000) {
-      ReportMathError("^");
-      return 0;
-    }
+std::optional<Ext80> Power(Ext80 base, Ext80 exponent, ErrorSink& errors) {
+  if (base > 0) {
+    const Ext80 t = Checked(Checked(std::log(base)) * exponent);
+    if (t < -kPowerLimit || t > kPowerLimit) return Fails(errors, message::kPower);
     return Checked(std::exp(t));
   }
-  if (R == 0) return 1;  // 0^0 and (-5)^0
-  if (Checked(R - std::trunc(R)) != 0 || std::fabs(R) > 2000) {
-    ReportMathError("^");
-    return 0;
-  }
-  const bool negative = R < 0;
-  if (negative) R = 0 - R;
-  const int n = static_cast<int>(R);
+  if (exponent == 0) return Ext80{1};  // 0^0 and (-5)^0
+  if (Checked(exponent - std::trunc(exponent)) != 0 || std::fabs(exponent) > kPowerLimit)
+    return Fails(errors, message::kPower);
+  const bool negative = exponent < 0;
+  const int n = static_cast<int>(negative ? 0 - exponent : exponent);
   Ext80 value = 1;
   for (int i = 1; i <= n; ++i) {
-    value = Checked(value * L);
-    if (std::fabs(value) > kPowerProductLimit) {
-      ReportMathError("^");
-      break;
-    }
+    value = Checked(value * base);
+    if (std::fabs(value) > kPowerProductLimit) return Fails(errors, message::kPower);
   }
   // 0 to a negative power divides by zero here, which is a fault.
-  if (negative) value = Checked(1 / value);
-  return value;
+  return negative ? Checked(1 / value) : value;
 }

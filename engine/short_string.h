@@ -1,5 +1,6 @@
 // Counted texts of fixed capacity: the engine's and the window's working strings.
 // Every operation that would make a text longer than its capacity keeps its beginning.
+// The accessors are spelt like std::string_view's (size, empty, view), which they stand beside.
 #pragma once
 
 #include <algorithm>
@@ -12,20 +13,20 @@
 class TextRef {
  public:
   TextRef(char* bytes, std::uint8_t* length, std::size_t capacity)
-      : bytes_(bytes), length_(length), capacity_(capacity) {}
+      : Chars(bytes), Length(length), Capacity(capacity) {}
 
-  std::size_t capacity() const { return capacity_; }
-  std::string_view view() const { return {bytes_, *length_}; }
+  std::size_t capacity() const { return Capacity; }
+  std::string_view view() const { return {Chars, *Length}; }
   void Assign(std::string_view text) {
-    const std::size_t n = std::min(text.size(), capacity_);
-    std::memmove(bytes_, text.data(), n);
-    *length_ = static_cast<std::uint8_t>(n);
+    const std::size_t n = std::min(text.size(), Capacity);
+    std::memmove(Chars, text.data(), n);
+    *Length = static_cast<std::uint8_t>(n);
   }
 
  private:
-  char* bytes_;
-  std::uint8_t* length_;
-  std::size_t capacity_;
+  char* Chars;
+  std::uint8_t* Length;
+  std::size_t Capacity;
 };
 
 template <std::size_t Capacity>
@@ -38,46 +39,48 @@ class ShortString {
   constexpr ShortString() = default;
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: texts convert implicitly
 
-  std::size_t size() const { return length_; }
-  bool empty() const { return length_ == 0; }
-  const char* data() const { return bytes_; }
-  char* data() { return bytes_; }
-  char operator[](std::size_t i) const { return bytes_[i]; }
-  char& operator[](std::size_t i) { return bytes_[i]; }
-  std::string_view view() const { return {bytes_, length_}; }
-  TextRef Ref() { return TextRef(bytes_, &length_, Capacity); }
+  std::size_t size() const { return Length; }
+  bool empty() const { return Length == 0; }
+  const char* data() const { return Chars; }
+  char* data() { return Chars; }
+  char operator[](std::size_t i) const { return Chars[i]; }
+  char& operator[](std::size_t i) { return Chars[i]; }
+  std::string_view view() const { return {Chars, Length}; }
+  TextRef Ref() { return TextRef(Chars, &Length, Capacity); }
 
-  void Clear() { length_ = 0; }
+  void Clear() { Length = 0; }
   void Assign(std::string_view text) {
     const std::size_t n = std::min(text.size(), Capacity);
-    std::memmove(bytes_, text.data(), n);
-    length_ = static_cast<std::uint8_t>(n);
+    std::memmove(Chars, text.data(), n);
+    Length = static_cast<std::uint8_t>(n);
   }
   void Append(std::string_view text) {
-    const std::size_t n = std::min(text.size(), Capacity - length_);
-    std::memmove(bytes_ + length_, text.data(), n);
-    length_ = static_cast<std::uint8_t>(length_ + n);
+    const std::size_t n = std::min(text.size(), Capacity - Length);
+    std::memmove(Chars + Length, text.data(), n);
+    Length = static_cast<std::uint8_t>(Length + n);
   }
   void Append(char c) {
-    if (length_ < Capacity) bytes_[length_++] = c;
+    if (Length < Capacity) Chars[Length++] = c;
   }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.view() == b.view();
+  }
 
  private:
-  std::uint8_t length_ = 0;
-  char bytes_[Capacity] = {};
+  std::uint8_t Length = 0;
+  char Chars[Capacity] = {};
 };
 
 using Text255 = ShortString<255>;
-using Name5 = ShortString<5>;
 
 // The letters a..z become A..Z; every other byte, accented letters included, stays.
+constexpr char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
 template <std::size_t Capacity>
 ShortString<Capacity> UpperCopy(const ShortString<Capacity>& text) {
   ShortString<Capacity> copy = text;
-  for (std::size_t i = 0; i < copy.size(); ++i)
-    if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<char>(copy[i] - 'a' + 'A');
+  for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = UpperCase(copy[i]);
   return copy;
 }
 

@@ -4,7 +4,7 @@
 # runs), velkaro2-cli against bc on the same lines, start-up and peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-corpus="${VELKARO_CORPUS:-$(cd .. && pwd)/shared/bench-corpus}"
+corpus="${VELKARO_CORPUS:-$(pwd)/bench/corpus}"
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKARO_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target velkaro_bench velkaro2-cli window_latency

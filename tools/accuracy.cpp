@@ -2,7 +2,7 @@
 // measured through Engine::Evaluate against MPFR. With --bounds it prints instead the measured
 // rows that tests/fidelity/function_accuracy_test.cpp keeps.
 // Usage: accuracy_table [--bounds] [multiplier]   (the multiplier scales every sample count)
-#include "accuracy.h"
+#include "accuracy_cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,12 +25,12 @@ std::string Format(double error, ErrorUnit unit) {
 
 constexpr const char* kPreface = R"(# Accuracy of the functions
 
-Measured by `accuracy_table` (built with the tests; `tools/accuracy.cpp`), which writes this
-page. Each function is evaluated as a user would type it, through `Engine::Evaluate`, with the
-argument as the last result `$` (so the argument is exactly the sampled Ext80 value) and the
-engine in radian mode unless the row says degrees. The reference is MPFR's value of the same
-function at the same argument, computed at 256 bits; for the power rule the exponent is the
-Ext80 value the engine reads from the literal.
+Measured by `accuracy_table` (`tools/accuracy.cpp`, built with the tests or with
+`-DVELKARO_TOOLS=ON`), which writes this page. Each function is evaluated as a user would type
+it, through `Engine::Evaluate`, with the argument as the last result `$` (so the argument is
+exactly the sampled Ext80 value) and the engine in radian mode unless the row says degrees.
+The reference is MPFR's value of the same function at the same argument, computed at 256 bits;
+for the power rule the exponent is the Ext80 value the engine reads from the literal.
 
 - Error in ulp: |result - exact| divided by the spacing of Ext80 values at the exact value
   (2^(e-64) for 2^(e-1) <= |exact| < 2^e). A correctly rounded result is within 0.5 ulp.
@@ -62,6 +62,28 @@ They follow from how the engine computes each function, not from the C library u
 - In degree mode the argument is multiplied by pi/180 rounded to 64 bits before the sine, so
   near the sine's zeros (multiples of 180 degrees) and the tangent's poles (odd multiples of
   90) the error in ulp grows without bound; `SIN(180)` is about -5.0e-20, not 0.
+
+## Sine and cosine come from the C library, not from FSIN and FCOS
+
+`SIN`, `COS`, `TAN`, `REAL` and `IMAG` use the C library's extended `sinl` and `cosl`, not the
+processor's `FSIN` and `FCOS` instructions. The instructions reduce the argument by a 66-bit
+approximation of pi, which holds only for small arguments away from multiples of pi; the
+library reduces it exactly. Against MPFR (18 digits, as the result line shows them):
+
+| evaluated | with FSIN / FCOS | the engine (C library) and the exact value |
+|---|---|---|
+| `SIN(1E15)`, radians | 0.858272132476373384 | 0.858272793170235836 |
+| `SIN(PI)`, radians | -5.42101086242752217e-20 | -5.01655761266833202e-20 |
+| `COS(90)`, degrees | -2.71050543121376109e-20 | -2.50827880633416601e-20 |
+| `TAN(90)`, degrees | -3.68934881474191032e19 | -3.98679762981171071e19 |
+
+`SIN(1E15)` with the instructions is wrong from the 7th digit on. `PI` and 90 degrees in
+radians are rounded, so `SIN(PI)` and `COS(90)` are the tiny sine and cosine of what the
+rounding left over. The instructions miss them by about 4e-21: nothing beside a value near 1,
+but the tiny results are wrong from their second digit on, and so is `TAN(90)`, which divides
+by one of them. The more exact pair is kept because it gives the true sine and cosine of the
+argument the engine holds, within an ulp (the rows above), whatever its size. From 2^63 on,
+as with the instructions, both give 0 (and `TAN` reports "TAN").
 )";
 
 }  // namespace

@@ -98,8 +98,11 @@ TEST(Evaluate, StartUpValues) {
   EXPECT_EQ(SignificandOf(DegToRad), 0x8EFA351294E9C8AEull);
   EXPECT_EQ(SignExponentOf(HalfPi), 0x3FFF);
   EXPECT_EQ(SignificandOf(HalfPi), 0xC90FDAA22168C235ull);
-  EXPECT_EQ(SignExponentOf(engine.Sqrt2), 0x3FFF);
-  EXPECT_EQ(SignificandOf(engine.Sqrt2), 0xB504F333F9DE6484ull);
+  // RT2 and RT3 stand for the processor's extended square roots of 2 and 3.
+  volatile long double two = 2, three = 3;
+  EXPECT_TRUE(Near(Sqrt2, std::sqrt(static_cast<long double>(two)), 0));
+  EXPECT_EQ(SignificandOf(Sqrt2), 0xB504F333F9DE6484ull);
+  EXPECT_TRUE(Near(kSqrt3, std::sqrt(static_cast<long double>(three)), 0));
   EXPECT_TRUE(SameBits(engine.AngleFactor, DegToRad));
   EXPECT_TRUE(SameBits(engine.LastResult, 0));
   EXPECT_EQ(engine.CellGrid, nullptr);
@@ -114,6 +117,62 @@ TEST(Evaluate, LastResultIsReadWhereverItStands) {
   EXPECT_TRUE(Near(EvaluateText(engine, "1.2.3").value, 0, 0));  // 1.2, then "." and 3 side by side
   EXPECT_EQ(EvaluateText(engine, "1.2.3").error, " parentheses");
 }
+
+// A rule that reports a math error writes no result: the evaluation goes on with the value it
+// carries, the argument of a function or the right operand of an operator. A literal that fails
+// to convert stands for the last value of the evaluation, 0 at its start. What follows (a
+// division by that value, say) shows which value went on.
+struct CarriedCase {
+  std::string name;
+  std::string text;
+  std::string error;
+  bool radians = false;
+};
+
+class MathErrorValue : public testing::TestWithParam<CarriedCase> {};
+
+TEST_P(MathErrorValue, IsTheValueTheEvaluationCarried) {
+  const CarriedCase& c = GetParam();
+  Engine engine;
+  engine.AngleFactor = c.radians ? 1.0L : DegToRad;
+  engine.LastResult = 99;  // nothing of the host's values stands in for a missing result
+  const Outcome out = EvaluateText(engine, c.text);
+  EXPECT_EQ(out.status, 9);
+  EXPECT_EQ(out.error, c.error);
+  EXPECT_TRUE(Near(out.value, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MathErrorValue,
+    testing::Values(CarriedCase{"SqrtKeepsItsArgument", "1/SQRT(-1)", " SQRT(<0)"},
+                    CarriedCase{"ParKeepsItsRightOperand", "1/(3 PAR -3)", " PAR"},
+                    CarriedCase{"LiteralKeepsTheLastValue", "7+5E/0", " \"5E\" /0"},
+                    CarriedCase{"LiteralKeepsAReducedValue", "1/(2*3+(5E)-12)", " \"5E\" /0"},
+                    CarriedCase{"LiteralFirstStandsForZero", "5E/0", " \"5E\""},
+                    CarriedCase{"LiteralInParentheses", "1/(5E)", " \"5E\""},
+                    CarriedCase{"DivisionKeepsItsZero", "1/(7/0)", " /0 /0"},
+                    CarriedCase{"ModKeepsItsDivisor", "1/(7 MOD 0.4)", " /0"},
+                    CarriedCase{"RmodKeepsItsZero", "5/(1 RMOD 0)", " /0 /0"},
+                    CarriedCase{"PhiKeepsItsRightOperand", "1/(0 PHI 1E-21)", " /0"},
+                    CarriedCase{"PhiAtTheOrigin", "1/(0 PHI 0)", " /0 /0"},
+                    CarriedCase{"PowerKeepsItsExponent", "1/(10^5000-5000)", " ^ /0"},
+                    CarriedCase{"NegativeBaseKeepsItsExponent", "1/((-10)^1001-1001)", " ^ /0"},
+                    CarriedCase{"FractionalExponentKept", "1/((-8)^(1/3)-1/3)", " ^ /0"},
+                    CarriedCase{"LnKeepsItsArgument", "1/LN(-5)", " Log0"},
+                    CarriedCase{"LnOfZero", "1/LN(0)", " Log0 /0"},
+                    CarriedCase{"LogKeepsItsArgument", "1/(LOG(-5)+5)", " Log0 /0"},
+                    CarriedCase{"ExpKeepsItsArgument", "1/(EXP(2001)-2001)", " EXP /0"},
+                    CarriedCase{"GolKeepsItsArgument", "1/(GOL(700)-700)", " EXP /0"},
+                    CarriedCase{"IntKeepsItsArgument", "1/(INT(3E9)-3E9)", " INT /0"},
+                    CarriedCase{"SqrKeepsItsArgument", "1/(SQR(1E2401)-1E2401)", " SQR /0"},
+                    CarriedCase{"TanKeepsItsArgument", "1/(TAN(1E19)-1E19)", " TAN /0", true},
+                    CarriedCase{"AsinKeepsItsArgument", "1/(ASIN(2)-2)", " ASIN /0"},
+                    CarriedCase{"AcosKeepsItsArgument", "1/(ACOS(2)-2)", " ASIN /0"},
+                    CarriedCase{"SinhKeepsItsArgument", "1/(SINH(-20000)+20000)", " EXP /0"},
+                    CarriedCase{"TanhKeepsItsArgument", "1/(TANH(-20000)+20000)", " EXP /0"},
+                    CarriedCase{"SecondErrorFollowsTheFirst", "1/(3 PAR -3)/(3 PAR -3)",
+                                " PAR PAR"}),
+    CaseName<CarriedCase>);
 
 struct FaultCase {
   std::string name;
@@ -153,7 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"ZeroToNegativePower", "0^-1", FloatingPointFault::kZeroDivide},
                     FaultCase{"PowerLogarithmOverflows", "1E10^1E4931", FloatingPointFault::kOverflow},
                     FaultCase{"RoundNearTopOfRange", "RNDG(1E4931)", FloatingPointFault::kOverflow},
-                    FaultCase{"DivisionBySmall", "1E4000/1E-4000", FloatingPointFault::kOverflow}),
+                    FaultCase{"DivisionBySmall", "1E4000/1E-4000", FloatingPointFault::kOverflow},
+                    // A failed rule writes no result: its argument goes on into the product.
+                    FaultCase{"FailedExpKeepsItsArgument", "EXP(2001)*1E4930",
+                              FloatingPointFault::kOverflow},
+                    FaultCase{"FailedSqrKeepsItsArgument", "SQR(1E2401)*1E2600",
+                              FloatingPointFault::kOverflow}),
     CaseName<FaultCase>);
 
 TEST(Evaluate, NotANumberLastResultFaultsInIntegerConversion) {

@@ -1,5 +1,6 @@
 // The function library: values, angle handling, domain tests and their error texts, the
 // Chebyshev arc sine, the hyperbolic functions and the biased rounding.
+#include "engine/functions.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -9,8 +10,6 @@ using FunctionCase = ExpressionCase;
 class Functions : public testing::TestWithParam<ExpressionCase> {};
 
 TEST_P(Functions, Compute) { ExpectEvaluation(GetParam()); }
-
-constexpr Ext80 kPi = MakeExt80(0x4000, 0xC90FDAA22168C235);
 
 INSTANTIATE_TEST_SUITE_P(
     Simple, Functions,
@@ -60,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FunctionCase{"ArcInEitherMode", "ARC(180)", 1, 180 * DegToRad},
                     FunctionCase{"DegInRadianMode", "DEG(PI)", 1, kPi / DegToRad, "", 0, true},
                     FunctionCase{"TangentOfHugeAngle", "TAN(1E19)", 9, 0, " TAN", 0, true},
-                    FunctionCase{"CosineOfHugeAngle", "COS(-1E19)", 1, 0, "", 0, true}),
+                    FunctionCase{"CosineOfHugeAngle", "COS(-1E19)", 1, 0, "", 0, true},
+                    // The C library reduces exactly; FSIN would be wrong from the 7th digit
+                    // and give -5.42e-20 for the sine of the rounded pi.
+                    FunctionCase{"SineOfLargeArgument", "SIN(1E15)", 1, 0.858272793170235836L,
+                                 "", 1e-17L, true},
+                    FunctionCase{"SineOfRoundedPi", "SIN(PI)", 1, -5.01655761266833202e-20L, "",
+                                 1e-15L, true}),
     CaseName<FunctionCase>);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,14 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
 // Either side of the split between the two series branches the arc sine agrees with the true
 // value to about 2e-15; at the ends it is exact.
 TEST(ArcSine, AccurateAcrossTheSeriesSplit) {
-  Engine engine;
-  engine.AngleFactor = 1;
+  ClearFloatingPointStatus();  // as Evaluate does: earlier faults leave their flags
+  ErrorSink errors;
   for (const Ext80 x : {0.0L, 0.1L, 0.5L, 0.7071L, 0.7072L, 0.9L, 0.999L, -0.3L, -0.95L}) {
-    const Ext80 got = engine.ArcSine(x);
-    EXPECT_LE(std::fabs(got - std::asin(x)), 3e-15L) << Describe(x);
+    const std::optional<Ext80> got = ArcSine(x, errors);
+    ASSERT_TRUE(got.has_value()) << Describe(x);
+    EXPECT_LE(std::fabs(*got - std::asin(x)), 3e-15L) << Describe(x);
   }
-  EXPECT_TRUE(Near(engine.ArcSine(1), HalfPi, 0));
-  EXPECT_TRUE(Near(engine.ArcSine(-1), -HalfPi, 0));
+  EXPECT_TRUE(Near(ArcSine(1, errors).value_or(0), HalfPi, 0));
+  EXPECT_TRUE(Near(ArcSine(-1, errors).value_or(0), -HalfPi, 0));
+  EXPECT_EQ(errors.Messages().view(), "");
+  EXPECT_FALSE(ArcSine(1.0L + 0x1p-63L, errors).has_value());
+  EXPECT_EQ(errors.Messages().view(), " ASIN");
 }
 
 TEST(ChebyshevSum, SumsTheSeriesByClenshaw) {

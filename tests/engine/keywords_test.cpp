@@ -50,9 +50,9 @@ TEST(Keywords, CurrencyFactorsAreTheNearestValuesOfTheirRates) {
   for (const auto& r : rates) {
     const Keyword* k = nullptr;
     for (const Keyword& entry : KeywordTable)
-      if (entry.word == r.word) k = &entry;
+      if (entry.Word == r.word) k = &entry;
     ASSERT_NE(k, nullptr) << r.word;
-    EXPECT_TRUE(Near(k->value, r.rate, 0)) << r.word;
+    EXPECT_TRUE(Near(k->Value, r.rate, 0)) << r.word;
   }
 }
 

@@ -1,38 +1,55 @@
 // The lexer on its own: the token kinds and payloads it gives for a text, and the errors it
 // reports on the way.
-#include <cfenv>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine_test_support.h"
 
+// Equal in the kind and in what the kind carries: the value bit for bit, the function, the
+// operator, the cell. Beside the engine's types, where the comparisons of std::vector find them.
+constexpr TokenKind kWithOperator[] = {tkPlus,   tkOr,  tkAnd,  tkGreater, tkLess,
+                                       tkPar,    tkQar, tkDivide, tkMod,   tkDiag,
+                                       tkPhi,    tkRmod, tkImag, tkReal,   tkPercent};
+
+static bool CarriesOperator(TokenKind kind) {
+  return std::find(std::begin(kWithOperator), std::end(kWithOperator), kind) !=
+         std::end(kWithOperator);
+}
+
+static bool operator==(const Token& a, const Token& b) {
+  if (a.Kind != b.Kind) return false;
+  if (CarriesOperator(a.Kind)) return a.Names.Op == b.Names.Op;
+  switch (a.Kind) {
+    case tkNumber: return SameBits(a.Value, b.Value);
+    case tkFunction: return a.Names.Func == b.Names.Func;
+    case tkCellRef:
+      return a.Names.Cell.Column == b.Names.Cell.Column && a.Names.Cell.Row == b.Names.Cell.Row;
+    default: return true;
+  }
+}
+
+static std::ostream& operator<<(std::ostream& os, const Token& t) {
+  os << "{kind " << t.Kind;
+  if (t.Kind == tkNumber) os << " " << Describe(t.Value);
+  if (t.Kind == tkFunction) os << " function " << int(t.Names.Func);
+  if (t.Kind == tkCellRef)
+    os << " col " << int(t.Names.Cell.Column) << " row " << int(t.Names.Cell.Row);
+  if (CarriesOperator(t.Kind)) os << " operator " << int(t.Names.Op);
+  return os << "}";
+}
+
 namespace {
 
-struct Token {
-  TokenKind kind;
-  Ext80 value = 0;     // numbers
-  char column = 0;     // cell references
-  int row = 0;
-  std::string name;    // functions
+Token N(Ext80 v) { return {.Value = v, .Kind = tkNumber}; }
+Token K(TokenKind kind, Operator op = {}) { return {.Kind = kind, .Names = {.Op = op}}; }
+Token F(Function function) { return {.Kind = tkFunction, .Names = {.Func = function}}; }
+Token C(char column, int row) {
+  return {.Kind = tkCellRef, .Names = {.Cell = {column, static_cast<std::uint8_t>(row)}}};
+}
 
-  friend bool operator==(const Token& a, const Token& b) {
-    return a.kind == b.kind && SameBits(a.value, b.value) && a.column == b.column &&
-           a.row == b.row && a.name == b.name;
-  }
-  friend std::ostream& operator<<(std::ostream& os, const Token& t) {
-    os << "{kind " << t.kind;
-    if (t.kind == tkNumber) os << " " << Describe(t.value);
-    if (t.kind == tkCellRef) os << " col " << int(t.column) << " row " << t.row;
-    if (!t.name.empty()) os << " " << t.name;
-    return os << "}";
-  }
-};
-
-Token N(Ext80 v) { return {tkNumber, v, 0, 0, ""}; }
-Token K(TokenKind kind) { return {kind, 0, 0, 0, ""}; }
-Token F(const char* name) { return {tkFunction, 0, 0, 0, name}; }
-Token C(char column, int row) { return {tkCellRef, 0, column, row, ""}; }
-
-constexpr Ext80 kLast = 7.25L;  // LastResult while lexing
+constexpr Ext80 kLast = 7.25L;    // LastResult while lexing
+constexpr Ext80 kCarried = 3.5L;  // the value the evaluation carries into each token
 
 struct LexResult {
   std::vector<Token> tokens;
@@ -43,26 +60,19 @@ struct LexResult {
 // Reads tokens until the end or an unknown one; the end token itself is not listed.
 LexResult Lex(std::string_view text, bool radians = false, char currentColumn = 0,
               int currentRow = 0) {
-  Engine engine;
-  engine.LastResult = kLast;
-  engine.AngleFactor = radians ? 1.0L : DegToRad;
-  engine.CurrentColumn = currentColumn;
-  engine.CurrentRow = currentRow;
-  engine.SetInput(text);
-  std::feclearexcept(FE_ALL_EXCEPT);  // as Evaluate does: earlier faults leave their flags
+  ErrorSink errors;
+  Lexer lexer(errors);
+  lexer.Start(text, {kLast, radians ? 1.0L : DegToRad, currentColumn, currentRow});
+  ClearFloatingPointStatus();  // as Evaluate does: earlier faults leave their flags
   LexResult result;
-  for (int guard = 0; guard < 300; ++guard) {
-    const TokenKind kind = engine.NextToken();
-    if (kind == tkEnd) break;
-    Token t = K(kind);
-    if (kind == tkNumber) t.value = engine.WorkEntry.value;
-    if (kind == tkCellRef) t.column = engine.WorkEntry.column, t.row = engine.WorkEntry.row;
-    if (kind == tkFunction) t.name.assign(engine.WorkEntry.name.view());
+  for (;;) {
+    const Token t = lexer.NextToken(kCarried);
+    if (t.Kind == tkEnd) break;
     result.tokens.push_back(t);
-    if (kind == tkError) break;
+    if (t.Kind == tkError || result.tokens.size() > 300) break;
   }
-  result.error.assign(engine.ErrorText.view());
-  result.left.assign(engine.InputText.view());
+  result.error.assign(errors.Messages().view());
+  result.left.assign(lexer.Rest());
   return result;
 }
 
@@ -82,22 +92,21 @@ struct LexCase {
   bool radians = false;
 };
 
-class Lexer : public testing::TestWithParam<LexCase> {};
+class Lexing : public testing::TestWithParam<LexCase> {};
 
-TEST_P(Lexer, GivesTokensAndErrors) {
+TEST_P(Lexing, GivesTokensAndErrors) {
   const LexCase& c = GetParam();
   const LexResult r = Lex(c.text, c.radians);
   EXPECT_EQ(r.tokens, c.tokens);
   EXPECT_EQ(r.error, c.error);
 }
 
-const Ext80 kBadMinutes = 0;  // marker only: the value stays the degrees read so far
 const std::string kMinutesError = " n\xB0" "59'59\"";
 
 INSTANTIATE_TEST_SUITE_P(
-    Numbers, Lexer,
+    Numbers, Lexing,
     testing::Values(
-        LexCase{"BlanksAreSkipped", "1 + 2", {N(1), K(tkPlus), N(2)}},
+        LexCase{"BlanksAreSkipped", "1 + 2", {N(1), K(tkPlus, Operator::kAdd), N(2)}},
         LexCase{"CommaIsADecimalPoint", "1,5", {N(1.5L)}},
         LexCase{"SecondSeparatorIsLastResult", "1,5,5", {N(1.5L), N(kLast), N(5)}},
         LexCase{"LeadingPointIsLastResult", ".5", {N(kLast), N(5)}},
@@ -107,16 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"Exponent", "2E3", {N(2000)}},
         LexCase{"ExponentLowerCase", "2e3", {N(2000)}},
         LexCase{"ExponentKeepsFiveDigits", "1E-000012", {N(0.1L), N(2)}},
-        LexCase{"ExponentWithoutDigits", "5E", {N(0)}, " \"5E\""},
-        LexCase{"ExponentSignWithoutDigits", "5E+", {N(0)}, " \"5E+\""},
-        LexCase{"ErrorShowsCommaAsPoint", "1,5e-", {N(0)}, " \"1.5E-\""},
-        LexCase{"ExponentThenName", "2EXP(1)", {N(0), K(tkError)}, " \"2E\" XP"},
+        LexCase{"ExponentWithoutDigits", "5E", {N(kCarried)}, " \"5E\""},
+        LexCase{"ExponentSignWithoutDigits", "5E+", {N(kCarried)}, " \"5E+\""},
+        LexCase{"ErrorShowsCommaAsPoint", "1,5e-", {N(kCarried)}, " \"1.5E-\""},
+        LexCase{"ExponentThenName", "2EXP(1)", {N(kCarried), K(tkError)}, " \"2E\" XP"},
+        LexCase{"FailedAngleInRadians", "5E\xB0", {N(kCarried * DegToRad)}, " \"5E\"", true},
         LexCase{"BlankSplitsNumbers", "1 000", {N(1), N(0)}},
         LexCase{"DenormalLiteral", "1E-4940", {N(1e-4940L)}},
         LexCase{"BelowRangeIsZero", "1E-4960", {N(0)}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Angles, Lexer,
+    Angles, Lexing,
     testing::Values(
         LexCase{"DegreesMinutesSeconds", "45\xB0" "30'15\"", {N(Dms(45, 30, 15))}},
         LexCase{"InRadianMode", "45\xB0" "30'15\"", {N(Dms(45, 30, 15) * DegToRad)}, "", true},
@@ -137,29 +147,32 @@ INSTANTIATE_TEST_SUITE_P(
                 {N(Dms(10, 30, 0)), N(15), K(tkError)}, " \""}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Characters, Lexer,
+    Characters, Lexing,
     testing::Values(
         LexCase{"Squared", "3\xB2", {N(3), K(tkPower), N(2)}},
         LexCase{"SquaredThenDigit", "3\xB2" "5", {N(3), K(tkPower), N(2), N(5)}},
         LexCase{"Half", "1\xBD", {N(1), N(0.5L)}},
         LexCase{"Quarter", "\xBC", {N(0.25L)}},
-        LexCase{"OperatorBytes", "\xE8\xE9", {K(tkPhi), K(tkDiag)}},
+        LexCase{"OperatorBytes", "\xE8\xE9",
+                {K(tkPhi, Operator::kPhi), K(tkDiag, Operator::kDiag)}},
         LexCase{"SingleCharacters", "#%()*+-/:<>\\^|",
-                {K(tkPar), K(tkPercent), K(tkLParen), K(tkRParen), K(tkTimes), K(tkPlus),
-                 K(tkMinus), K(tkDivide), K(tkColon), K(tkLess), K(tkGreater), K(tkMod),
-                 K(tkPower), K(tkOr)}},
+                {K(tkPar, Operator::kPar), K(tkPercent, Operator::kPercent), K(tkLParen),
+                 K(tkRParen), K(tkTimes), K(tkPlus, Operator::kAdd), K(tkMinus),
+                 K(tkDivide, Operator::kDivide), K(tkColon), K(tkLess, Operator::kMin),
+                 K(tkGreater, Operator::kMax), K(tkMod, Operator::kMod), K(tkPower),
+                 K(tkOr, Operator::kOr)}},
         LexCase{"Ampersand", "3&4", {N(3), K(tkError)}, " &"},
         LexCase{"AccentedLetter", "\xC4", {K(tkError)}, " \xC4"},
         LexCase{"TabIsNotABlank", "\t1", {K(tkError)}, " \t"},
         LexCase{"Semicolon", "1;2", {N(1)}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    WordsAndCells, Lexer,
+    WordsAndCells, Lexing,
     testing::Values(
         LexCase{"LowerCaseWords", "sin(pi)",
-                {F("SIN"), K(tkLParen), N(MakeExt80(0x4000, 0xC90FDAA22168C235)), K(tkRParen)}},
-        LexCase{"NumberThenPi", "2PI", {N(2), N(MakeExt80(0x4000, 0xC90FDAA22168C235))}},
-        LexCase{"PrefixMatch", "COSINE", {F("COS"), K(tkError)}, " INE"},
+                {F(Function::kSin), K(tkLParen), N(kPi), K(tkRParen)}},
+        LexCase{"NumberThenPi", "2PI", {N(2), N(kPi)}},
+        LexCase{"PrefixMatch", "COSINE", {F(Function::kCos), K(tkError)}, " INE"},
         LexCase{"CellReference", "A1", {C('A', 1)}},
         LexCase{"CurrentColumn", "@7", {C(0, 7)}},
         LexCase{"RowZeroIsCurrentRow", "B0", {C('B', 0)}},
@@ -173,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LexerState, CurrentCellFillsInColumnAndRow) {
   const LexResult r = Lex("@7+B0+C100", false, 'C', 5);
-  EXPECT_EQ(r.tokens, (std::vector<Token>{C('C', 7), K(tkPlus), C('B', 5), K(tkPlus), C('C', 5)}));
+  EXPECT_EQ(r.tokens, (std::vector<Token>{C('C', 7), K(tkPlus, Operator::kAdd), C('B', 5),
+                                           K(tkPlus, Operator::kAdd), C('C', 5)}));
 }
 
 TEST(LexerState, CommentIsLeftUnread) {
@@ -183,14 +197,32 @@ TEST(LexerState, CommentIsLeftUnread) {
 
 TEST(LexerState, SquaredRewriteIsCutAt255) {
   const std::string text = "\xB2" + std::string(254, '1');
-  Engine engine;
-  engine.SetInput(text);
-  EXPECT_EQ(engine.NextToken(), tkPower);
-  EXPECT_EQ(engine.InputText.view(), "2 " + std::string(253, '1'));
+  ErrorSink errors;
+  Lexer lexer(errors);
+  lexer.Start(text, {});
+  EXPECT_EQ(lexer.NextToken(0).Kind, tkPower);
+  EXPECT_EQ(lexer.Rest(), "2 " + std::string(253, '1'));
 }
 
+// Words give what they name: an operator word the same operator as its sign, a function word
+// its function, a constant its value.
+INSTANTIATE_TEST_SUITE_P(
+    Words, Lexing,
+    testing::Values(
+        LexCase{"OperatorWords",
+                "AND OR DIAG RMOD MOD PAR QAR REAL IMAG PHI",
+                {K(tkAnd, Operator::kAnd), K(tkOr, Operator::kOr), K(tkDiag, Operator::kDiag),
+                 K(tkRmod, Operator::kRmod), K(tkMod, Operator::kMod), K(tkPar, Operator::kPar),
+                 K(tkQar, Operator::kQar), K(tkReal, Operator::kReal), K(tkImag, Operator::kImag),
+                 K(tkPhi, Operator::kPhi)}},
+        LexCase{"LongerWordFirst",
+                "SINH SIN SQRT SQR TANH TAN COSH COS",
+                {F(Function::kSinh), F(Function::kSin), F(Function::kSqrt), F(Function::kSqr),
+                 F(Function::kTanh), F(Function::kTan), F(Function::kCosh), F(Function::kCos)}},
+        LexCase{"Constants", "RT2 RT3 DEM", {N(Sqrt2), N(kSqrt3), N(1.95583L)}}));
+
 TEST(LexerState, SixtyMinutesMakeElevenDegrees) {
-  EXPECT_TRUE(Near(Lex("10\xB0" "60'").tokens.at(0).value, 11, 1e-18L));
+  EXPECT_TRUE(Near(Lex("10\xB0" "60'").tokens.at(0).Value, 11, 1e-18L));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // ">" and "<" may stand, ranges, and the limits of the stack.
 #include "engine/parser.h"
 
+#include <random>
+#include <set>
+#include <vector>
+
+#include "engine/parse_tables.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -77,23 +82,140 @@ TEST(ParseStack, DeepButBalancedNestingEvaluates) {
   EXPECT_TRUE(Near(out.value, 2, 0));
 }
 
+// A parser of its own over a text, with no cells lent, in radian mode.
+struct ParserRun {
+  ErrorSink errors;
+  Lexer lexer{errors};
+  Parser parser{errors};
+  std::int32_t emptyCells = 0;
+  bool cellsReady = true;
+  RuleContext context{1, {nullptr, 0, 0, emptyCells, cellsReady}};
+
+  bool Parse(std::string_view text) {
+    lexer.Start(text, {});
+    return parser.Parse(lexer, context);
+  }
+  std::vector<int> States() const {
+    std::vector<int> states;
+    for (const StackEntry& entry : parser.Stack()) states.push_back(entry.State);
+    return states;
+  }
+};
+
 TEST(ParseStack, AcceptLeavesTheBottomAndOneExpr) {
-  Engine engine;
-  EvaluateText(engine, "(1+2)*3");
-  EXPECT_EQ(engine.StackCount, 2);
-  EXPECT_EQ(engine.ParseStack[0].state, 0);
-  EXPECT_EQ(engine.ParseStack[1].state, 1);
+  ParserRun run;
+  EXPECT_TRUE(run.Parse("(1+2)*3"));
+  EXPECT_EQ(run.States(), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Near(run.parser.Result(), 9, 0));
 }
 
-// Every state a shift or a goto can enter must have been given its own row: a row that is
-// all errors would be a state the tables forgot.
-TEST(ParserTables, EveryEnteredStateActs) {
-  for (int state = 0; state < kParserStates; ++state) {
-    bool acts = false;
-    for (int token = 0; token < kTokenKinds; ++token)
-      acts = acts || ActionFor(state, static_cast<TokenKind>(token)).act != Act::kError;
-    EXPECT_TRUE(acts) << "state " << state;
+// The grids read the plain way, one cell at a time: every unit reduction is its own step
+// through the goto grid. The parser lands a reduction in one step; on any text both must stop
+// with the same states on the stack and the same messages.
+Action CellOf(int state, TokenKind token) {
+  for (int column = 0; column < kGridColumnCount; ++column)
+    if (kGridColumns[column] == token) return grid::kActionGrid[state][column];
+  return grid::err;
+}
+
+int GotoOf(Symbol symbol, int state) {
+  for (int column = 0; column < grid::kGotoColumnCount; ++column)
+    if (grid::kGotoColumns[column] == state)
+      return grid::kGotoGrid[static_cast<int>(symbol)][column];
+  return kNoState;
+}
+
+struct Reading {
+  std::vector<int> states;
+  std::string error;
+};
+
+// Marks in `reached` every cell of the action grid the reading acts on.
+Reading ReadByTheGrid(std::string_view text, std::set<std::pair<int, int>>& reached) {
+  ErrorSink errors;
+  Lexer lexer(errors);
+  lexer.Start(text, {});
+  Reading reading{{0}, ""};
+  Token lookahead = lexer.NextToken(0);
+  bool accepted = false;
+  do {  // the first step is taken even after the first token failed
+    const Action action = CellOf(reading.states.back(), lookahead.Kind);
+    reached.insert({reading.states.back(), lookahead.Kind});
+    switch (action.Kind) {
+      case Act::kError: errors.ReportSyntaxError("parentheses"); break;
+      case Act::kAccept: accepted = true; break;
+      case Act::kShift:
+        if (reading.states.size() < kParseStackSize)
+          reading.states.push_back(action.Target);
+        else
+          errors.ReportSyntaxError("eval stack overrun");
+        lookahead = lexer.NextToken(0);
+        break;
+      case Act::kReduce: {
+        const RuleInfo& rule = InfoOf(static_cast<Rule>(action.Target));
+        reading.states.resize(reading.states.size() - rule.Popped);
+        const int next = GotoOf(rule.Produces, reading.states.back());
+        EXPECT_NE(next, kNoState) << text;
+        reading.states.push_back(next);
+        break;
+      }
+    }
+  } while (!accepted && !errors.HasSyntaxError());
+  reading.error.assign(errors.Messages().view());
+  return reading;
+}
+
+// Texts that alternate operands and operators, with a stray piece now and then where an error
+// may begin; numbers stay small so that no step overflows.
+std::vector<std::string> Texts() {
+  const std::vector<std::string> operands = {"1",  "2.5",  "0",      "A1",  "A1:B2", "-1",
+                                             "(1", "SIN(", "EXP(2)", "(-2", "\xBD"};
+  const std::vector<std::string> operators = {"+",   "-",    "*",    "/",    "^",   "%",    "AND",
+                                              "OR",  ">",    "<",    "MOD",  "PAR", "QAR",  "DIAG",
+                                              "PHI", "RMOD", "IMAG", "REAL", ")",   "\xB2", ";"};
+  const std::vector<std::string> strays = {":", "(", ")", ")", "?", " ", "SIN", "-", "1", "A1"};
+  std::mt19937 random(2024);
+  auto pick = [&random](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  std::vector<std::string> texts = {"", std::string(200, '('), std::string(199, '(')};
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 14);
+    for (int i = 0; i < length; ++i)
+      text += random() % 8 == 0 ? pick(strays) : pick(i % 2 == 0 ? operands : operators);
+    texts.push_back(text);
   }
+  return texts;
+}
+
+TEST(ParserTables, LandingAgreesWithTheGridReadCellByCell) {
+  std::set<std::pair<int, int>> reached;
+  for (const std::string& text : Texts()) {
+    const Reading expected = ReadByTheGrid(text, reached);
+    ParserRun run;
+    try {
+      run.Parse(text);
+    } catch (const FloatingPointFault&) {
+      continue;
+    }
+    EXPECT_EQ(run.States(), expected.states) << text;
+    const std::string_view error = run.errors.Messages().view();
+    for (const std::string_view message : {" parentheses", " eval stack overrun"})
+      EXPECT_EQ(error.find(message) != error.npos, expected.error.find(message) != error.npos)
+          << text << " gave" << error;
+  }
+  // Every shift and the accept of the grid is taken by some text.
+  int cells = 0;
+  for (int state = 0; state < kStates; ++state) {
+    for (int column = 0; column < kGridColumnCount; ++column) {
+      const Act act = grid::kActionGrid[state][column].Kind;
+      if (act != Act::kShift && act != Act::kAccept) continue;
+      ++cells;
+      EXPECT_TRUE(reached.count({state, kGridColumns[column]})) << state << " " << column;
+    }
+  }
+  EXPECT_GT(cells, 90);
 }
 
 }  // namespace

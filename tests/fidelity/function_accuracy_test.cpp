@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "accuracy.h"
+#include "accuracy_cases.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 
 namespace {
 
-// A literal whose exponent has no digits reports itself and stands for 0. The value must not
-// be whatever the engine's working entry held from the call before.
+// A literal whose exponent has no digits reports itself and stands for the value the evaluation
+// carries, 0 where nothing came before it. It must not be whatever the engine's working entry
+// held from the call before.
 struct HistoryCase {
   std::string name;
   std::string previous;  // evaluated first on the same engine
@@ -45,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(MissingExponentDigits, AfterAnyCall,
                              HistoryCase{"AfterHugeValue", "1E4000", "2E+*1E4000", 9, " \"2E+\""},
                              // 0 ^ 0.5 fails; 5 ^ 0.5 would not.
                              HistoryCase{"AfterPositiveValue", "5", "2E+^0.5", 9, " \"2E+\" ^"},
-                             // 1 / 0 reports "/0"; 1 / 5 would not.
-                             HistoryCase{"AfterDivisorValue", "5", "1/2E-", 9, " \"2E-\" /0"}),
+                             // LN(0) reports "Log0"; LN(5) would not.
+                             HistoryCase{"AfterPositiveArgument", "5", "LN(2E-)", 9,
+                                         " \"2E-\" Log0"}),
                          CaseName<HistoryCase>);
 
 // AND, OR and MOD convert their operands to integers; a last result the processor cannot

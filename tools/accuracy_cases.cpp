@@ -1,6 +1,6 @@
 // The measured functions and ranges, and the measurement: evaluate through the engine, compare
 // with MPFR at 256 bits, keep the largest and the median error.
-#include "accuracy.h"
+#include "accuracy_cases.h"
 
 #include <algorithm>
 #include <cmath>

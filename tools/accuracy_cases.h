@@ -1,6 +1,6 @@
 // The accuracy of the engine's functions as it computes them: each function evaluated through
 // Engine::Evaluate on the last result over a stated range, measured against MPFR's value at
-// 256 bits. Shared by the fidelity tests and by the accuracy table (tools/accuracy.cpp).
+// 256 bits. Shared by the accuracy table (accuracy.cpp) and the fidelity tests.
 #pragma once
 
 #include <cstdint>

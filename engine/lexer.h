@@ -1,0 +1,60 @@
+// The lexer: owns the upper-case copy of the expression and takes one token at a time off its
+// front. It computes as it reads: literals become Ext80 values at once, angles in degrees,
+// minutes and seconds fold into one value, words arrive as what they name, and the squared
+// sign is rewritten into "^ 2".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "error_sink.h"
+#include "ext80.h"
+#include "token.h"
+
+// What the host set before the call and the lexer reads.
+struct LexerContext {
+  Ext80 LastResult = 0;         // "$", and "," or "." at the start of a token
+  Ext80 AngleFactor = 1;        // above 0.5 (radians): an angle in degrees becomes radians
+  char CurrentColumn = 0;       // stands for "@"
+  std::int32_t CurrentRow = 0;  // stands for row 0 or a row above 99
+};
+
+class Lexer {
+ public:
+  explicit Lexer(ErrorSink& errors) : Errors(errors) {}
+
+  // InputText := the upper-case copy of the expression's first 255 characters.
+  void Start(std::string_view expression, const LexerContext& context);
+
+  // Takes the next token off InputText; the end of the text and ";" give tkEnd. A literal
+  // whose exponent has no digit reports a math error and writes no value of its own: it stands
+  // for carried, the value the evaluation carries. The token stays the lexer's: the next call
+  // overwrites it.
+  const Token& NextToken(const Ext80& carried);
+
+  // What is left of InputText: after a ";", the comment, which is never lexed.
+  std::string_view Rest() const { return {InputText + Begin, std::size_t(End - Begin)}; }
+  bool SawCellRef() const { return CellRefSeen; }
+
+ private:
+  void ReadNumber(const Ext80& carried);
+  void ReadMinutesAndSeconds();
+  void ReadWord();
+  void ReadCellRef();
+  void Give(TokenKind kind) { Current.Kind = kind; }
+  void GiveNumber(Ext80 value) {
+    Current.Kind = tkNumber;
+    Current.Value = value;
+  }
+
+  ErrorSink& Errors;
+  Token Current;  // the token just read
+  LexerContext Context;
+  bool CellRefSeen = false;
+  // The upper-case expression, consumed from the front. Two spare places before the text let
+  // the rewrite of a squared sign put "2 " in front of the rest.
+  static constexpr int kSpare = 2;
+  char InputText[kSpare + 255] = {};
+  std::uint16_t Begin = kSpare;  // first unread byte
+  std::uint16_t End = kSpare;    // one past the last byte
+};
