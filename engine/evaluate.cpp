@@ -6,11 +6,6 @@
 
 Engine::Engine() : ErrorText(Errors.Messages()) { PrepareNumberReader(); }
 
-Engine& TheEngine() {
-  static Engine engine;
-  return engine;
-}
-
 // auxText is only handed back: nothing in the engine writes it, so it stays as it went in.
 Ext80 Engine::Evaluate(TextRef exprText, TextRef /*auxText*/, EvalStatus& status,
                        bool& cellsReady) {

@@ -47,5 +47,3 @@ class Engine {
   Parser ExprParser{Errors};
 };
 
-// The program-wide engine of the calculator window.
-Engine& TheEngine();
