@@ -31,25 +31,25 @@ constexpr std::string_view kNegativeTemplates[16] = {
 // clang-format on
 
 void DropTrailingZeros(DecimalForm& form) {
-  while (form.count > 0 && form.digits[form.count - 1] == '0') --form.count;
+  while (form.Count > 0 && form.Digits[form.Count - 1] == '0') --form.Count;
 }
 
 // Keeps the first k digits (k < 18), rounding half away from zero on the decimal digits. A carry
 // out of the first digit leaves "1" one place higher; with k = 0 that is how 0.6 becomes 1.
 // A value that rounds to nothing keeps its sign and exponent, so -0.4 can still show "-0".
 void RoundToDigits(DecimalForm& form, int k) {
-  const char next = k < form.count ? form.digits[k] : '0';
-  form.count = static_cast<std::uint8_t>(std::min<int>(form.count, k));
+  const char next = k < form.Count ? form.Digits[k] : '0';
+  form.Count = static_cast<std::uint8_t>(std::min<int>(form.Count, k));
   if (next >= '5') {
     int i = k - 1;
-    while (i >= 0 && form.digits[i] == '9') --i;
+    while (i >= 0 && form.Digits[i] == '9') --i;
     if (i < 0) {
-      form.digits[0] = '1';
-      form.count = 1;
-      ++form.exponent;
+      form.Digits[0] = '1';
+      form.Count = 1;
+      ++form.Exponent;
     } else {
-      ++form.digits[i];
-      form.count = static_cast<std::uint8_t>(i + 1);
+      ++form.Digits[i];
+      form.Count = static_cast<std::uint8_t>(i + 1);
     }
   }
   DropTrailingZeros(form);
@@ -59,11 +59,11 @@ void RoundToDigits(DecimalForm& form, int k) {
 class DigitReader {
  public:
   explicit DigitReader(const DecimalForm& form) : Form(form) {}
-  char Next() { return Position < Form.count ? Form.digits[Position++] : '0'; }
-  bool AnyLeft() const { return Position < Form.count; }
+  char Next() { return Position < Form.Count ? Form.Digits[Position++] : '0'; }
+  bool AnyLeft() const { return Position < Form.Count; }
   std::string_view Rest() {
-    const std::string_view rest(Form.digits + Position, Form.count - Position);
-    Position = Form.count;
+    const std::string_view rest(Form.Digits + Position, Form.Count - Position);
+    Position = Form.Count;
     return rest;
   }
 
@@ -83,9 +83,9 @@ void AppendMagnitude(std::string& out, int value, int minimumWidth) {
 
 void WriteGeneral(std::string& out, const DecimalForm& form, int precision,
                   const NumberSettings& settings) {
-  const int e = form.exponent;
+  const int e = form.Exponent;
   DigitReader reader(form);
-  if (form.negative) out += '-';
+  if (form.Negative) out += '-';
   if (e > precision || e < -3) {
     out += reader.Next();
     if (reader.AnyLeft()) (out += settings.DecimalSeparator) += reader.Rest();
@@ -94,7 +94,7 @@ void WriteGeneral(std::string& out, const DecimalForm& form, int precision,
     AppendMagnitude(out, e - 1, 0);
   } else if (e <= 0) {
     out += '0';
-    if (form.count > 0) {
+    if (form.Count > 0) {
       out += settings.DecimalSeparator;
       out.append(-e, '0');
       out += reader.Rest();
@@ -110,11 +110,11 @@ void WriteGeneral(std::string& out, const DecimalForm& form, int precision,
 void WriteExponent(std::string& out, const DecimalForm& form, int precision, int digits,
                    const NumberSettings& settings) {
   DigitReader reader(form);
-  if (form.negative) out += '-';
+  if (form.Negative) out += '-';
   out += reader.Next();
   out += settings.DecimalSeparator;
   for (int i = 1; i < precision; ++i) out += reader.Next();
-  const int power = form.count == 0 ? 0 : form.exponent - 1;
+  const int power = form.Count == 0 ? 0 : form.Exponent - 1;
   out += 'E';
   out += power < 0 ? '-' : '+';
   AppendMagnitude(out, power, digits >= 0 && digits <= 3 ? digits : 0);
@@ -123,7 +123,7 @@ void WriteExponent(std::string& out, const DecimalForm& form, int precision, int
 // Fixed and number layouts without the sign; e is at most 18 here (larger ones go general).
 void WriteFixedUnsigned(std::string& out, const DecimalForm& form, int digits, bool grouped,
                         const NumberSettings& settings) {
-  const int e = form.exponent;
+  const int e = form.Exponent;
   DigitReader reader(form);
   if (e <= 0) {
     out += '0';
@@ -150,7 +150,7 @@ void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
   std::string number;
   WriteFixedUnsigned(number, form, digits, true, settings);
   const std::string_view pattern =
-      form.negative ? kNegativeTemplates[std::clamp(settings.NegativeCurrencyOrder, 0, 15)]
+      form.Negative ? kNegativeTemplates[std::clamp(settings.NegativeCurrencyOrder, 0, 15)]
                     : kPositiveTemplates[std::clamp(settings.PositiveCurrencyOrder, 0, 3)];
   for (char c : pattern) {
     if (c == '$')
@@ -172,10 +172,10 @@ DecimalForm ToDecimalForm(Ext80 value) {
   if (biased == kExponentAllOnes) {
     // Only the top 16 significand bits decide, so 8000 0000 0000 0001 counts as infinite too.
     if ((significand >> 48) == 0x8000) {
-      form.exponent = DecimalForm::kInfinity;
-      form.negative = SignBitOf(value);
+      form.Exponent = DecimalForm::kInfinity;
+      form.Negative = SignBitOf(value);
     } else {
-      form.exponent = DecimalForm::kNotANumber;
+      form.Exponent = DecimalForm::kNotANumber;
     }
     return form;
   }
@@ -200,11 +200,11 @@ DecimalForm ToDecimalForm(Ext80 value) {
   const char* e = std::find(static_cast<const char*>(text), end, 'e');
   int power = 0;
   std::from_chars(e + 1 + (e[1] == '+'), end, power);
-  form.digits[0] = text[0];
-  std::copy(text + 2, text + 2 + (kSignificantDigits - 1), form.digits + 1);
-  form.count = kSignificantDigits;
-  form.exponent = static_cast<std::int16_t>(power + 1);
-  form.negative = SignBitOf(value);
+  form.Digits[0] = text[0];
+  std::copy(text + 2, text + 2 + (kSignificantDigits - 1), form.Digits + 1);
+  form.Count = kSignificantDigits;
+  form.Exponent = static_cast<std::int16_t>(power + 1);
+  form.Negative = SignBitOf(value);
   DropTrailingZeros(form);
   return form;
 }
@@ -216,13 +216,13 @@ std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std
   precision = std::clamp(precision, 2, kSignificantDigits);
 
   DecimalForm form = ToDecimalForm(value);
-  if (form.exponent == DecimalForm::kInfinity) return "INF";
-  if (form.exponent == DecimalForm::kNotANumber) return "NAN";
+  if (form.Exponent == DecimalForm::kInfinity) return "INF";
+  if (form.Exponent == DecimalForm::kNotANumber) return "NAN";
 
   // 64-bit, so that an exponent of 4933 plus any digit count cannot overflow.
   const bool limitedDecimals = format >= kLayoutFixed;
   const std::int64_t k =
-      limitedDecimals ? std::int64_t{form.exponent} + digits : std::int64_t{precision};
+      limitedDecimals ? std::int64_t{form.Exponent} + digits : std::int64_t{precision};
   if (k < 0) {
     form = DecimalForm{};
   } else if (const std::int64_t kept = std::min<std::int64_t>(k, precision);
@@ -231,7 +231,7 @@ std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std
   }
 
   int layout = format;
-  if (limitedDecimals && form.exponent > precision) layout = kLayoutGeneral;
+  if (limitedDecimals && form.Exponent > precision) layout = kLayoutGeneral;
 
   std::string out;
   switch (layout) {
@@ -240,7 +240,7 @@ std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std
       break;
     case kLayoutFixed:
     case kLayoutNumber:
-      if (form.negative) out += '-';
+      if (form.Negative) out += '-';
       WriteFixedUnsigned(out, form, digits, layout == kLayoutNumber, settings);
       break;
     case kLayoutCurrency:

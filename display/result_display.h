@@ -20,10 +20,10 @@ enum DisplayLayout : int {
 struct DecimalForm {
   static constexpr std::int16_t kInfinity = 0x7FFF;              // exponent marking infinity
   static constexpr std::int16_t kNotANumber = -0x8000;           // exponent marking not-a-number
-  std::int16_t exponent = 0;
-  bool negative = false;
-  std::uint8_t count = 0;  // digits in use; no leading or trailing zero; 0 for zero
-  char digits[18] = {};
+  std::int16_t Exponent = 0;
+  bool Negative = false;
+  std::uint8_t Count = 0;  // digits in use; no leading or trailing zero; 0 for zero
+  char Digits[18] = {};
 };
 
 // The 18 significant digits of the value, rounded to nearest with ties to even.

@@ -366,9 +366,9 @@ class ToDecimalFormOf : public testing::TestWithParam<DecimalFormCase> {};
 TEST_P(ToDecimalFormOf, Gives) {
   const DecimalFormCase& c = GetParam();
   const DecimalForm form = ToDecimalForm(FromText(c.Value));
-  EXPECT_EQ(std::string_view(form.digits, form.count), c.Digits);
-  EXPECT_EQ(form.exponent, c.Exponent);
-  EXPECT_EQ(form.negative, c.Negative);
+  EXPECT_EQ(std::string_view(form.Digits, form.Count), c.Digits);
+  EXPECT_EQ(form.Exponent, c.Exponent);
+  EXPECT_EQ(form.Negative, c.Negative);
 }
 
 INSTANTIATE_TEST_SUITE_P(Digits, ToDecimalFormOf, testing::ValuesIn(kDecimalFormCases),
@@ -379,22 +379,22 @@ TEST(ToDecimalForm, CarriesIntoTheNextPower) {
   const Ext80 belowTen = MakeExt80(0x4002, 0x9FFFFFFFFFFFFFFFULL);
   ASSERT_LT(belowTen, 10.0L);
   const DecimalForm form = ToDecimalForm(belowTen);
-  EXPECT_EQ(std::string_view(form.digits, form.count), "1");
-  EXPECT_EQ(form.exponent, 2);
+  EXPECT_EQ(std::string_view(form.Digits, form.Count), "1");
+  EXPECT_EQ(form.Exponent, 2);
   EXPECT_EQ(FromText("9.999999999999999999"), belowTen);  // the text the rounding cases use
 }
 
 TEST(ToDecimalForm, MarksSpecialsAndZero) {
   const DecimalForm minusInfinity = ToDecimalForm(MakeExt80(0xFFFF, 0x8000000000000000ULL));
-  EXPECT_EQ(minusInfinity.exponent, DecimalForm::kInfinity);
-  EXPECT_TRUE(minusInfinity.negative);
+  EXPECT_EQ(minusInfinity.Exponent, DecimalForm::kInfinity);
+  EXPECT_TRUE(minusInfinity.Negative);
   const DecimalForm nan = ToDecimalForm(MakeExt80(0xFFFF, 0xC000000000000000ULL));
-  EXPECT_EQ(nan.exponent, DecimalForm::kNotANumber);
-  EXPECT_FALSE(nan.negative);
+  EXPECT_EQ(nan.Exponent, DecimalForm::kNotANumber);
+  EXPECT_FALSE(nan.Negative);
   const DecimalForm zero = ToDecimalForm(MakeExt80(0x8000, 0x8000000000000000ULL));
-  EXPECT_EQ(zero.exponent, 0);
-  EXPECT_FALSE(zero.negative);
-  EXPECT_EQ(zero.count, 0);
+  EXPECT_EQ(zero.Exponent, 0);
+  EXPECT_FALSE(zero.Negative);
+  EXPECT_EQ(zero.Count, 0);
 }
 
 // The window's process may run under a locale whose C-library decimal point is ",".
@@ -404,8 +404,8 @@ TEST(FormatValueText, IgnoresTheProcessLocale) {
   const DecimalForm form = ToDecimalForm(1234.5L);
   const std::string fixed = FormatValueText(1234.5L, kLayoutFixed, 18, 2, kUs);
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(std::string_view(form.digits, form.count), "12345");
-  EXPECT_EQ(form.exponent, 4);
+  EXPECT_EQ(std::string_view(form.Digits, form.Count), "12345");
+  EXPECT_EQ(form.Exponent, 4);
   EXPECT_EQ(fixed, "1234.50");
 }
 

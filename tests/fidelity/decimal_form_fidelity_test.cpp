@@ -9,7 +9,7 @@
 
 #include "case_name.h"
 #include "mpfr_reference.h"
-#include "window/result_display.h"
+#include "display/result_display.h"
 
 namespace {
 
@@ -79,11 +79,11 @@ TEST_P(DecimalDigits, MatchCorrectRounding) {
     bool negative = false;
     const std::string expected = ReferenceDigits(value, exponent, negative);
     const DecimalForm form = ToDecimalForm(value);
-    const std::string got(form.digits, form.count);
-    if ((got != expected || form.exponent != exponent || form.negative != negative) &&
+    const std::string got(form.Digits, form.Count);
+    if ((got != expected || form.Exponent != exponent || form.Negative != negative) &&
         ++mismatches <= 5)
-      ADD_FAILURE() << Describe(value) << ": got " << (form.negative ? "-" : "") << "0." << got
-                    << "E" << form.exponent << ", want " << (negative ? "-" : "") << "0."
+      ADD_FAILURE() << Describe(value) << ": got " << (form.Negative ? "-" : "") << "0." << got
+                    << "E" << form.Exponent << ", want " << (negative ? "-" : "") << "0."
                     << expected << "E" << exponent;
   }
   EXPECT_EQ(mismatches, 0) << "of " << c.count;
