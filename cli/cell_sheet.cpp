@@ -208,7 +208,10 @@ std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view dec
   // The engine's literal: digits, ".", digits, then "E", a sign and one to five digits.
   std::string literal;
   for (std::size_t g = 0; g < integerGroups; ++g) literal += groups[g];
-  if (integerGroups < groups.size()) literal += "." + std::string(groups.back());
+  if (integerGroups < groups.size()) {
+    literal += '.';
+    literal += groups.back();
+  }
   if (literal.find_first_of("0123456789") == std::string::npos) return std::nullopt;
   if (i < text.size()) {
     std::string_view exponent = text.substr(i + 1);

@@ -33,8 +33,10 @@ std::string FailureText(std::string_view errorText) {
 
 std::string MissingCellsError(int cellsMissing) {
   if (cellsMissing == 0) return " cells not ready";
-  return " " + std::to_string(cellsMissing) + (cellsMissing == 1 ? " cell" : " cells") +
-         " missing or empty";
+  std::string text(1, ' ');
+  text += std::to_string(cellsMissing);
+  text += cellsMissing == 1 ? " cell missing or empty" : " cells missing or empty";
+  return text;
 }
 
 EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,

@@ -265,8 +265,10 @@ SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t
     // The earlier owner where the system permits it (root, or a group the user is in); the
     // mode again afterwards, since the umask may have narrowed it and a change of owner may
     // clear bits. Failing here does not fail the save: the history is written either way.
-    if (::fchown(file.Get(), earlier.st_uid, earlier.st_gid) != 0)
-      (void)::fchown(file.Get(), static_cast<uid_t>(-1), earlier.st_gid);
+    if (::fchown(file.Get(), earlier.st_uid, earlier.st_gid) != 0 &&
+        ::fchown(file.Get(), static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+      // Neither owner nor group could be kept: the file is the user's own, as any new one.
+    }
     (void)::fchmod(file.Get(), mode);
   }
 
