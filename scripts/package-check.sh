@@ -47,11 +47,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# uid 65534 (nobody) with only what a login would give it: its own home, runtime and
-# temporary folders (lintian leaves files behind in the latter).
+# uid 65534 (nobody) with only what a login would give it: its own home (also as the working
+# folder, since the clone's may be closed to that user), runtime and temporary folders (lintian
+# leaves files behind in the latter).
 as_user() {
   setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env -i HOME="$home" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" PATH=/usr/bin:/bin \
+    env -i -C "$home" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" PATH=/usr/bin:/bin \
     LANG=C.UTF-8 ${DISPLAY:+DISPLAY="$DISPLAY"} "$@"
 }
 
