@@ -17,6 +17,7 @@ packages=(
   scdoc librsvg2-bin                                # man pages and icons made at build time
   desktop-file-utils appstream bash-completion      # checks: menu entry, listing, completion
   lintian man-db libx11-protocol-perl               # the package's check (package-check.sh)
+  file                                              # CPack's DEB generator tells binaries by it
   libmuparser-dev libfparser-dev bc hyperfine time  # side-by-side benchmarks only
 )
 
