@@ -87,8 +87,8 @@ step "bash completion"
 replies=$(as_user bash -c '
   source /usr/share/bash-completion/bash_completion
   _completion_loader velkaro2-cli
-  spec=$(complete -p velkaro2-cli) || exit 1
-  function=${spec#*-F }
+  registered=$(complete -p velkaro2-cli) || exit 1
+  function=${registered#*-F }
   function=${function%% *}
   COMP_WORDS=(velkaro2-cli --dis)
   COMP_CWORD=1
