@@ -1,0 +1,420 @@
+// Decimal text to 80-bit numbers and back with integers alone: a fast path on 128-bit products
+// with cached powers of ten that proves its rounding or gives up, and an exact big-integer path.
+#include "decimal_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+
+#include "decimal_conversion_exact.h"
+#include "decimal_powers.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;  // GCC and Clang have it on every 64-bit target
+
+constexpr int kBiasedMaximum = 0x7FFE;
+constexpr int kUlpExponentMinimum = -16445;          // 2^-16445, the smallest denormal
+constexpr int kUlpExponentMaximum = 16383 - 63;      // of the largest binade
+constexpr int kSignificandScale = kExt80Bias + 63;   // significand * 2^(biased - this)
+constexpr int kBinaryExponentMaximum = 16383;        // values below 2^16384 are finite
+
+// ---- Powers of ten ------------------------------------------------------------------------
+
+// 10^b for 0 <= b < kPowerStep, exact, shifted up until the top bit is set.
+struct SmallPower {
+  std::uint64_t Significand;
+  int Exponent;  // 10^b = Significand * 2^Exponent
+};
+constexpr auto kSmallPowers = [] {
+  std::array<SmallPower, kPowerStep> powers{};
+  std::uint64_t five = 1;
+  for (int b = 0; b < kPowerStep; ++b) {
+    const int shift = std::countl_zero(five);
+    powers[b] = {five << shift, b - shift};
+    five *= 5;
+  }
+  return powers;
+}();
+static_assert(kSmallPowers[27].Significand == 0xCECB8F27F4200F3A);  // 5^27 with 2 bits of room
+
+struct Wide {  // a 192-bit product: High * 2^64 + Low
+  U128 High;
+  std::uint64_t Low;
+};
+
+Wide Multiply(U128 a, std::uint64_t b) {
+  const U128 low = static_cast<U128>(static_cast<std::uint64_t>(a)) * b;
+  const U128 high = (a >> 64) * b + (low >> 64);
+  return {high, static_cast<std::uint64_t>(low)};
+}
+
+// The 128 leading bits of a product of 2^190 or more: exact down to its last bit dropped.
+U128 LeadingBits(Wide w, int& exponent) {
+  exponent += 64;
+  if (w.High >> 127) return w.High;
+  --exponent;
+  return (w.High << 1) | (w.Low >> 63);
+}
+
+// 10^k as P * 2^exponent with P in [2^127, 2^128) and 10^k in [P, P + 3) * 2^exponent: the row's
+// floor is off by less than one unit, the exact small power adds at most one, the drop one more.
+U128 PowerOfTenBits(int k, int& exponent) {
+  const int row = (k >= 0 ? k : k - (kPowerStep - 1)) / kPowerStep;
+  const int rest = k - row * kPowerStep;
+  const PowerOfTen& big = kPowersOfTen[row - kFirstPowerRow];
+  const SmallPower& small = kSmallPowers[rest];
+  exponent = big.Exponent + small.Exponent;
+  return LeadingBits(Multiply((U128{big.High} << 64) | big.Low, small.Significand), exponent);
+}
+
+int FloorLog10OfPowerOfTwo(int x) {  // exact for |x| < 2^17: checked by a test
+  return static_cast<int>((std::int64_t{x} * 1292913986) >> 32);
+}
+
+// A 128-bit power times a 64-bit factor below 2^64: the product's leading bits q, with the
+// exact value in [q, q + kQuickError): the power's 3 units times the factor, doubled when the
+// product has only 190 bits, and the bits dropped.
+constexpr int kQuickError = 8;
+
+// ---- Rounding to the 80-bit format ----------------------------------------------------------
+
+constexpr Ext80Bits kInfinity{0x7FFF, kExt80IntegerBit};
+
+// The Ext80 nearest (ties to even) to (q + f) * 2^j with f = 0, or 0 < f < 1 when sticky; q needs
+// 65 bits or more. Denormals keep fewer bits; past the largest binade lies infinity.
+Ext80Bits RoundToExt80(U128 q, int j, bool sticky) {
+  const int top = 127 - (q >> 64 ? std::countl_zero(static_cast<std::uint64_t>(q >> 64))
+                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(q)));
+  if (top + j > kBinaryExponentMaximum) return kInfinity;
+  int ulp = std::max(top + j - 63, kUlpExponentMinimum);
+  const int drop = ulp - j;  // bits of q below the last place kept
+  std::uint64_t m = 0;
+  bool up = false;
+  if (drop < 128) {
+    m = static_cast<std::uint64_t>(q >> drop);
+    const U128 rest = q & ((U128{1} << drop) - 1), half = U128{1} << (drop - 1);
+    up = rest > half || (rest == half && (sticky || (m & 1) != 0));
+  } else if (drop == 128) {  // everything lies below the last place of the smallest denormal
+    up = q > (U128{1} << 127) || (q == (U128{1} << 127) && sticky);
+  }
+  if (up && ++m == 0) {  // a carry out of the top: the next binade's smallest significand
+    m = kExt80IntegerBit;
+    ++ulp;
+  }
+  if (ulp > kUlpExponentMaximum) return kInfinity;
+  const int biased = (m & kExt80IntegerBit) ? ulp + kSignificandScale : 0;
+  return {static_cast<std::uint16_t>(biased), m};
+}
+
+// ---- Big integers ---------------------------------------------------------------------------
+
+// A fixed-capacity natural number, so that no conversion allocates. The largest the reader
+// builds is about 38,700 bits: 11,600 digits against 5^16,550 and the shifts that line them up.
+class BigNumber {
+ public:
+  static constexpr int kLimbs = 640;
+
+  explicit BigNumber(std::uint64_t value = 0) {
+    limbs_[0] = value;
+    size_ = value != 0;
+  }
+
+  bool IsZero() const { return size_ == 0; }
+  int BitLength() const {
+    return size_ == 0 ? 0 : 64 * size_ - std::countl_zero(limbs_[size_ - 1]);
+  }
+
+  void MultiplyAdd(std::uint64_t factor, std::uint64_t addend) {
+    U128 carry = addend;
+    for (int i = 0; i < size_; ++i) {
+      carry += static_cast<U128>(limbs_[i]) * factor;
+      limbs_[i] = static_cast<std::uint64_t>(carry);
+      carry >>= 64;
+    }
+    if (carry != 0) limbs_[size_++] = static_cast<std::uint64_t>(carry);
+  }
+
+  void MultiplyByPowerOfFive(int k) {
+    constexpr std::uint64_t kFive27 = 7450580596923828125u;  // 5^27, the largest in 63 bits
+    for (; k >= 27; k -= 27) MultiplyAdd(kFive27, 0);
+    std::uint64_t rest = 1;
+    for (; k > 0; --k) rest *= 5;
+    MultiplyAdd(rest, 0);
+  }
+
+  void ShiftLeft(int bits) {
+    if (size_ == 0 || bits == 0) return;
+    const int words = bits / 64, shift = bits % 64;
+    if (shift == 0) {
+      for (int i = size_ - 1; i >= 0; --i) limbs_[i + words] = limbs_[i];
+    } else {
+      limbs_[size_ + words] = 0;
+      for (int i = size_ - 1; i >= 0; --i) {
+        limbs_[i + words + 1] |= limbs_[i] >> (64 - shift);
+        limbs_[i + words] = limbs_[i] << shift;
+      }
+      ++size_;
+    }
+    std::fill(limbs_, limbs_ + words, 0);
+    size_ += words;
+    Trim();
+  }
+
+  void ShiftRightOne() {
+    for (int i = 0; i < size_; ++i)
+      limbs_[i] = (limbs_[i] >> 1) | (i + 1 < size_ ? limbs_[i + 1] << 63 : 0);
+    Trim();
+  }
+
+  // this -= other, which must not be larger.
+  void Subtract(const BigNumber& other) {
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t b = i < other.size_ ? other.limbs_[i] : 0;
+      const std::uint64_t d = limbs_[i] - b - borrow;
+      borrow = (limbs_[i] < b || (limbs_[i] == b && borrow)) ? 1 : 0;
+      limbs_[i] = d;
+    }
+    Trim();
+  }
+
+  friend int Compare(const BigNumber& a, const BigNumber& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i)
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  void Trim() {
+    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
+  }
+
+  std::uint64_t limbs_[kLimbs];
+  int size_;
+};
+
+// floor(a / b), which must be below 2^bits; leaves the remainder in a.
+U128 Divide(BigNumber& a, BigNumber b, int bits) {
+  b.ShiftLeft(bits - 1);
+  U128 quotient = 0;
+  for (int bit = bits - 1; bit >= 0; --bit) {
+    if (Compare(a, b) >= 0) {
+      a.Subtract(b);
+      quotient |= U128{1} << bit;
+    }
+    if (bit > 0) b.ShiftRightOne();
+  }
+  return quotient;
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+// The significant digits of a literal: digits[First..Last] both nonzero, worth
+// digits[First..Last] * 10^Scale.
+struct Significant {
+  std::string_view Digits;  // without leading or trailing zeros
+  std::int64_t Scale = 0;
+};
+
+Significant Trim(std::string_view digits, std::int32_t exponent) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = digits.find_last_not_of('0');
+  return {digits.substr(first, last - first + 1),
+          std::int64_t{exponent} + static_cast<std::int64_t>(digits.size() - 1 - last)};
+}
+
+// A literal with more digits than this is cut there: every point halfway between two Ext80
+// numbers has at most 11,516 significant digits, so the cut digits only ever tell "a little
+// more than the digits kept", never which side of a halfway point the value lies.
+constexpr std::size_t kDigitsKept = 11600;
+
+// Below 10^-4951 a value is less than half the smallest denormal; 10^4933 is past the largest.
+constexpr std::int64_t kLeastMagnitude = -4950;  // the value is below 10^magnitude
+constexpr std::int64_t kGreatestMagnitude = 4933;
+
+Ext80Bits ReadExactly(Significant s) {
+  const std::string_view digits = s.Digits.substr(0, std::min(s.Digits.size(), kDigitsKept));
+  const bool cut = digits.size() < s.Digits.size();
+  const int scale =
+      static_cast<int>(s.Scale + static_cast<std::int64_t>(s.Digits.size() - digits.size()));
+
+  BigNumber a, b(1);
+  std::size_t i = digits.size() % 19;
+  if (i == 0) i = 19;
+  for (std::size_t start = 0; start < digits.size(); start = i, i += 19) {
+    std::uint64_t chunk = 0, factor = 1;
+    for (std::size_t d = start; d < i; ++d, factor *= 10) chunk = chunk * 10 + (digits[d] - '0');
+    a.MultiplyAdd(factor, chunk);
+  }
+  // digits * 10^scale = a / b * 2^scale
+  if (scale >= 0) {
+    a.MultiplyByPowerOfFive(scale);
+  } else {
+    b.MultiplyByPowerOfFive(-scale);
+  }
+  // 2^(estimate - 1) < a / b * 2^scale < 2^(estimate + 1): the quotient with the point moved to
+  // 2^(estimate - 68) has 68 or 69 bits, room for 64 significant ones and the rounding.
+  const int estimate = a.BitLength() - b.BitLength() + scale;
+  const int unit = estimate - 68;
+  if (scale - unit >= 0) {
+    a.ShiftLeft(scale - unit);
+  } else {
+    b.ShiftLeft(unit - scale);
+  }
+  const U128 quotient = Divide(a, b, 70);
+  return RoundToExt80(quotient, unit, !a.IsZero() || cut);
+}
+
+constexpr std::size_t kQuickReadDigits = 19;  // 10^19 - 1 < 2^64
+
+// At most 19 digits: their integer times 10^scale from one 128-bit product, if that settles it.
+bool ReadQuickly(Significant s, Ext80Bits& result) {
+  std::uint64_t w = 0;
+  for (const char c : s.Digits) w = w * 10 + static_cast<std::uint64_t>(c - '0');
+  const int shift = std::countl_zero(w);
+  int exponent = 0;
+  const U128 power = PowerOfTenBits(static_cast<int>(s.Scale), exponent);
+  exponent -= shift;
+  const U128 q = LeadingBits(Multiply(power, w << shift), exponent);
+  if (q > ~U128{0} - kQuickError) return false;
+  // Both ends of [q, q + kQuickError) round alike: so does everything between them.
+  result = RoundToExt80(q, exponent, false);
+  return result == RoundToExt80(q + (kQuickError - 1), exponent, true);
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+// The value of the fields as m * 2^exponent with m's top bit set.
+std::uint64_t NormalSignificand(Ext80Bits value, int& exponent) {
+  const int biased = value.SignExponent & kExt80ExponentMask;
+  const int shift = std::countl_zero(value.Significand);
+  exponent = std::max(biased, 1) - kSignificandScale - shift;
+  return value.Significand << shift;
+}
+
+constexpr int kQuickWriteDigits = 21;  // the CLI's count; the rounded digits fit in 70 bits
+
+constexpr auto kTens = [] {
+  std::array<U128, kQuickWriteDigits + 1> tens{};
+  tens[0] = 1;
+  for (int i = 1; i <= kQuickWriteDigits; ++i) tens[i] = tens[i - 1] * 10;
+  return tens;
+}();
+
+void WriteInteger(std::uint64_t n, int count, char* digits) {
+  for (int i = count - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+}
+
+void WriteInteger(U128 n, int count, char* digits) {
+  if (count <= 19) return WriteInteger(static_cast<std::uint64_t>(n), count, digits);
+  const auto tail = static_cast<std::uint64_t>(kTens[19]);
+  WriteInteger(static_cast<std::uint64_t>(n / tail), count - 19, digits);
+  WriteInteger(static_cast<std::uint64_t>(n % tail), 19, digits + count - 19);
+}
+
+bool WriteQuickly(Ext80Bits value, int count, char* digits, int& decimalExponent) {
+  int exponent = 0;
+  const std::uint64_t m = NormalSignificand(value, exponent);
+  int first = FloorLog10OfPowerOfTwo(exponent + 63);  // the true one, or one less
+  for (int attempt = 0; attempt < 2; ++attempt, ++first) {
+    // value * 10^(count - 1 - first) lies in [10^(count - 1), 10^(count + 1)): its integer
+    // part has at most 74 bits, so at least 53 of the 128 are fraction.
+    int scale = 0;
+    const U128 power = PowerOfTenBits(count - 1 - first, scale);
+    scale += exponent;
+    const U128 q = LeadingBits(Multiply(power, m), scale);
+    const int fractionBits = -scale;
+    U128 n = q >> fractionBits;
+    if (n >= kTens[count]) continue;  // first was one less than the true exponent
+    const U128 fraction = q & ((U128{1} << fractionBits) - 1);
+    const U128 half = U128{1} << (fractionBits - 1);
+    if (fraction > half) {
+      ++n;
+    } else if (fraction + kQuickError > half) {
+      return false;  // too near a halfway point to tell
+    }
+    if (n == kTens[count]) {  // 9.99...95 and up: one digit more before the point
+      n = kTens[count - 1];
+      ++first;
+    }
+    WriteInteger(n, count, digits);
+    decimalExponent = first;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Ext80Bits DecimalToExt80(std::string_view digits, std::int32_t exponent) {
+  const Significant s = Trim(digits, exponent);
+  if (s.Digits.empty()) return {};
+  const std::int64_t magnitude = s.Scale + static_cast<std::int64_t>(s.Digits.size());
+  if (magnitude < kLeastMagnitude) return {};
+  if (magnitude > kGreatestMagnitude) return kInfinity;
+  Ext80Bits result;
+  if (s.Digits.size() <= kQuickReadDigits && ReadQuickly(s, result)) return result;
+  return ReadExactly(s);
+}
+
+Ext80Bits DecimalToExt80Exactly(std::string_view digits, std::int32_t exponent) {
+  const Significant s = Trim(digits, exponent);
+  if (s.Digits.empty()) return {};
+  const std::int64_t magnitude = s.Scale + static_cast<std::int64_t>(s.Digits.size());
+  if (magnitude < kLeastMagnitude) return {};
+  if (magnitude > kGreatestMagnitude) return kInfinity;
+  return ReadExactly(s);
+}
+
+int Ext80ToDecimalDigits(Ext80Bits value, int count, char* digits) {
+  int first = 0;
+  if (count <= kQuickWriteDigits && WriteQuickly(value, count, digits, first)) return first;
+  return Ext80ToDecimalDigitsExactly(value, count, digits);
+}
+
+int Ext80ToDecimalDigitsExactly(Ext80Bits value, int count, char* digits) {
+  int exponent = 0;
+  const std::uint64_t m = NormalSignificand(value, exponent);
+  int first = FloorLog10OfPowerOfTwo(exponent + 63);
+  // value / 10^first = a / b, in [1, 10) or [10, 100)
+  BigNumber a(m), b(1);
+  if (first >= 0) {
+    b.MultiplyByPowerOfFive(first);
+  } else {
+    a.MultiplyByPowerOfFive(-first);
+  }
+  if (exponent - first >= 0) {
+    a.ShiftLeft(exponent - first);
+  } else {
+    b.ShiftLeft(first - exponent);
+  }
+  BigNumber ten = b;
+  ten.MultiplyAdd(10, 0);
+  if (Compare(a, ten) >= 0) {
+    b = ten;
+    ++first;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) a.MultiplyAdd(10, 0);
+    char digit = '0';
+    for (; Compare(a, b) >= 0; ++digit) a.Subtract(b);
+    digits[i] = digit;
+  }
+  a.ShiftLeft(1);  // the rest against half a unit of the last digit
+  const int rest = Compare(a, b);
+  if (rest > 0 || (rest == 0 && (digits[count - 1] - '0') % 2 == 1)) {
+    int i = count - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++first;
+    }
+  }
+  return first;
+}
