@@ -2,9 +2,7 @@
 // status word.
 #include "evaluate.h"
 
-#include "number_reader.h"
-
-Engine::Engine() : ErrorText(Errors.Messages()) { PrepareNumberReader(); }
+Engine::Engine() : ErrorText(Errors.Messages()) {}
 
 // auxText is only handed back: nothing in the engine writes it, so it stays as it went in.
 Ext80 Engine::Evaluate(TextRef exprText, TextRef /*auxText*/, EvalStatus& status,

@@ -1,37 +1,48 @@
 // Most literals have at most 19 significant digits and a small power of ten: both are exact
 // Ext80 values, so one correctly rounded multiplication or division gives the correctly
-// rounded result. Everything else goes through the C library under the "C" locale.
+// rounded result. Everything else goes to the exact decimal conversion.
 #include "number_reader.h"
 
-#include <locale.h>
-
+#include <array>
+#include <bit>
 #include <cstdint>
-#include <cstdlib>
+#include <string>
+
+#include "decimal_conversion.h"
 
 namespace {
 
-// 10^0 .. 10^27: 5^27 < 2^64, so every one of them is exact in a 64-bit significand.
+// 10^0 .. 10^27 = 5^k * 2^k: 5^27 < 2^64, so every one of them is exact in a 64-bit significand.
 constexpr int kExactPowers = 28;
-constexpr Ext80 kPowersOfTen[kExactPowers] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                              1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                              1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                                              1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr auto kPowersOfTen = [] {
+  std::array<Ext80, kExactPowers> powers{};
+  std::uint64_t five = 1;
+  for (int k = 0; k < kExactPowers; ++k, five *= 5) {
+    const int shift = std::countl_zero(five);
+    powers[k] = MakeExt80(static_cast<std::uint16_t>(kExt80Bias + 63 + k - shift), five << shift);
+  }
+  return powers;
+}();
 
 constexpr int kSignificandDigits = 19;  // 10^19 - 1 < 2^64
 constexpr int kExponentDigits = 5;
 
-locale_t CLocale() {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
-
-// The C library's reading of the literal, with a decimal comma written as a point.
-Ext80 ReadSlowly(std::string_view text) {
-  char buffer[256 + 1];
-  std::size_t n = 0;
-  for (; n < text.size() && n < sizeof buffer - 1; ++n) buffer[n] = text[n] == ',' ? '.' : text[n];
-  buffer[n] = '\0';
-  return strtold_l(buffer, nullptr, CLocale());
+// The digits around the separator as one string: in place for the engine's lines, which hold at
+// most 255 characters, so that an evaluation allocates nothing; longer texts come only from
+// the fields of a cells file.
+Ext80 ReadSlowly(std::string_view whole, std::string_view fraction, std::int32_t exponent) {
+  exponent -= static_cast<std::int32_t>(fraction.size());
+  Ext80Bits bits;
+  if (fraction.empty()) {
+    bits = DecimalToExt80(whole, exponent);
+  } else if (char joined[256]; whole.size() + fraction.size() <= sizeof joined) {
+    whole.copy(joined, whole.size());
+    fraction.copy(joined + whole.size(), fraction.size());
+    bits = DecimalToExt80(std::string_view(joined, whole.size() + fraction.size()), exponent);
+  } else {
+    bits = DecimalToExt80(std::string(whole) + std::string(fraction), exponent);
+  }
+  return MakeExt80(bits.SignExponent, bits.Significand);
 }
 
 unsigned DigitOf(char c) { return static_cast<unsigned>(c - '0'); }  // above 9: no digit
@@ -63,35 +74,39 @@ struct Digits {
 
 }  // namespace
 
-void PrepareNumberReader() { (void)CLocale(); }
-
 Literal ScanLiteral(std::string_view text) {
   Literal literal;
   Digits digits;
   std::size_t i = digits.Take(text, 0, false);
+  const std::string_view whole = text.substr(0, i);
+  std::string_view fraction;
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
     literal.HasSeparator = true;
-    i = digits.Take(text, i + 1, true);
+    const std::size_t start = i + 1;
+    i = digits.Take(text, start, true);
+    fraction = text.substr(start, i - start);
   }
+  int exponent = 0;
   if (i < text.size() && text[i] == 'E') {
     literal.HasExponent = true;
     ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int exponent = 0, taken = 0;
+    int taken = 0;
     for (; taken < kExponentDigits && i < text.size() && DigitOf(text[i]) <= 9; ++taken, ++i)
       exponent = exponent * 10 + static_cast<int>(DigitOf(text[i]));
     literal.Converted = taken > 0;
-    digits.Scale += negative ? -exponent : exponent;
+    if (negative) exponent = -exponent;
+    digits.Scale += exponent;
   }
   literal.Length = i;
   if (!literal.Converted || digits.Significand == 0) return literal;
   const int scale = digits.Scale;
   if (digits.Exact && scale > -kExactPowers && scale < kExactPowers) {
-    const Ext80 whole = static_cast<Ext80>(digits.Significand);
-    literal.Value = scale >= 0 ? whole * kPowersOfTen[scale] : whole / kPowersOfTen[-scale];
+    const Ext80 exact = static_cast<Ext80>(digits.Significand);
+    literal.Value = scale >= 0 ? exact * kPowersOfTen[scale] : exact / kPowersOfTen[-scale];
   } else {
-    literal.Value = ReadSlowly(text.substr(0, i));
+    literal.Value = ReadSlowly(whole, fraction, exponent);
   }
   return literal;
 }

@@ -21,6 +21,3 @@ Literal ScanLiteral(std::string_view text);
 
 // The whole text as one literal, as ScanLiteral reads it.
 Ext80 ReadDecimal(std::string_view text);
-
-// Loads what the slow path needs, so that no conversion allocates later.
-void PrepareNumberReader();

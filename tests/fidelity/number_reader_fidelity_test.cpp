@@ -171,7 +171,6 @@ class NumberReader : public testing::TestWithParam<LiteralCase> {};
 TEST_P(NumberReader, MatchesCorrectRounding) {
   const LiteralCase& c = GetParam();
   SetUpFloatingPointUnit();
-  PrepareNumberReader();
   Ext80Sampler sampler(SeedOf(c.name));
   int mismatches = 0;
   for (int i = 0; i < c.count; ++i) {
