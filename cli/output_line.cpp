@@ -1,9 +1,9 @@
 // The result line for a terminal and the JSON object of one input.
 #include "cli/output_line.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "engine/decimal_conversion.h"
 #include "text/utf8.h"
 
 namespace {
@@ -32,12 +32,40 @@ std::string JsonString(std::string_view text) {
   return out + '"';
 }
 
-// 21 significant digits: enough to give back the 80-bit value exactly.
+// 21 significant digits, enough to give back the 80-bit value exactly, in the C library's
+// "%.21Lg" form: the shortest of them without trailing zeros, scientific below 10^-4 and from
+// 10^21 on, the exponent signed and of two digits at least. Encodings the processor refuses
+// as operands (unnormals, pseudo-zeros, pseudo-infinities) are "nan", as the C library has them.
 std::string ValueText(Ext80 value) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 21);
-  return std::string(buffer, result.ptr);
+  constexpr int kDigits = 21;
+  const int biased = BiasedExponentOf(value);
+  const std::uint64_t significand = SignificandOf(value);
+  std::string text = SignBitOf(value) ? "-" : "";
+  if (biased == kExt80ExponentMask) return text + (significand == kExt80IntegerBit ? "inf" : "nan");
+  if (biased != 0 && (significand & kExt80IntegerBit) == 0) return text + "nan";
+  if (significand == 0) return text + '0';
+
+  char digits[kDigits];
+  const int power = Ext80ToDecimalDigits({static_cast<std::uint16_t>(biased), significand},
+                                         kDigits, digits);
+  int count = kDigits;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  const std::string_view d(digits, count);
+  if (power < -4 || power >= kDigits) {
+    text += d[0];
+    if (count > 1) (text += '.') += d.substr(1);
+    text += power < 0 ? "e-" : "e+";
+    const int magnitude = power < 0 ? -power : power;
+    if (magnitude < 10) text += '0';
+    text += std::to_string(magnitude);
+  } else if (power < 0) {
+    ((text += "0.").append(-power - 1, '0')) += d;
+  } else if (count <= power + 1) {
+    (text += d).append(power + 1 - count, '0');
+  } else {
+    ((text += d.substr(0, power + 1)) += '.') += d.substr(power + 1);
+  }
+  return text;
 }
 
 std::string BitsText(Ext80 value) {

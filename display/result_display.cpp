@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstdlib>
 
+#include "engine/decimal_conversion.h"
 #include "text/utf8.h"
 
 namespace {
@@ -166,8 +166,8 @@ void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
 
 DecimalForm ToDecimalForm(Ext80 value) {
   DecimalForm form;
-  int biased = BiasedExponentOf(value);
-  std::uint64_t significand = SignificandOf(value);
+  const int biased = BiasedExponentOf(value);
+  const std::uint64_t significand = SignificandOf(value);
   if (biased == 0) return form;  // zero, denormals and pseudo-denormals alike
   if (biased == kExponentAllOnes) {
     // Only the top 16 significand bits decide, so 8000 0000 0000 0001 counts as infinite too.
@@ -179,29 +179,12 @@ DecimalForm ToDecimalForm(Ext80 value) {
     }
     return form;
   }
-  // An unnormal (integer bit clear) still denotes significand * 2^(biased - 16446); the
-  // processor refuses it as an operand and the C library prints it as "nan", so normalise it
-  // first. What lands below 2^-16382 is the zero form, like every other value down there.
-  if ((significand >> 63) == 0) {
-    if (significand == 0) return form;  // a pseudo-zero
-    const int shift = std::countl_zero(significand);
-    if (shift >= biased) return form;
-    significand <<= shift;
-    biased -= shift;
-  }
-  const Ext80 magnitude = MakeExt80(static_cast<std::uint16_t>(biased), significand);
-
-  // to_chars is correctly rounded (ties to even) and ignores the C library's locale:
-  // "d.ddddddddddddddddde+X" with 17 digits after the point.
-  char text[48];
-  const auto written =
-      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
-  const char* end = written.ptr;
-  const char* e = std::find(static_cast<const char*>(text), end, 'e');
-  int power = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), end, power);
-  form.Digits[0] = text[0];
-  std::copy(text + 2, text + 2 + (kSignificantDigits - 1), form.Digits + 1);
+  // An unnormal (integer bit clear) still denotes significand * 2^(biased - 16446) and shows as
+  // that value; what lands below 2^-16382 is the zero form, like every other value down there.
+  if ((significand >> 63) == 0 && (significand == 0 || std::countl_zero(significand) >= biased))
+    return form;
+  const int power = Ext80ToDecimalDigits({static_cast<std::uint16_t>(biased), significand},
+                                         kSignificantDigits, form.Digits);
   form.Count = kSignificantDigits;
   form.Exponent = static_cast<std::int16_t>(power + 1);
   form.Negative = SignBitOf(value);
