@@ -2,6 +2,8 @@
 // a full history and the largest one a file may bring, and the code-page conversion of a line.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "display/history.h"
 #include "display/result_display.h"
 #include "engine/short_string.h"
@@ -22,6 +24,24 @@ void BM_FormatValueText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatValueText)->DenseRange(0, 4)->ArgName("layout");
+
+// The 18 digits alone, over random finite values of the whole exponent range.
+void BM_ToDecimalForm(benchmark::State& state) {
+  std::vector<Ext80> values;
+  std::uint64_t bits = 0x9E3779B97F4A7C15;
+  for (int i = 0; i < 1024; ++i) {
+    bits = bits * 6364136223846793005 + 1442695040888963407;
+    const auto exponent = static_cast<std::uint16_t>(1 + (bits >> 17) % 0x7FFE);
+    values.push_back(MakeExt80(exponent, bits | (std::uint64_t{1} << 63)));
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ToDecimalForm(values[i]));
+    i = (i + 1) & 1023;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ToDecimalForm);
 
 void BM_HistoryAddToFullList(benchmark::State& state) {
   HistoryList items;

@@ -120,6 +120,21 @@ void BM_ReadDecimal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Literals past the exact fast path: more than 19 digits, or a power of ten beyond 10^27.
+void BM_ReadDecimal_Long(benchmark::State& state) {
+  static const std::string numbers[] = {
+      "3.14159265358979323846264338327950288", "0.1000000000000000000000000000001",
+      "6.02214076E23",  "1.602176634E-19",  "2.718281828459045235360287E100",
+      "1E-4000",        "123456789012345678901234567890", "9.99999999999999999999E4931",
+  };
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadDecimal(numbers[i]));
+    if (++i == std::size(numbers)) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_StrtoldC(benchmark::State& state) {
   const auto& numbers = CorpusNumbers();
   const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -135,4 +150,5 @@ void BM_StrtoldC(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ReadDecimal);
+BENCHMARK(BM_ReadDecimal_Long);
 BENCHMARK(BM_StrtoldC);
