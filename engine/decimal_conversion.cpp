@@ -269,21 +269,48 @@ Ext80Bits ReadExactly(Significant s) {
   return RoundToExt80(quotient, unit, !a.IsZero() || cut);
 }
 
-constexpr std::size_t kQuickReadDigits = 19;  // 10^19 - 1 < 2^64
+constexpr std::size_t kQuickReadDigits = 38;  // 10^38 < 2^127
 
-// At most 19 digits: their integer times 10^scale from one 128-bit product, if that settles it.
+// A 256-bit product: High * 2^128 + Low.
+struct Product {
+  U128 High, Low;
+};
+
+Product Multiply(U128 a, U128 b) {
+  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
+  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+  const U128 p00 = U128{a0} * b0, p01 = U128{a0} * b1, p10 = U128{a1} * b0;
+  const U128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+  return {U128{a1} * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64),
+          (middle << 64) | static_cast<std::uint64_t>(p00)};
+}
+
+// The first 38 digits times 10^scale from one 256-bit product, if that settles the rounding.
+// The exact value lies in [q, q + kReadError) * 2^exponent: the power's 3 units and the cut
+// digits (below 2^5 units of the power once the digits are shifted up) for at most 2^128 each,
+// doubled when the product's top bit is one lower, and the bits dropped.
+constexpr int kReadError = 80;
+
 bool ReadQuickly(Significant s, Ext80Bits& result) {
-  std::uint64_t w = 0;
-  for (const char c : s.Digits) w = w * 10 + static_cast<std::uint64_t>(c - '0');
-  const int shift = std::countl_zero(w);
+  const std::size_t n = std::min(s.Digits.size(), kQuickReadDigits);
+  U128 w = 0;
+  for (std::size_t i = 0; i < n; ++i) w = w * 10 + static_cast<unsigned>(s.Digits[i] - '0');
+  const std::int64_t scale = s.Scale + static_cast<std::int64_t>(s.Digits.size() - n);
+  const int shift = w >> 64 ? std::countl_zero(static_cast<std::uint64_t>(w >> 64))
+                            : 64 + std::countl_zero(static_cast<std::uint64_t>(w));
   int exponent = 0;
-  const U128 power = PowerOfTenBits(static_cast<int>(s.Scale), exponent);
-  exponent -= shift;
-  const U128 q = LeadingBits(Multiply(power, w << shift), exponent);
-  if (q > ~U128{0} - kQuickError) return false;
-  // Both ends of [q, q + kQuickError) round alike: so does everything between them.
+  const U128 power = PowerOfTenBits(static_cast<int>(scale), exponent);
+  const Product p = Multiply(power, w << shift);
+  exponent += 128 - shift;
+  U128 q = p.High;
+  if ((q >> 127) == 0) {
+    q = (q << 1) | (p.Low >> 127);
+    --exponent;
+  }
+  if (q > ~U128{0} - kReadError) return false;
+  // Both ends of [q, q + kReadError) round alike: so does everything between them.
   result = RoundToExt80(q, exponent, false);
-  return result == RoundToExt80(q + (kQuickError - 1), exponent, true);
+  return result == RoundToExt80(q + (kReadError - 1), exponent, true);
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -357,7 +384,7 @@ Ext80Bits DecimalToExt80(std::string_view digits, std::int32_t exponent) {
   if (magnitude < kLeastMagnitude) return {};
   if (magnitude > kGreatestMagnitude) return kInfinity;
   Ext80Bits result;
-  if (s.Digits.size() <= kQuickReadDigits && ReadQuickly(s, result)) return result;
+  if (ReadQuickly(s, result)) return result;
   return ReadExactly(s);
 }
 

@@ -11,12 +11,13 @@ struct PowerOfTen {
 };
 
 inline constexpr int kPowerStep = 28;
-inline constexpr int kFirstPowerRow = -178;  // 10^-4984
+inline constexpr int kFirstPowerRow = -179;  // 10^-5012
 inline constexpr int kLastPowerRow = 178;   // 10^4984
 
 // clang-format off
 inline constexpr PowerOfTen kPowersOfTen[kLastPowerRow - kFirstPowerRow + 1] = {
   // significand: high 64 bits, low 64 bits     exponent
+  {0xB491165AC6B0AD76, 0x6DE87D653E43DF31, -16777},  // 10^-5012
   {0xB6536903BF8F2BDA, 0x2B55C9E70E00C557, -16684},  // 10^-4984
   {0xB81A1EC0EBF12AF1, 0xBAD933E1F4E65074, -16591},  // 10^-4956
   {0xB9E5428330737362, 0xBDDB2DFDE3F8A6E3, -16498},  // 10^-4928

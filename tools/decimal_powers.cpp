@@ -10,7 +10,7 @@ namespace {
 // 5^27 < 2^63, so 10^b for b < 28 is exact in one 64-bit word; the rows reach past both ends
 // of the 80-bit range (about 10^-4951 to 10^4932) by the digits a conversion adds.
 constexpr int kPowerStep = 28;
-constexpr int kFirstPowerRow = -178;
+constexpr int kFirstPowerRow = -179;
 constexpr int kLastPowerRow = 178;
 
 }  // namespace
