@@ -1,8 +1,9 @@
 // Most literals have at most 19 significant digits and a small power of ten: both are exact
 // Ext80 values, so one correctly rounded multiplication or division gives the correctly
-// rounded result. Everything else goes to the exact decimal conversion.
+// rounded result. Everything else goes to DecimalToExt80, correctly rounded at any length.
 #include "number_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -27,20 +28,32 @@ constexpr auto kPowersOfTen = [] {
 constexpr int kSignificandDigits = 19;  // 10^19 - 1 < 2^64
 constexpr int kExponentDigits = 5;
 
-// The digits around the separator as one string: in place for the engine's lines, which hold at
-// most 255 characters, so that an evaluation allocates nothing; longer texts come only from
-// the fields of a cells file.
-Ext80 ReadSlowly(std::string_view whole, std::string_view fraction, std::int32_t exponent) {
-  exponent -= static_cast<std::int32_t>(fraction.size());
+// The literal's digits without the separator, and its exponent: the digits joined in place for
+// the engine's lines, which hold at most 255 characters, so that an evaluation allocates
+// nothing; longer texts come only from the fields of a cells file.
+Ext80 ReadSlowly(std::string_view literal) {
+  const std::size_t e = std::min(literal.find('E'), literal.size());
+  std::int32_t power = 0;
+  if (e < literal.size()) {
+    const bool negative = literal[e + 1] == '-';
+    for (std::size_t k = e + 1 + (literal[e + 1] == '+' || negative); k < literal.size(); ++k)
+      power = power * 10 + (literal[k] - '0');
+    if (negative) power = -power;
+  }
+  const std::size_t separator = std::min(literal.find_first_of(".,"), e);
+  const std::string_view whole = literal.substr(0, separator);
+  const std::string_view fraction =
+      separator < e ? literal.substr(separator + 1, e - separator - 1) : std::string_view();
+  power -= static_cast<std::int32_t>(fraction.size());
   Ext80Bits bits;
   if (fraction.empty()) {
-    bits = DecimalToExt80(whole, exponent);
+    bits = DecimalToExt80(whole, power);
   } else if (char joined[256]; whole.size() + fraction.size() <= sizeof joined) {
     whole.copy(joined, whole.size());
     fraction.copy(joined + whole.size(), fraction.size());
-    bits = DecimalToExt80(std::string_view(joined, whole.size() + fraction.size()), exponent);
+    bits = DecimalToExt80(std::string_view(joined, whole.size() + fraction.size()), power);
   } else {
-    bits = DecimalToExt80(std::string(whole) + std::string(fraction), exponent);
+    bits = DecimalToExt80(std::string(whole) + std::string(fraction), power);
   }
   return MakeExt80(bits.SignExponent, bits.Significand);
 }
@@ -78,35 +91,29 @@ Literal ScanLiteral(std::string_view text) {
   Literal literal;
   Digits digits;
   std::size_t i = digits.Take(text, 0, false);
-  const std::string_view whole = text.substr(0, i);
-  std::string_view fraction;
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
     literal.HasSeparator = true;
-    const std::size_t start = i + 1;
-    i = digits.Take(text, start, true);
-    fraction = text.substr(start, i - start);
+    i = digits.Take(text, i + 1, true);
   }
-  int exponent = 0;
   if (i < text.size() && text[i] == 'E') {
     literal.HasExponent = true;
     ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int taken = 0;
+    int exponent = 0, taken = 0;
     for (; taken < kExponentDigits && i < text.size() && DigitOf(text[i]) <= 9; ++taken, ++i)
       exponent = exponent * 10 + static_cast<int>(DigitOf(text[i]));
     literal.Converted = taken > 0;
-    if (negative) exponent = -exponent;
-    digits.Scale += exponent;
+    digits.Scale += negative ? -exponent : exponent;
   }
   literal.Length = i;
   if (!literal.Converted || digits.Significand == 0) return literal;
   const int scale = digits.Scale;
   if (digits.Exact && scale > -kExactPowers && scale < kExactPowers) {
-    const Ext80 exact = static_cast<Ext80>(digits.Significand);
-    literal.Value = scale >= 0 ? exact * kPowersOfTen[scale] : exact / kPowersOfTen[-scale];
+    const Ext80 whole = static_cast<Ext80>(digits.Significand);
+    literal.Value = scale >= 0 ? whole * kPowersOfTen[scale] : whole / kPowersOfTen[-scale];
   } else {
-    literal.Value = ReadSlowly(whole, fraction, exponent);
+    literal.Value = ReadSlowly(text.substr(0, i));
   }
   return literal;
 }
