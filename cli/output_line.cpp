@@ -46,8 +46,8 @@ std::string ValueText(Ext80 value) {
   if (significand == 0) return text + '0';
 
   char digits[kDigits];
-  const int power = Ext80ToDecimalDigits({static_cast<std::uint16_t>(biased), significand},
-                                         kDigits, digits);
+  const int power =
+      Ext80ToDecimalDigits({static_cast<std::uint16_t>(biased), significand}, kDigits, digits);
   int count = kDigits;
   while (count > 1 && digits[count - 1] == '0') --count;
   const std::string_view d(digits, count);

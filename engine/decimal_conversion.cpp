@@ -14,13 +14,10 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;  // GCC and Clang have it on every 64-bit target
 
-constexpr int kBiasedMaximum = 0x7FFE;
-constexpr int kUlpExponentMinimum = -16445;          // 2^-16445, the smallest denormal
-constexpr int kUlpExponentMaximum = 16383 - 63;      // of the largest binade
-constexpr int kSignificandScale = kExt80Bias + 63;   // significand * 2^(biased - this)
-constexpr int kBinaryExponentMaximum = 16383;        // values below 2^16384 are finite
-
-// ---- Powers of ten ------------------------------------------------------------------------
+constexpr int kUlpExponentMinimum = -16445;         // 2^-16445, the smallest denormal
+constexpr int kUlpExponentMaximum = 16383 - 63;     // of the largest binade
+constexpr int kSignificandScale = kExt80Bias + 63;  // significand * 2^(biased - this)
+constexpr int kBinaryExponentMaximum = 16383;       // values below 2^16384 are finite
 
 // 10^b for 0 <= b < kPowerStep, exact, shifted up until the top bit is set.
 struct SmallPower {
@@ -69,16 +66,13 @@ U128 PowerOfTenBits(int k, int& exponent) {
   return LeadingBits(Multiply((U128{big.High} << 64) | big.Low, small.Significand), exponent);
 }
 
-int FloorLog10OfPowerOfTwo(int x) {  // exact for |x| < 2^17: checked by a test
-  return static_cast<int>((std::int64_t{x} * 1292913986) >> 32);
-}
+// floor(x * log10(2)), exact for every binary exponent of the 80-bit range: a test tries each.
+int FloorLog10OfPowerOfTwo(int x) { return static_cast<int>((std::int64_t{x} * 1292913986) >> 32); }
 
 // A 128-bit power times a 64-bit factor below 2^64: the product's leading bits q, with the
 // exact value in [q, q + kQuickError): the power's 3 units times the factor, doubled when the
 // product has only 190 bits, and the bits dropped.
 constexpr int kQuickError = 8;
-
-// ---- Rounding to the 80-bit format ----------------------------------------------------------
 
 constexpr Ext80Bits kInfinity{0x7FFF, kExt80IntegerBit};
 
@@ -107,8 +101,6 @@ Ext80Bits RoundToExt80(U128 q, int j, bool sticky) {
   const int biased = (m & kExt80IntegerBit) ? ulp + kSignificandScale : 0;
   return {static_cast<std::uint16_t>(biased), m};
 }
-
-// ---- Big integers ---------------------------------------------------------------------------
 
 // A fixed-capacity natural number, so that no conversion allocates. The largest the reader
 // builds is about 38,700 bits: 11,600 digits against 5^16,550 and the shifts that line them up.
@@ -210,16 +202,13 @@ U128 Divide(BigNumber& a, BigNumber b, int bits) {
   return quotient;
 }
 
-// ---- Reading --------------------------------------------------------------------------------
-
-// The significant digits of a literal: digits[First..Last] both nonzero, worth
-// digits[First..Last] * 10^Scale.
+// A literal's digits without leading or trailing zeros, worth Digits * 10^Scale.
 struct Significant {
   std::string_view Digits;  // without leading or trailing zeros
   std::int64_t Scale = 0;
 };
 
-Significant Trim(std::string_view digits, std::int32_t exponent) {
+Significant SignificantDigits(std::string_view digits, std::int32_t exponent) {
   const std::size_t first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) return {};
   const std::size_t last = digits.find_last_not_of('0');
@@ -280,7 +269,8 @@ Product Multiply(U128 a, U128 b) {
   const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
   const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
   const U128 p00 = U128{a0} * b0, p01 = U128{a0} * b1, p10 = U128{a1} * b0;
-  const U128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+  const U128 middle =
+      (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
   return {U128{a1} * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64),
           (middle << 64) | static_cast<std::uint64_t>(p00)};
 }
@@ -312,8 +302,6 @@ bool ReadQuickly(Significant s, Ext80Bits& result) {
   result = RoundToExt80(q, exponent, false);
   return result == RoundToExt80(q + (kReadError - 1), exponent, true);
 }
-
-// ---- Writing --------------------------------------------------------------------------------
 
 // The value of the fields as m * 2^exponent with m's top bit set.
 std::uint64_t NormalSignificand(Ext80Bits value, int& exponent) {
@@ -378,7 +366,7 @@ bool WriteQuickly(Ext80Bits value, int count, char* digits, int& decimalExponent
 }  // namespace
 
 Ext80Bits DecimalToExt80(std::string_view digits, std::int32_t exponent) {
-  const Significant s = Trim(digits, exponent);
+  const Significant s = SignificantDigits(digits, exponent);
   if (s.Digits.empty()) return {};
   const std::int64_t magnitude = s.Scale + static_cast<std::int64_t>(s.Digits.size());
   if (magnitude < kLeastMagnitude) return {};
@@ -389,7 +377,7 @@ Ext80Bits DecimalToExt80(std::string_view digits, std::int32_t exponent) {
 }
 
 Ext80Bits DecimalToExt80Exactly(std::string_view digits, std::int32_t exponent) {
-  const Significant s = Trim(digits, exponent);
+  const Significant s = SignificantDigits(digits, exponent);
   if (s.Digits.empty()) return {};
   const std::int64_t magnitude = s.Scale + static_cast<std::int64_t>(s.Digits.size());
   if (magnitude < kLeastMagnitude) return {};

@@ -19,8 +19,6 @@ namespace {
 
 Ext80 ToExt80(Ext80Bits bits) { return MakeExt80(bits.SignExponent, bits.Significand); }
 
-// ---- The table ------------------------------------------------------------------------------
-
 TEST(PowersOfTen, EveryRowIsTheExactPowerRoundedDown) {
   mpz_t power, scaled, row;
   mpz_inits(power, scaled, row, nullptr);
@@ -52,8 +50,6 @@ TEST(PowersOfTen, EveryRowIsTheExactPowerRoundedDown) {
 
 // The exact paths are slow by design: they see every fourth case, the fast paths all of them.
 constexpr int kExactEvery = 4;
-
-// ---- Reading ----------------------------------------------------------------------------------
 
 struct DecimalText {
   std::string digits;
@@ -212,13 +208,12 @@ TEST_P(ConversionReading, BothPathsMatchCorrectRounding) {
     const DecimalText t = c.make(sampler);
     const Ext80 expected = ReferenceReading(t);
     const Ext80 quick = ToExt80(DecimalToExt80(t.digits, t.exponent));
-    const Ext80 exact = i % kExactEvery == 0 ? ToExt80(DecimalToExt80Exactly(t.digits, t.exponent))
-                                              : expected;
+    const Ext80 exact =
+        i % kExactEvery == 0 ? ToExt80(DecimalToExt80Exactly(t.digits, t.exponent)) : expected;
     if ((!SameBits(quick, expected) || !SameBits(exact, expected)) && ++mismatches <= 5)
       ADD_FAILURE() << t.digits.substr(0, 80) << (t.digits.size() > 80 ? "..." : "") << "e"
-                    << t.exponent << " (" << t.digits.size() << " digits): got "
-                    << Describe(quick) << " and " << Describe(exact) << ", want "
-                    << Describe(expected);
+                    << t.exponent << " (" << t.digits.size() << " digits): got " << Describe(quick)
+                    << " and " << Describe(exact) << ", want " << Describe(expected);
   }
   EXPECT_EQ(mismatches, 0) << "of " << c.count;
 }
@@ -248,12 +243,9 @@ TEST(ConversionReadingEdges, ZerosEmptyAndFarExponents) {
   };
   for (const Edge& e : edges) {
     EXPECT_EQ(DecimalToExt80(e.digits, e.exponent), e.want) << e.digits << "e" << e.exponent;
-    EXPECT_EQ(DecimalToExt80Exactly(e.digits, e.exponent), e.want) << e.digits << "e"
-                                                                    << e.exponent;
+    EXPECT_EQ(DecimalToExt80Exactly(e.digits, e.exponent), e.want) << e.digits << "e" << e.exponent;
   }
 }
-
-// ---- Writing ----------------------------------------------------------------------------------
 
 struct WriteCase {
   std::string name;
@@ -357,9 +349,9 @@ TEST_P(ConversionDigits, BothPathsMatchCorrectRounding) {
     const std::string q(quick, count), x(exact, count);
     if ((q != expected || x != expected || quickFirst != first || exactFirst != first) &&
         ++mismatches <= 5)
-      ADD_FAILURE() << Describe(ToExt80(value)) << " to " << count << " digits: got " << q
-                    << "e" << quickFirst << " and " << x << "e" << exactFirst << ", want "
-                    << expected << "e" << first;
+      ADD_FAILURE() << Describe(ToExt80(value)) << " to " << count << " digits: got " << q << "e"
+                    << quickFirst << " and " << x << "e" << exactFirst << ", want " << expected
+                    << "e" << first;
   }
   EXPECT_EQ(mismatches, 0) << "of " << c.count;
 }
@@ -371,6 +363,30 @@ INSTANTIATE_TEST_SUITE_P(Values, ConversionDigits,
                                          WriteCase{"NearPowerOfTen", 20000, NearPowerOfTen},
                                          WriteCase{"OddEncoding", 10000, OddEncoding}),
                          CaseName<WriteCase>);
+
+// Every binary exponent: the first estimate of the decimal exponent comes from it alone.
+TEST(ConversionDigitsExponent, EveryPowerOfTwoAndItsLowerNeighbour) {
+  int mismatches = 0;
+  for (int x = -16445; x <= 16383; ++x) {
+    const Ext80Bits power =
+        x < -16382 ? Ext80Bits{0, std::uint64_t{1} << (x + 16445)}
+                   : Ext80Bits{static_cast<std::uint16_t>(x + 16383), kExt80IntegerBit};
+    const Ext80Bits below =
+        x < -16382 ? Ext80Bits{0, (std::uint64_t{1} << (x + 16445)) - 1}
+                   : Ext80Bits{static_cast<std::uint16_t>(x + 16383 - 1), ~std::uint64_t{0}};
+    for (const Ext80Bits value : {power, below}) {
+      if (value.Significand == 0) continue;
+      int first = 0;
+      const std::string expected = ReferenceDigits(value, 3, first);
+      char digits[3];
+      const int got = Ext80ToDecimalDigits(value, 3, digits);
+      if ((got != first || std::string(digits, 3) != expected) && ++mismatches <= 5)
+        ADD_FAILURE() << "2^" << x << ": got " << std::string(digits, 3) << "e" << got << ", want "
+                      << expected << "e" << first;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
 
 // Reading back 21 digits gives the value again: the command line relies on it.
 TEST(ConversionRoundTrip, TwentyOneDigitsReadBackExactly) {

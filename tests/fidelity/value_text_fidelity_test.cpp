@@ -35,8 +35,8 @@ Ext80 AnyEncoding(Ext80Sampler& s) {
   switch (s.Uniform(0, 9)) {
     case 0: return s.Subnormal();
     case 1: {  // NaNs, infinities, unnormals, pseudo-infinities and pseudo-zeros
-      const std::uint16_t exponents[] = {0x7FFF, 0x7FFF, static_cast<std::uint16_t>(
-                                                             s.Uniform(1, 0x7FFE))};
+      const std::uint16_t exponents[] = {0x7FFF, 0x7FFF,
+                                         static_cast<std::uint16_t>(s.Uniform(1, 0x7FFE))};
       const std::uint64_t significands[] = {kExt80IntegerBit, s.Bits() >> s.Uniform(0, 1), 0,
                                             s.Bits() >> 1};
       return MakeExt80(exponents[s.Uniform(0, 2)] | (negative ? 0x8000 : 0),
@@ -67,10 +67,18 @@ TEST(ValueText, WritesWhatTheCLibraryWrites) {
 }
 
 TEST(ValueText, BordersOfTheLayouts) {
-  const char* const texts[] = {"1e-5", "9.99999999999999999999e-5", "1e-4",
-                               "0.000123", "99999999999999999999.9", "999999999999999999999",
-                               "9.999999999999999999995e20", "1e21", "123456789012345678901234",
-                               "0.5", "1", "1.18973149535723176502e4932"};
+  const char* const texts[] = {"1e-5",
+                               "9.99999999999999999999e-5",
+                               "1e-4",
+                               "0.000123",
+                               "99999999999999999999.9",
+                               "999999999999999999999",
+                               "9.999999999999999999995e20",
+                               "1e21",
+                               "123456789012345678901234",
+                               "0.5",
+                               "1",
+                               "1.18973149535723176502e4932"};
   for (const char* text : texts) {
     const Ext80 value = std::strtold(text, nullptr);
     EXPECT_EQ(ValueField(value), CLibraryText(value)) << text;
