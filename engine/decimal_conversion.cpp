@@ -172,6 +172,31 @@ class BigNumber {
     Trim();
   }
 
+  // this -= other * factor, which must not be larger.
+  void SubtractMultiple(const BigNumber& other, std::uint64_t factor) {
+    U128 product = 0;
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      if (i < other.size_) product += static_cast<U128>(other.limbs_[i]) * factor;
+      const auto p = static_cast<std::uint64_t>(product);
+      product >>= 64;
+      const std::uint64_t d = limbs_[i] - p - borrow;
+      borrow = (limbs_[i] < p || (limbs_[i] == p && borrow)) ? 1 : 0;
+      limbs_[i] = d;
+    }
+    Trim();
+  }
+
+  // The 128 bits of this from limb i up, and limb i alone of other: enough to estimate a
+  // quotient below 2^64 when other's top limb is i and has its top bit set.
+  U128 TopFrom(int i) const {
+    const std::uint64_t high = i + 1 < size_ ? limbs_[i + 1] : 0;
+    const std::uint64_t low = i < size_ ? limbs_[i] : 0;
+    return (U128{high} << 64) | low;
+  }
+  int Size() const { return size_; }
+  std::uint64_t TopLimb() const { return limbs_[size_ - 1]; }
+
   friend int Compare(const BigNumber& a, const BigNumber& b) {
     if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
     for (int i = a.size_ - 1; i >= 0; --i)
@@ -413,11 +438,19 @@ int Ext80ToDecimalDigitsExactly(Ext80Bits value, int count, char* digits) {
     b = ten;
     ++first;
   }
+  // With b's top bit at the top of its last limb, the two leading limbs of a over b's last one
+  // give each digit or one less.
+  const int normal = std::countl_zero(b.TopLimb());
+  a.ShiftLeft(normal);
+  b.ShiftLeft(normal);
+  const int top = b.Size() - 1;
+  const U128 divisor = U128{b.TopLimb()} + 1;
   for (int i = 0; i < count; ++i) {
     if (i > 0) a.MultiplyAdd(10, 0);
-    char digit = '0';
+    auto digit = static_cast<std::uint64_t>(a.TopFrom(top) / divisor);
+    a.SubtractMultiple(b, digit);
     for (; Compare(a, b) >= 0; ++digit) a.Subtract(b);
-    digits[i] = digit;
+    digits[i] = static_cast<char>('0' + digit);
   }
   a.ShiftLeft(1);  // the rest against half a unit of the last digit
   const int rest = Compare(a, b);
