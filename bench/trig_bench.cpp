@@ -1,0 +1,75 @@
+// The engine's integer sine, cosine and arc tangent beside the C library's long double ones, on
+// the same arguments: typical ones (|x| < 10) and large ones (up to 2^62) that need the long
+// reduction.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/elementary.h"
+
+namespace {
+
+struct Arguments {
+  std::vector<long double> values;
+  std::vector<Ext80Bits> bits;
+};
+
+const Arguments& ArgumentsUpTo(long double limit) {
+  static std::vector<std::pair<long double, Arguments>> made;
+  for (const auto& [l, a] : made)
+    if (l == limit) return a;
+  Arguments a;
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 1024; ++i) {
+    // Spread over the magnitudes from limit/2^20 to limit, with either sign.
+    const long double u = std::uniform_real_distribution<double>(-20, 0)(rng);
+    long double x = limit * std::exp2(u);
+    if (rng() & 1) x = -x;
+    a.values.push_back(x);
+    Ext80Bits b;
+    std::memcpy(&b.Significand, &x, 8);
+    std::memcpy(&b.SignExponent, reinterpret_cast<const char*>(&x) + 8, 2);
+    a.bits.push_back(b);
+  }
+  made.emplace_back(limit, a);
+  return made.back().second;
+}
+
+template <long double (*F)(long double)>
+void BM_Library(benchmark::State& state) {
+  const Arguments& a = ArgumentsUpTo(std::ldexp(1.0L, static_cast<int>(state.range(0))));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(F(a.values[i]));
+    i = (i + 1) & 1023;
+  }
+}
+
+template <RoundedResult (*F)(Ext80Bits)>
+void BM_Engine(benchmark::State& state) {
+  const Arguments& a = ArgumentsUpTo(std::ldexp(1.0L, static_cast<int>(state.range(0))));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(F(a.bits[i]));
+    i = (i + 1) & 1023;
+  }
+}
+
+long double LibrarySin(long double x) { return sinl(x); }
+long double LibraryCos(long double x) { return cosl(x); }
+long double LibraryAtan(long double x) { return atanl(x); }
+
+// Exponent arguments: 3 gives |x| < 8, 62 gives |x| up to 2^62, 40 for the arc tangent's far range.
+BENCHMARK(BM_Library<LibrarySin>)->Arg(3)->Arg(62);
+BENCHMARK(BM_Engine<SinBits>)->Arg(3)->Arg(62);
+BENCHMARK(BM_Library<LibraryCos>)->Arg(3)->Arg(62);
+BENCHMARK(BM_Engine<CosBits>)->Arg(3)->Arg(62);
+BENCHMARK(BM_Library<LibraryAtan>)->Arg(3)->Arg(40);
+BENCHMARK(BM_Engine<ArcTanBits>)->Arg(3)->Arg(40);
+
+}  // namespace

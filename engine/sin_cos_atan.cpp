@@ -1,0 +1,592 @@
+// Sine, cosine and arc tangent of 80-bit numbers in integers alone, correctly rounded: the value
+// is computed in N-limb fixed point with a proven error bound, and when that interval straddles
+// a rounding boundary of the 64-bit significand it is computed again with more limbs.
+#include <cstdint>
+
+#include "elementary.h"
+#include "sin_cos_atan_internal.h"
+#include "sin_cos_atan_tables.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+using std::uint64_t;
+
+constexpr int kFastLimbs = 2;
+constexpr int kSlowLimbs = trig_tables::kLimbs;
+
+// The series' lengths at each precision: every omitted term lies below 2^-(64N+8).
+template <int N>
+struct Terms;
+template <>
+struct Terms<kFastLimbs> {
+  static constexpr int kLastFactorial = 35;  // 36! > 2^136
+  static constexpr int kLastOdd = 9;         // (2^-14)^10 < 2^-136, h below 2^-7
+  static constexpr int kTwoOverPiLimbs = 4;
+};
+template <>
+struct Terms<kSlowLimbs> {
+  static constexpr int kLastFactorial = 79;  // 80! > 2^392
+  static constexpr int kLastOdd = 28;
+  static constexpr int kTwoOverPiLimbs = 9;
+};
+static_assert(Terms<kSlowLimbs>::kLastFactorial <= trig_tables::kLastFactorial);
+static_assert(Terms<kSlowLimbs>::kLastOdd <= trig_tables::kLastOdd);
+static_assert(Terms<kSlowLimbs>::kTwoOverPiLimbs < trig_tables::kTwoOverPiLimbs);
+
+thread_local uint64_t slowPathCount = 0;
+
+// A fraction 0 <= f < 1 in N limbs, the most significant first: f = sum w[i] 2^(-64(i+1)).
+template <int N>
+struct Fixed {
+  uint64_t w[N];
+};
+
+template <int N>
+Fixed<N> Zero() {
+  Fixed<N> f;
+  for (int i = 0; i < N; ++i) f.w[i] = 0;
+  return f;
+}
+
+template <int N>
+Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
+  Fixed<N> f;
+  for (int i = 0; i < N; ++i) f.w[i] = limbs[i];
+  return f;
+}
+
+template <int N>
+bool IsZero(const Fixed<N>& a) {
+  uint64_t any = 0;
+  for (int i = 0; i < N; ++i) any |= a.w[i];
+  return any == 0;
+}
+
+template <int N>
+uint64_t Add(Fixed<N>& a, const Fixed<N>& b) {  // a += b, giving the carry out
+  uint64_t carry = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 s = U128{a.w[i]} + b.w[i] + carry;
+    a.w[i] = static_cast<uint64_t>(s);
+    carry = static_cast<uint64_t>(s >> 64);
+  }
+  return carry;
+}
+
+template <int N>
+uint64_t Sub(Fixed<N>& a, const Fixed<N>& b) {  // a -= b, giving the borrow out
+  uint64_t borrow = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 d = U128{a.w[i]} - b.w[i] - borrow;
+    a.w[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  return borrow;
+}
+
+template <int N>
+Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
+  Sub(a, b);
+  return a;
+}
+
+// The product truncated to N limbs: below the exact one by less than one unit of the last limb.
+template <int N>
+Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
+  uint64_t p[2 * N] = {};
+  for (int i = N - 1; i >= 0; --i) {
+    uint64_t carry = 0;
+    for (int j = N - 1; j >= 0; --j) {
+      const U128 t = U128{a.w[i]} * b.w[j] + p[i + j + 1] + carry;
+      p[i + j + 1] = static_cast<uint64_t>(t);
+      carry = static_cast<uint64_t>(t >> 64);
+    }
+    p[i] = carry;
+  }
+  Fixed<N> f;
+  for (int i = 0; i < N; ++i) f.w[i] = p[i];
+  return f;
+}
+
+// The fast precision's product from three 64-bit products: the fourth, and the low halves of the
+// middle two, are dropped, which keeps it below the exact one by less than two units.
+Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
+  const U128 high = U128{a.w[0]} * b.w[0];
+  const U128 cross1 = U128{a.w[0]} * b.w[1];
+  const U128 cross2 = U128{a.w[1]} * b.w[0];
+  const U128 middle = (cross1 >> 64) + (cross2 >> 64) +
+                      ((U128{static_cast<uint64_t>(cross1)} + static_cast<uint64_t>(cross2)) >> 64);
+  const U128 sum = high + middle;
+  return {{static_cast<uint64_t>(sum >> 64), static_cast<uint64_t>(sum)}};
+}
+
+// Shifts that drop what falls off; ShiftRight keeps a lost bit in the last place when asked
+// (sticky), so that rounding still sees the value was above a tie.
+template <int N>
+Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
+  if (bits <= 0) return a;
+  Fixed<N> f = Zero<N>();
+  const int limbs = bits / 64, rest = bits % 64;
+  uint64_t lost = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const int from = i - limbs;
+    if (from < 0) break;
+    f.w[i] = rest == 0 ? a.w[from] : (a.w[from] >> rest) | (from > 0 ? a.w[from - 1] << (64 - rest) : 0);
+  }
+  if (sticky) {
+    for (int i = 0; i < N; ++i) {
+      const int kept = i + limbs;  // a.w[i] lands in limb i + limbs
+      if (kept >= N) lost |= a.w[i];
+      else if (kept == N - 1 && rest != 0) lost |= a.w[i] << (64 - rest);
+    }
+    if (lost != 0) f.w[N - 1] |= 1;
+  }
+  return f;
+}
+
+template <int N>
+Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
+  if (bits <= 0) return a;
+  Fixed<N> f = Zero<N>();
+  const int limbs = bits / 64, rest = bits % 64;
+  for (int i = 0; i < N; ++i) {
+    const int from = i + limbs;
+    if (from >= N) break;
+    f.w[i] = rest == 0 ? a.w[from]
+                       : (a.w[from] << rest) | (from + 1 < N ? a.w[from + 1] >> (64 - rest) : 0);
+  }
+  return f;
+}
+
+template <int N>
+int LeadingZeros(const Fixed<N>& a) {
+  for (int i = 0; i < N; ++i)
+    if (a.w[i] != 0) return 64 * i + __builtin_clzll(a.w[i]);
+  return 64 * N;
+}
+
+// floor(a 2^(64N) / b) for a < b with the top bit of b set: long division by 64-bit digits,
+// each estimated from the two leading limbs and corrected at most twice.
+template <int N>
+Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
+  uint64_t v[N], r[N + 1];  // least significant first
+  for (int i = 0; i < N; ++i) {
+    v[i] = b.w[N - 1 - i];
+    r[i] = a.w[N - 1 - i];
+  }
+  r[N] = 0;
+  Fixed<N> q;
+  for (int k = 0; k < N; ++k) {
+    for (int i = N; i > 0; --i) r[i] = r[i - 1];
+    r[0] = 0;
+    const U128 top = (U128{r[N]} << 64) | r[N - 1];
+    U128 estimate = top / v[N - 1];
+    if (estimate > ~uint64_t{0}) estimate = ~uint64_t{0};
+    uint64_t digit = static_cast<uint64_t>(estimate);
+    uint64_t carry = 0, borrow = 0;
+    for (int i = 0; i < N; ++i) {
+      const U128 p = U128{digit} * v[i] + carry;
+      carry = static_cast<uint64_t>(p >> 64);
+      const U128 d = U128{r[i]} - static_cast<uint64_t>(p) - borrow;
+      r[i] = static_cast<uint64_t>(d);
+      borrow = static_cast<uint64_t>(d >> 64) & 1;
+    }
+    const U128 d = U128{r[N]} - carry - borrow;
+    r[N] = static_cast<uint64_t>(d);
+    bool negative = (d >> 64) != 0;
+    while (negative) {
+      --digit;
+      uint64_t c = 0;
+      for (int i = 0; i < N; ++i) {
+        const U128 s = U128{r[i]} + v[i] + c;
+        r[i] = static_cast<uint64_t>(s);
+        c = static_cast<uint64_t>(s >> 64);
+      }
+      const U128 s = U128{r[N]} + c;
+      r[N] = static_cast<uint64_t>(s);
+      if ((s >> 64) != 0) negative = false;
+    }
+    q.w[k] = digit;
+  }
+  return q;
+}
+
+// A positive number m 2^exp with 1/2 <= m < 1 (m zero for zero).
+template <int N>
+struct Num {
+  Fixed<N> m;
+  int exp;
+};
+
+template <int N>
+Num<N> Normalize(const Fixed<N>& f, int exp) {
+  const int shift = LeadingZeros(f);
+  if (shift == 64 * N) return {f, 0};
+  return {ShiftLeft(f, shift), exp - shift};
+}
+
+// z = m^2 2^(2 exp) as a fraction (exp <= 0), below the exact square by at most two units.
+template <int N>
+Fixed<N> Square(const Num<N>& r) {
+  const int shift = -2 * r.exp;
+  if (shift >= 64 * N) return Zero<N>();
+  return ShiftRight(Mul(r.m, r.m), shift);
+}
+
+// Horner's scheme for c_first - z (c_{first+2} - z (c_{first+4} - ...)) over a table of positive
+// coefficients falling fast enough that every partial sum stays positive.
+template <int N>
+Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_tables::kLimbs],
+                           int first, int last, int step) {
+  Fixed<N> t = FromTable<N>(table[last]);
+  for (int n = last - step; n >= first; n -= step) t = Difference(FromTable<N>(table[n]), Mul(z, t));
+  return t;
+}
+
+// The same over 1/n! for every other n. At the fast precision the terms from 1/21! < 2^-64 on
+// live in the second limb alone, so they take one 64-bit product each (within 3 units a step).
+template <int N>
+Fixed<N> FactorialSeries(const Fixed<N>& z, int first, int last) {
+  if constexpr (N == kFastLimbs) {
+    constexpr int kTail = 21;
+    static_assert(kTail >= 21, "1/21! is the first below 2^-64");
+    int n = last;
+    uint64_t low = trig_tables::kInverseFactorial[n][1];
+    for (n -= 2; n >= kTail; n -= 2)
+      low = trig_tables::kInverseFactorial[n][1] -
+            static_cast<uint64_t>((U128{z.w[0]} * low) >> 64);
+    Fixed<N> t{{0, low}};
+    for (; n >= first; n -= 2)
+      t = Difference(FromTable<N>(trig_tables::kInverseFactorial[n]), Mul(z, t));
+    return t;
+  } else {
+    return AlternatingSeries(z, trig_tables::kInverseFactorial, first, last, 2);
+  }
+}
+
+// sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little: within 16
+// units of the result's last limb (each Horner step adds at most two, shrunk by z < 0.62).
+template <int N>
+Num<N> SinNear0(const Num<N>& r) {
+  const Fixed<N> z = Square(r);
+  const Fixed<N> t = FactorialSeries(z, 3, Terms<N>::kLastFactorial);
+  return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
+}
+
+// cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units.
+template <int N>
+Num<N> CosNear0(const Num<N>& r) {
+  const Fixed<N> z = Square(r);
+  const Fixed<N> t = FactorialSeries(z, 2, Terms<N>::kLastFactorial - 1);
+  const Fixed<N> w = Mul(z, t);
+  if (IsZero(w)) {
+    Fixed<N> one = Zero<N>();
+    one.w[0] = uint64_t{1} << 63;
+    return {one, 1};
+  }
+  return {Difference(Zero<N>(), w), 0};
+}
+
+// atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
+template <int N>
+Num<N> ArcTanNear0(const Num<N>& h) {
+  const Fixed<N> z = Square(h);
+  const Fixed<N> t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
+  return Normalize(Difference(h.m, Mul(h.m, Mul(z, t))), h.exp);
+}
+
+struct Rounding {
+  bool proven;
+  Ext80Bits value;
+  unsigned faults;
+};
+
+// The 80-bit number nearest to m 2^exp (ties to even), subnormals included.
+template <int N>
+Rounding RoundToExt80(const Num<N>& v, bool negative) {
+  int biased = v.exp - 1 + kExt80Bias;
+  Fixed<N> m = v.m;
+  bool tiny = false;
+  if (biased <= 0) {
+    m = ShiftRight(m, 1 - biased, true);
+    biased = 0;
+    tiny = true;
+  }
+  uint64_t significand = m.w[0];
+  const uint64_t half = uint64_t{1} << 63;
+  uint64_t below = 0;
+  for (int i = 2; i < N; ++i) below |= m.w[i];
+  const uint64_t guard = m.w[1];
+  const bool up = guard > half || (guard == half && (below != 0 || (significand & 1) != 0));
+  if (up && ++significand == 0) {
+    significand = half;
+    ++biased;
+  }
+  if (biased == 0 && (significand & half) != 0) biased = 1;  // rounded up into the normals
+  const bool inexact = guard != 0 || below != 0;
+  unsigned faults = kFaultInexact;
+  if (tiny && inexact) faults |= kFaultUnderflow;
+  const auto signExponent = static_cast<uint16_t>(biased | (negative ? 0x8000 : 0));
+  return {true, {signExponent, significand}, faults};
+}
+
+// Rounds v, known within `error` units of its last limb, when both ends of that interval round
+// alike; otherwise the rounding is not proven.
+template <int N>
+Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
+  Fixed<N> e = Zero<N>();
+  e.w[N - 1] = error;
+  Num<N> high = v, low = v;
+  if (Add(high.m, e) != 0) {
+    high.m = ShiftRight(high.m, 1, true);
+    high.m.w[0] |= uint64_t{1} << 63;
+    ++high.exp;
+  }
+  Sub(low.m, e);
+  low = Normalize(low.m, low.exp);
+  const Rounding a = RoundToExt80(low, negative), b = RoundToExt80(high, negative);
+  Rounding r = RoundToExt80(v, negative);
+  r.proven = a.value == b.value;
+  return r;
+}
+
+// An 80-bit argument taken apart: m 2^exp2 exactly, the significand normalized.
+struct Argument {
+  enum Kind { kNumber, kZero, kInfinity, kNotANumber, kUnsupported } kind;
+  bool negative;
+  uint64_t significand;  // integer bit set for a number
+  int exp2;
+};
+
+Argument Decode(Ext80Bits x) {
+  const int biased = x.SignExponent & kExt80ExponentMask;
+  const bool negative = (x.SignExponent & 0x8000) != 0;
+  const uint64_t s = x.Significand;
+  if (biased == kExt80ExponentMask) {
+    if ((s & kExt80IntegerBit) == 0) return {Argument::kUnsupported, negative, s, 0};
+    if ((s & ~kExt80IntegerBit) == 0) return {Argument::kInfinity, negative, s, 0};
+    return {Argument::kNotANumber, negative, s, 0};
+  }
+  if (biased != 0 && (s & kExt80IntegerBit) == 0) return {Argument::kUnsupported, negative, s, 0};
+  if (s == 0) return {Argument::kZero, negative, 0, 0};
+  // Subnormals and pseudo-denormals share the smallest normal scale, 2^-16445 per unit.
+  const int scale = (biased == 0 ? 1 : biased) - kExt80Bias - 63;
+  const int shift = __builtin_clzll(s);
+  return {Argument::kNumber, negative, s << shift, scale - shift};
+}
+
+// The results that need no computation: faults and not-a-numbers.
+RoundedResult Invalid() { return {kExt80Indefinite, kFaultInvalid}; }
+
+RoundedResult Quieted(Ext80Bits x) {
+  const bool signalling = (x.Significand & kExt80QuietBit) == 0;
+  return {{x.SignExponent, x.Significand | kExt80QuietBit}, signalling ? kFaultInvalid : 0u};
+}
+
+// |x| = q pi/2 + r with |r| <= pi/4: q mod 4, the sign of r and |r| within `error` units.
+template <int N>
+struct Reduced {
+  bool usable;
+  int quarterTurns;
+  bool negative;
+  Num<N> r;
+  uint64_t error;
+};
+
+// Payne and Hanek's reduction for pi/4 < x = m 2^exp2 < 2^63 (-64 <= exp2 <= -1): the product of
+// m with the leading limbs of 2/pi holds x 2/pi exactly but for the table's truncation, which
+// costs x 2^(-64L) < 2^(63-64L); the quadrant is the two bits above the point.
+template <int N>
+Reduced<N> ReduceByQuarterTurns(uint64_t m, int exp2) {
+  constexpr int L = Terms<N>::kTwoOverPiLimbs;
+  Fixed<L + 1> p;  // p.w[0] the integer part of m 2/pi, then L fraction limbs
+  uint64_t carry = 0;
+  for (int j = L - 1; j >= 0; --j) {
+    const U128 t = U128{m} * trig_tables::kTwoOverPi[j] + carry;
+    p.w[j + 1] = static_cast<uint64_t>(t);
+    carry = static_cast<uint64_t>(t >> 64);
+  }
+  p.w[0] = carry;
+  const int s = -exp2;  // x 2/pi = p 2^-s
+  int q = static_cast<int>(s == 64 ? 0 : (p.w[0] >> s) & 3);
+  Fixed<L + 1> f = ShiftLeft(p, 64 - s);
+  bool negative = false;
+  if ((f.w[0] >> 63) != 0) {  // past the half: measure from the next quarter turn
+    f = Difference(Zero<L + 1>(), f);
+    q = (q + 1) & 3;
+    negative = true;
+  }
+  const int zeros = LeadingZeros(f);
+  // The truncation error in units of the mantissa's last limb: 2^(63 - 64(L-N) + zeros), + 1.
+  const int errorExponent = 63 - 64 * (L - N) + zeros;
+  if (zeros >= 64 * (L + 1) || errorExponent > 40) return {false, 0, false, {}, 0};
+  const uint64_t fError = (errorExponent < 0 ? 1 : uint64_t{1} << errorExponent) + 1;
+  const Fixed<L + 1> normalized = ShiftLeft(f, zeros);
+  Fixed<N> fm;
+  for (int i = 0; i < N; ++i) fm.w[i] = normalized.w[i];
+  // r = f pi/2 = (fm pi/4) 2^(1 - zeros); the product loses at most one bit to normalizing.
+  const Num<N> r = Normalize(Mul(fm, FromTable<N>(trig_tables::kQuarterPi)), 1 - zeros);
+  return {true, q, negative, r, 2 * (fError + 2)};
+}
+
+// sin x (cosine: quarterTurnsAhead = 1, as cos x = sin(x + pi/2)) for a number 0 < |x| < 2^63.
+template <int N>
+Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
+  Reduced<N> red;
+  // Below pi/4 (0xC90FDAA22168C234 2^-64 is pi/4 truncated) x is its own reduced argument.
+  if (x.exp2 < -64 || (x.exp2 == -64 && x.significand <= 0xC90FDAA22168C234)) {
+    Fixed<N> m = Zero<N>();
+    m.w[0] = x.significand;
+    red = {true, 0, false, {m, x.exp2 + 64}, 0};
+  } else {
+    red = ReduceByQuarterTurns<N>(x.significand, x.exp2);
+    if (!red.usable) return {false, {}, 0};
+  }
+  const int q = (red.quarterTurns + quarterTurnsAhead) & 3;
+  const bool odd = (q & 1) != 0;
+  const Num<N> v = odd ? CosNear0(red.r) : SinNear0(red.r);
+  bool negative = negate != (q >= 2);
+  if (!odd && red.negative) negative = !negative;
+  // The error of r, relative, passes to sin r and cos r at most doubled in units (|r cot r| and
+  // |r tan r| stay below 1 there, and the two mantissas may sit a factor 2 apart).
+  return RoundProven(v, 32 + 4 * red.error, negative);
+}
+
+// atan |x| for a number x = m 2^exp2: tables of atan(k/64) and 1/|x| above 1 bring the argument
+// below 2^-7, where the series needs few terms.
+template <int N>
+Rounding ArcTanOfNumber(const Argument& x) {
+  Num<N> t;
+  t.m = Zero<N>();
+  t.m.w[0] = x.significand;
+  t.exp = x.exp2 + 64;
+  const bool one = t.exp == 1 && x.significand == kExt80IntegerBit;
+  const bool inverted = t.exp > 1 || (t.exp == 1 && !one);
+  Num<N> s = t;
+  uint64_t sError = 0;  // units of s's last limb
+  if (inverted) {
+    Fixed<N> quarter = Zero<N>();
+    quarter.w[0] = uint64_t{1} << 62;
+    s = Normalize(Div(quarter, t.m), 2 - t.exp);  // 1/(4m) in (1/4, 1/2]: at most two bits
+    sError = 4;
+  }
+  Fixed<N> a;          // atan s as a fraction, when the table takes part
+  uint64_t aError = 0;  // units of its last limb
+  if (one) {
+    a = FromTable<N>(trig_tables::kAtanOfStep[trig_tables::kAtanSteps]);
+    aError = 1;
+  } else {
+    int k = 0;
+    if (s.exp >= -6) {
+      k = static_cast<int>(((s.m.w[0] >> (57 - s.exp)) + 1) >> 1);  // s 64 rounded
+      if (k > 63) k = 63;  // keeps c = k/64 a fraction; h stays near 2^-7 all the same
+    }
+    if (k == 0) {
+      const Num<N> atanS = ArcTanNear0(s);
+      if (!inverted) return RoundProven(atanS, 32 + 2 * sError, x.negative);
+      a = ShiftRight(atanS.m, -atanS.exp);
+      aError = 2;
+    } else {
+      // atan s = atan c + atan h, h = (s - c) / (1 + s c), c = k/64, |h| < 2^-7 + a little.
+      const Fixed<N> sFixed = ShiftRight(s.m, -s.exp);
+      Fixed<N> c = Zero<N>();
+      c.w[0] = static_cast<uint64_t>(k) << 58;
+      Fixed<N> d = sFixed;
+      bool hNegative = false;
+      if (Sub(d, c) != 0) {
+        d = Difference(c, sFixed);
+        hNegative = true;
+      }
+      // (1 + s c)/2 = 1/2 + s k / 128, so that the divisor is a fraction with its top bit set.
+      Fixed<N + 1> sk;
+      uint64_t carry = 0;
+      for (int i = N - 1; i >= 0; --i) {
+        const U128 t2 = U128{sFixed.w[i]} * static_cast<uint64_t>(k) + carry;
+        sk.w[i + 1] = static_cast<uint64_t>(t2);
+        carry = static_cast<uint64_t>(t2 >> 64);
+      }
+      sk.w[0] = carry;  // the integer part, below 64
+      sk = ShiftLeft(sk, 64 - 7);
+      Fixed<N> b;
+      for (int i = 0; i < N; ++i) b.w[i] = sk.w[i];
+      b.w[0] |= uint64_t{1} << 63;
+      const Fixed<N> twiceH = Div(d, b);
+      a = FromTable<N>(trig_tables::kAtanOfStep[k]);
+      if (!IsZero(twiceH)) {
+        const Num<N> atanH = ArcTanNear0(Normalize(twiceH, -1));
+        const Fixed<N> atanHFixed = ShiftRight(atanH.m, -atanH.exp);
+        if (hNegative) Sub(a, atanHFixed);
+        else Add(a, atanHFixed);
+      }
+      // s within 5 units, the divisor within 4, the quotient within 12, halved; the series, the
+      // shifts and the table add 3.
+      aError = 16;
+    }
+  }
+  if (inverted) {  // pi/2 - a = 2 (pi/4 - a/2)
+    Fixed<N> r = FromTable<N>(trig_tables::kQuarterPi);
+    Sub(r, ShiftRight(a, 1));
+    aError = aError + 3;
+    const Num<N> v = Normalize(r, 1);
+    return RoundProven(v, (aError << (LeadingZeros(r) + 1)) + 1, x.negative);
+  }
+  const Num<N> v = Normalize(a, 0);
+  return RoundProven(v, (aError << LeadingZeros(a)) + 1, x.negative);
+}
+
+template <typename Attempt>
+RoundedResult Ziv(TrigPath path, Attempt attempt) {
+  if (path == TrigPath::kAdaptive) {
+    const Rounding fast = attempt.template operator()<kFastLimbs>();
+    if (fast.proven) return {fast.value, fast.faults};
+  }
+  ++slowPathCount;
+  // 384 bits leave some 250 beyond the 64-bit significand for any margin a hard case needs;
+  // were that ever not enough, this nearest value is still the best at hand.
+  const Rounding slow = attempt.template operator()<kSlowLimbs>();
+  return {slow.value, slow.faults};
+}
+
+RoundedResult SinOrCos(Ext80Bits x, TrigPath path, bool cosine) {
+  const Argument a = Decode(x);
+  switch (a.kind) {
+    case Argument::kUnsupported:
+    case Argument::kInfinity: return Invalid();
+    case Argument::kNotANumber: return Quieted(x);
+    case Argument::kZero:
+      if (cosine) return {{kExt80Bias, kExt80IntegerBit}, 0};
+      return {x, 0};
+    case Argument::kNumber: break;
+  }
+  if (a.exp2 >= 0) return {{0, 0}, 0};  // |x| >= 2^63: the engine's rule for lost phases
+  const bool negate = !cosine && a.negative;
+  return Ziv(path, [&]<int N>() { return SinOfNumber<N>(a, cosine ? 1 : 0, negate); });
+}
+
+}  // namespace
+
+RoundedResult SinBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, false); }
+RoundedResult CosBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, true); }
+
+RoundedResult ArcTanBitsVia(Ext80Bits x, TrigPath path) {
+  const Argument a = Decode(x);
+  switch (a.kind) {
+    case Argument::kUnsupported: return Invalid();
+    case Argument::kNotANumber: return Quieted(x);
+    case Argument::kZero: return {x, 0};
+    case Argument::kInfinity: {
+      // pi/2 rounded to nearest.
+      const auto signExponent = static_cast<uint16_t>((x.SignExponent & 0x8000) | kExt80Bias);
+      return {{signExponent, 0xC90FDAA22168C235}, kFaultInexact};
+    }
+    case Argument::kNumber: break;
+  }
+  return Ziv(path, [&]<int N>() { return ArcTanOfNumber<N>(a); });
+}
+
+RoundedResult SinBits(Ext80Bits x) { return SinBitsVia(x, TrigPath::kAdaptive); }
+RoundedResult CosBits(Ext80Bits x) { return CosBitsVia(x, TrigPath::kAdaptive); }
+RoundedResult ArcTanBits(Ext80Bits x) { return ArcTanBitsVia(x, TrigPath::kAdaptive); }
+
+std::uint64_t TrigSlowPathCount() { return slowPathCount; }
