@@ -1,6 +1,5 @@
 // The engine's integer sine, cosine and arc tangent beside the C library's long double ones, on
-// the same arguments: typical ones (|x| < 10) and large ones (up to 2^62) that need the long
-// reduction.
+// the same arguments spread evenly over (-2^e, 2^e): typical ones (e = 3) and large ones.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -26,10 +25,7 @@ const Arguments& ArgumentsUpTo(long double limit) {
   Arguments a;
   std::mt19937_64 rng(7);
   for (int i = 0; i < 1024; ++i) {
-    // Spread over the magnitudes from limit/2^20 to limit, with either sign.
-    const long double u = std::uniform_real_distribution<double>(-20, 0)(rng);
-    long double x = limit * std::exp2(u);
-    if (rng() & 1) x = -x;
+    const long double x = limit * std::uniform_real_distribution<double>(-1, 1)(rng);
     a.values.push_back(x);
     Ext80Bits b;
     std::memcpy(&b.Significand, &x, 8);
@@ -64,7 +60,7 @@ long double LibrarySin(long double x) { return sinl(x); }
 long double LibraryCos(long double x) { return cosl(x); }
 long double LibraryAtan(long double x) { return atanl(x); }
 
-// Exponent arguments: 3 gives |x| < 8, 62 gives |x| up to 2^62, 40 for the arc tangent's far range.
+// The argument is e: 3 for |x| < 8, 62 for the long reduction, 40 for the arc tangent's far range.
 BENCHMARK(BM_Library<LibrarySin>)->Arg(3)->Arg(62);
 BENCHMARK(BM_Engine<SinBits>)->Arg(3)->Arg(62);
 BENCHMARK(BM_Library<LibraryCos>)->Arg(3)->Arg(62);

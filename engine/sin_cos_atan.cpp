@@ -22,7 +22,7 @@ template <>
 struct Terms<kFastLimbs> {
   static constexpr int kLastFactorial = 35;  // 36! > 2^136
   static constexpr int kLastOdd = 9;         // (2^-14)^10 < 2^-136, h below 2^-7
-  static constexpr int kTwoOverPiLimbs = 4;
+  static constexpr int kTwoOverPiLimbs = 3;
 };
 template <>
 struct Terms<kSlowLimbs> {
@@ -244,6 +244,18 @@ Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_table
   return t;
 }
 
+// The short series below 2^-7 (z < 2^-14), unrolled: the first omitted term, z^7/15! in the sine
+// and z^7/14! in the cosine, lies below 2^-134.
+template <int First>
+Fixed<2> ShortFactorialSeries(const Fixed<2>& z) {
+  Fixed<2> t = FromTable<2>(trig_tables::kInverseFactorial[First + 10]);
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 8]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 6]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 4]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 2]), Mul(z, t));
+  return Difference(FromTable<2>(trig_tables::kInverseFactorial[First]), Mul(z, t));
+}
+
 // The same over 1/n! for every other n. At the fast precision the terms from 1/21! < 2^-64 on
 // live in the second limb alone, so they take one 64-bit product each (within 3 units a step).
 template <int N>
@@ -265,12 +277,17 @@ Fixed<N> FactorialSeries(const Fixed<N>& z, int first, int last) {
   }
 }
 
-// sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little: within 16
-// units of the result's last limb (each Horner step adds at most two, shrunk by z < 0.62).
+// sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little: within 24
+// units of the result's last limb (each Horner step adds at most three, shrunk by z < 0.62).
 template <int N>
 Num<N> SinNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
-  const Fixed<N> t = FactorialSeries(z, 3, Terms<N>::kLastFactorial);
+  Fixed<N> t;
+  if constexpr (N == kFastLimbs) {
+    t = r.exp <= -7 ? ShortFactorialSeries<3>(z) : FactorialSeries(z, 3, Terms<N>::kLastFactorial);
+  } else {
+    t = FactorialSeries(z, 3, Terms<N>::kLastFactorial);
+  }
   return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
 }
 
@@ -278,7 +295,12 @@ Num<N> SinNear0(const Num<N>& r) {
 template <int N>
 Num<N> CosNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
-  const Fixed<N> t = FactorialSeries(z, 2, Terms<N>::kLastFactorial - 1);
+  Fixed<N> t;
+  if constexpr (N == kFastLimbs) {
+    t = r.exp <= -7 ? ShortFactorialSeries<2>(z) : FactorialSeries(z, 2, Terms<N>::kLastFactorial - 1);
+  } else {
+    t = FactorialSeries(z, 2, Terms<N>::kLastFactorial - 1);
+  }
   const Fixed<N> w = Mul(z, t);
   if (IsZero(w)) {
     Fixed<N> one = Zero<N>();
@@ -286,6 +308,50 @@ Num<N> CosNear0(const Num<N>& r) {
     return {one, 1};
   }
   return {Difference(Zero<N>(), w), 0};
+}
+
+// The fast precision's sin r or cos r for 1/128 < r < pi/4, within the returned number of units
+// of the result's last limb: r = a + b with a = k/64 from the tables and |b| <= 1/128, where two
+// short series run side by side: sin(a+b) = sin a - sin a (1 - cos b) + cos a sin b, and
+// cos(a+b) = cos a - cos a (1 - cos b) - sin a sin b.
+uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
+  const Fixed<2> rFixed = ShiftRight(r.m, -r.exp);  // within a unit
+  Fixed<2> a = Zero<2>();
+  a.w[0] = static_cast<uint64_t>(k) << 58;
+  Fixed<2> b = rFixed;
+  const bool bNegative = Sub(b, a) != 0;
+  if (bNegative) b = Difference(a, rFixed);
+  const Fixed<2> sinA = FromTable<2>(trig_tables::kSinOfStep[k]);
+  const Fixed<2> cosA = FromTable<2>(trig_tables::kCosOfStep[k]);
+  Fixed<2> sum = cosine ? cosA : sinA;
+  if (!IsZero(b)) {
+    const Fixed<2> z = Square(Normalize(b, 0));
+    const Fixed<2> s = ShortFactorialSeries<3>(z);
+    const Fixed<2> c = ShortFactorialSeries<2>(z);
+    const Fixed<2> sinB = Difference(b, Mul(b, Mul(z, s)));
+    const Fixed<2> oneMinusCosB = Mul(z, c);
+    Sub(sum, Mul(sum, oneMinusCosB));
+    const Fixed<2> cross = Mul(cosine ? sinA : cosA, sinB);
+    if (bNegative != cosine) Sub(sum, cross);
+    else Add(sum, cross);
+  }
+  // b within 1, z within 3, the series within 9, sin b and 1 - cos b within 3, the tables within
+  // 1 each, the products within 2 each: 16 units in all, at 2^-7 and more.
+  result = Normalize(sum, 0);
+  return (uint64_t{16} << (LeadingZeros(sum))) + 1;
+}
+
+// sin r or cos r for 0 < r < pi/4, within the returned number of units of its last limb.
+template <int N>
+uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
+  if constexpr (N == kFastLimbs) {
+    if (r.exp >= -6) {
+      const auto k = static_cast<int>(((r.m.w[0] >> (57 - r.exp)) + 1) >> 1);  // r 64 rounded
+      if (k != 0) return SinOrCosByTable(r, k, cosine, result);
+    }
+  }
+  result = cosine ? CosNear0(r) : SinNear0(r);
+  return 32;
 }
 
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
@@ -335,6 +401,25 @@ Rounding RoundToExt80(const Num<N>& v, bool negative) {
 // alike; otherwise the rounding is not proven.
 template <int N>
 Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
+  if constexpr (N == 2) {
+    // The usual case in a glance: a normal result whose last limb stays, over the whole interval,
+    // clear of the tie at 2^63 and of the carries at 0 and 2^64.
+    const uint64_t guard = v.m.w[1], half = uint64_t{1} << 63;
+    if (v.exp - 1 + kExt80Bias >= 2 && error < (uint64_t{1} << 62)) {
+      const bool down = guard >= error && guard < half - error;
+      const bool up = guard > half + error && guard <= ~uint64_t{0} - error;
+      if (down || up) {
+        uint64_t significand = v.m.w[0] + (up ? 1 : 0);
+        int biased = v.exp - 1 + kExt80Bias;
+        if (significand == 0) {
+          significand = half;
+          ++biased;
+        }
+        const auto signExponent = static_cast<uint16_t>(biased | (negative ? 0x8000 : 0));
+        return {true, {signExponent, significand}, kFaultInexact};
+      }
+    }
+  }
   Fixed<N> e = Zero<N>();
   e.w[N - 1] = error;
   Num<N> high = v, low = v;
@@ -395,8 +480,8 @@ struct Reduced {
 };
 
 // Payne and Hanek's reduction for pi/4 < x = m 2^exp2 < 2^63 (-64 <= exp2 <= -1): the product of
-// m with the leading limbs of 2/pi holds x 2/pi exactly but for the table's truncation, which
-// costs x 2^(-64L) < 2^(63-64L); the quadrant is the two bits above the point.
+// m with the leading limbs of 2/pi holds x 2/pi exactly but for the table's truncation; the
+// quadrant is the two bits above the point.
 template <int N>
 Reduced<N> ReduceByQuarterTurns(uint64_t m, int exp2) {
   constexpr int L = Terms<N>::kTwoOverPiLimbs;
@@ -418,13 +503,18 @@ Reduced<N> ReduceByQuarterTurns(uint64_t m, int exp2) {
     negative = true;
   }
   const int zeros = LeadingZeros(f);
-  // The truncation error in units of the mantissa's last limb: 2^(63 - 64(L-N) + zeros), + 1.
-  const int errorExponent = 63 - 64 * (L - N) + zeros;
+  // The truncation error in units of the mantissa's last limb: x 2^(-64L) < 2^(exp2 + 64 - 64L)
+  // in f is 2^(exp2 + 64 - 64(L-N) + zeros) units, and one more for the limbs cut off.
+  const int errorExponent = exp2 + 64 - 64 * (L - N) + zeros;
   if (zeros >= 64 * (L + 1) || errorExponent > 40) return {false, 0, false, {}, 0};
   const uint64_t fError = (errorExponent < 0 ? 1 : uint64_t{1} << errorExponent) + 1;
-  const Fixed<L + 1> normalized = ShiftLeft(f, zeros);
-  Fixed<N> fm;
-  for (int i = 0; i < N; ++i) fm.w[i] = normalized.w[i];
+  Fixed<N> fm;  // the leading N limbs of f shifted left by `zeros`
+  const int limbs = zeros / 64, rest = zeros % 64;
+  for (int i = 0; i < N; ++i) {
+    const int from = i + limbs;
+    const uint64_t next = from + 1 <= L && rest != 0 ? f.w[from + 1] >> (64 - rest) : 0;
+    fm.w[i] = from <= L ? (f.w[from] << rest) | next : 0;
+  }
   // r = f pi/2 = (fm pi/4) 2^(1 - zeros); the product loses at most one bit to normalizing.
   const Num<N> r = Normalize(Mul(fm, FromTable<N>(trig_tables::kQuarterPi)), 1 - zeros);
   return {true, q, negative, r, 2 * (fError + 2)};
@@ -445,12 +535,13 @@ Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
   }
   const int q = (red.quarterTurns + quarterTurnsAhead) & 3;
   const bool odd = (q & 1) != 0;
-  const Num<N> v = odd ? CosNear0(red.r) : SinNear0(red.r);
+  Num<N> v;
+  const uint64_t evaluationError = SinOrCosNear0(red.r, odd, v);
   bool negative = negate != (q >= 2);
   if (!odd && red.negative) negative = !negative;
   // The error of r, relative, passes to sin r and cos r at most doubled in units (|r cot r| and
   // |r tan r| stay below 1 there, and the two mantissas may sit a factor 2 apart).
-  return RoundProven(v, 32 + 4 * red.error, negative);
+  return RoundProven(v, evaluationError + 4 * red.error, negative);
 }
 
 // atan |x| for a number x = m 2^exp2: tables of atan(k/64) and 1/|x| above 1 bring the argument

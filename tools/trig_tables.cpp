@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int kTwoOverPiLimbs = 10;  // enough for 2^63 and 70 bits of cancellat
 constexpr int kLastFactorial = 90;
 constexpr int kLastOdd = 41;
 constexpr int kAtanSteps = 64;
+constexpr int kSinCosLastStep = 52;  // sin and cos at k/64 up to a little past pi/4
 
 // The first `limbs` limbs of the fraction 0 <= x < 1, truncated.
 void PrintFraction(mpfr_t x, int limbs) {
@@ -48,8 +50,9 @@ int main() {
       "inline constexpr int kTwoOverPiLimbs = %d;\n"
       "inline constexpr int kLastFactorial = %d;\n"
       "inline constexpr int kLastOdd = %d;\n"
-      "inline constexpr int kAtanSteps = %d;\n\n",
-      kLimbs, kTwoOverPiLimbs, kLastFactorial, kLastOdd, kAtanSteps);
+      "inline constexpr int kAtanSteps = %d;\n"
+      "inline constexpr int kSinCosLastStep = %d;\n\n",
+      kLimbs, kTwoOverPiLimbs, kLastFactorial, kLastOdd, kAtanSteps, kSinCosLastStep);
 
   std::printf("// 2/pi\ninline constexpr std::uint64_t kTwoOverPi[kTwoOverPiLimbs] = ");
   mpfr_const_pi(x, MPFR_RNDN);
@@ -100,6 +103,27 @@ int main() {
     std::printf("  ");
     PrintFraction(x, kLimbs);
     std::printf(",\n");
+  }
+  for (const bool cosine : {false, true}) {
+    std::printf("};\n\n// %s(k/%d), k = 0..kSinCosLastStep%s\n"
+                "inline constexpr std::uint64_t k%sOfStep[kSinCosLastStep + 1][kLimbs] = {\n",
+                cosine ? "cos" : "sin", kAtanSteps, cosine ? " (cos 0 = 1 stands as the largest fraction)" : "",
+                cosine ? "Cos" : "Sin");
+    for (int k = 0; k <= kSinCosLastStep; ++k) {
+      mpfr_set_ui(x, k, MPFR_RNDN);
+      mpfr_div_ui(x, x, kAtanSteps, MPFR_RNDN);
+      if (cosine) mpfr_cos(x, x, MPFR_RNDN);
+      else mpfr_sin(x, x, MPFR_RNDN);
+      std::printf("  ");
+      if (cosine && k == 0) {
+        std::printf("{");
+        for (int i = 0; i < kLimbs; ++i) std::printf("%s0xFFFFFFFFFFFFFFFF", i == 0 ? "" : ", ");
+        std::printf("}");
+      } else {
+        PrintFraction(x, kLimbs);
+      }
+      std::printf(",\n");
+    }
   }
   std::printf("};\n\n}  // namespace trig_tables\n");
   mpfr_clear(x);

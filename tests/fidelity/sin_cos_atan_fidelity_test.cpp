@@ -385,6 +385,17 @@ TEST(Tables, MatchMpfr) {
     mpfr_atan(v, v, MPFR_RNDN);
     expectFraction(trig_tables::kAtanOfStep[k], trig_tables::kLimbs, "atan " + std::to_string(k));
   }
+  for (int k = 0; k <= trig_tables::kSinCosLastStep; ++k) {
+    mpfr_set_ui(v, k, MPFR_RNDN);
+    mpfr_div_ui(v, v, trig_tables::kAtanSteps, MPFR_RNDN);
+    mpfr_sin(v, v, MPFR_RNDN);
+    expectFraction(trig_tables::kSinOfStep[k], trig_tables::kLimbs, "sin " + std::to_string(k));
+    if (k == 0) continue;  // cos 0 = 1 is no fraction
+    mpfr_set_ui(v, k, MPFR_RNDN);
+    mpfr_div_ui(v, v, trig_tables::kAtanSteps, MPFR_RNDN);
+    mpfr_cos(v, v, MPFR_RNDN);
+    expectFraction(trig_tables::kCosOfStep[k], trig_tables::kLimbs, "cos " + std::to_string(k));
+  }
   mpfr_clear(v);
   mpfr_clear(f);
   mpfr_clear(limb);
