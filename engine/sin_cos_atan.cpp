@@ -544,86 +544,125 @@ Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
   return RoundProven(v, evaluationError + 4 * red.error, negative);
 }
 
-// atan |x| for a number x = m 2^exp2: tables of atan(k/64) and 1/|x| above 1 bring the argument
-// below 2^-7, where the series needs few terms.
+// atan c + atan h for c = k/64 from the table, with h = q 2^exp (q a fraction) of either sign.
 template <int N>
-Rounding ArcTanOfNumber(const Argument& x) {
-  Num<N> t;
-  t.m = Zero<N>();
-  t.m.w[0] = x.significand;
-  t.exp = x.exp2 + 64;
-  const bool one = t.exp == 1 && x.significand == kExt80IntegerBit;
-  const bool inverted = t.exp > 1 || (t.exp == 1 && !one);
-  Num<N> s = t;
-  uint64_t sError = 0;  // units of s's last limb
-  if (inverted) {
+Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp, bool hNegative) {
+  Fixed<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
+  if (!IsZero(q)) {
+    const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
+    const Fixed<N> f = ShiftRight(atanH.m, -atanH.exp);
+    if (hNegative) Sub(a, f);
+    else Add(a, f);
+  }
+  return a;
+}
+
+// atan t for 0 < t = m 2^e <= 1 (m with its integer bit in the top limb, exact): the series
+// below 2^-7; above, atan t = atan c + atan h with c = k/64 near t and h = (t - c)/(1 + t c).
+// Gives the result directly or atan t as a fraction within `error` units.
+template <int N>
+bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fixed<N>& a,
+                   uint64_t& error) {
+  if (e == 1) {  // t = 1
+    a = FromTable<N>(trig_tables::kAtanOfStep[trig_tables::kAtanSteps]);
+    error = 1;
+    return false;
+  }
+  int k = 0;
+  if (e >= -6) {
+    k = static_cast<int>(((m.w[0] >> (57 - e)) + 1) >> 1);  // t 64 rounded
+    if (k > 63) k = 63;  // keeps c a fraction; h stays near 2^-7 all the same
+  }
+  if (k == 0) {
+    direct = RoundProven(ArcTanNear0(Num<N>{m, e}), 32, negative);
+    return true;
+  }
+  const Fixed<N> tFixed = ShiftRight(m, -e);  // exact: 64 bits moved down at most 6 places
+  Fixed<N> c = Zero<N>();
+  c.w[0] = static_cast<uint64_t>(k) << 58;
+  Fixed<N> d = tFixed;
+  const bool hNegative = Sub(d, c) != 0;
+  if (hNegative) d = Difference(c, tFixed);
+  // (1 + t c)/2 = 1/2 + t k / 128, so that the divisor is a fraction with its top bit set.
+  Fixed<N + 1> tk;
+  uint64_t carry = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 p = U128{tFixed.w[i]} * static_cast<uint64_t>(k) + carry;
+    tk.w[i + 1] = static_cast<uint64_t>(p);
+    carry = static_cast<uint64_t>(p >> 64);
+  }
+  tk.w[0] = carry;  // the integer part, below 64
+  tk = ShiftLeft(tk, 64 - 7);
+  Fixed<N> b;
+  for (int i = 0; i < N; ++i) b.w[i] = tk.w[i];
+  b.w[0] |= uint64_t{1} << 63;
+  // The divisor within a unit, the quotient 2h within 2; atan h, its shift and the table add 3.
+  a = AtanOfStepPlus(k, Div(d, b), -1, hNegative);
+  error = 6;
+  return false;
+}
+
+// atan(1/t) for t = m 2^e > 1 as a fraction within `error` units: the series on 1/t from 128
+// on; below, atan c + atan h with c = k/64 near 1/t and h = (1 - c t)/(t + c), where t, c t and
+// t + c are exact, so that the quotient is the one rounding.
+template <int N>
+Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
+  if (e >= 8) {
     Fixed<N> quarter = Zero<N>();
     quarter.w[0] = uint64_t{1} << 62;
-    s = Normalize(Div(quarter, t.m), 2 - t.exp);  // 1/(4m) in (1/4, 1/2]: at most two bits
-    sError = 4;
+    const Num<N> s = Normalize(Div(quarter, m), 2 - e);  // 1/(4m) in (1/4, 1/2], within 4 units
+    const Num<N> atanS = ArcTanNear0(s);
+    error = 2;
+    return ShiftRight(atanS.m, -atanS.exp);
   }
-  Fixed<N> a;          // atan s as a fraction, when the table takes part
-  uint64_t aError = 0;  // units of its last limb
-  if (one) {
-    a = FromTable<N>(trig_tables::kAtanOfStep[trig_tables::kAtanSteps]);
-    aError = 1;
-  } else {
-    int k = 0;
-    if (s.exp >= -6) {
-      k = static_cast<int>(((s.m.w[0] >> (57 - s.exp)) + 1) >> 1);  // s 64 rounded
-      if (k > 63) k = 63;  // keeps c = k/64 a fraction; h stays near 2^-7 all the same
-    }
-    if (k == 0) {
-      const Num<N> atanS = ArcTanNear0(s);
-      if (!inverted) return RoundProven(atanS, 32 + 2 * sError, x.negative);
-      a = ShiftRight(atanS.m, -atanS.exp);
-      aError = 2;
-    } else {
-      // atan s = atan c + atan h, h = (s - c) / (1 + s c), c = k/64, |h| < 2^-7 + a little.
-      const Fixed<N> sFixed = ShiftRight(s.m, -s.exp);
-      Fixed<N> c = Zero<N>();
-      c.w[0] = static_cast<uint64_t>(k) << 58;
-      Fixed<N> d = sFixed;
-      bool hNegative = false;
-      if (Sub(d, c) != 0) {
-        d = Difference(c, sFixed);
-        hNegative = true;
-      }
-      // (1 + s c)/2 = 1/2 + s k / 128, so that the divisor is a fraction with its top bit set.
-      Fixed<N + 1> sk;
-      uint64_t carry = 0;
-      for (int i = N - 1; i >= 0; --i) {
-        const U128 t2 = U128{sFixed.w[i]} * static_cast<uint64_t>(k) + carry;
-        sk.w[i + 1] = static_cast<uint64_t>(t2);
-        carry = static_cast<uint64_t>(t2 >> 64);
-      }
-      sk.w[0] = carry;  // the integer part, below 64
-      sk = ShiftLeft(sk, 64 - 7);
-      Fixed<N> b;
-      for (int i = 0; i < N; ++i) b.w[i] = sk.w[i];
-      b.w[0] |= uint64_t{1} << 63;
-      const Fixed<N> twiceH = Div(d, b);
-      a = FromTable<N>(trig_tables::kAtanOfStep[k]);
-      if (!IsZero(twiceH)) {
-        const Num<N> atanH = ArcTanNear0(Normalize(twiceH, -1));
-        const Fixed<N> atanHFixed = ShiftRight(atanH.m, -atanH.exp);
-        if (hNegative) Sub(a, atanHFixed);
-        else Add(a, atanHFixed);
-      }
-      // s within 5 units, the divisor within 4, the quotient within 12, halved; the series, the
-      // shifts and the table add 3.
-      aError = 16;
-    }
+  // k = 64/t rounded, from a 32-bit quotient: close enough to keep |h| near 2^-7.
+  const uint64_t twice = (uint64_t{1} << (39 - e)) / (m.w[0] >> 32);
+  const auto k = static_cast<int>((twice + 1) >> 1);
+  const Fixed<N> t = ShiftRight(m, 8 - e);  // t/256, exact
+  Fixed<N + 1> tk;                          // t k / 256
+  uint64_t carry = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 p = U128{t.w[i]} * static_cast<uint64_t>(k) + carry;
+    tk.w[i + 1] = static_cast<uint64_t>(p);
+    carry = static_cast<uint64_t>(p >> 64);
   }
-  if (inverted) {  // pi/2 - a = 2 (pi/4 - a/2)
-    Fixed<N> r = FromTable<N>(trig_tables::kQuarterPi);
-    Sub(r, ShiftRight(a, 1));
-    aError = aError + 3;
-    const Num<N> v = Normalize(r, 1);
-    return RoundProven(v, (aError << (LeadingZeros(r) + 1)) + 1, x.negative);
+  tk.w[0] = carry;
+  tk = ShiftLeft(tk, 64 - 6);  // c t / 256
+  Fixed<N> ct;
+  for (int i = 0; i < N; ++i) ct.w[i] = tk.w[i];
+  Fixed<N> one = Zero<N>();
+  one.w[0] = uint64_t{1} << 56;  // 1/256
+  Fixed<N> numerator = one;
+  const bool hNegative = Sub(numerator, ct) != 0;
+  if (hNegative) numerator = Difference(ct, one);
+  Fixed<N> denominator = t;
+  Fixed<N> cScaled = Zero<N>();
+  cScaled.w[0] = static_cast<uint64_t>(k) << 50;  // c/256
+  Add(denominator, cScaled);
+  const int shift = LeadingZeros(denominator);
+  // The quotient within a unit; atan h, its shift and the table add 3.
+  error = 4;
+  return AtanOfStepPlus(k, Div(ShiftLeft(numerator, shift), ShiftLeft(denominator, shift)), 0,
+                        hNegative);
+}
+
+template <int N>
+Rounding ArcTanOfNumber(const Argument& x) {
+  Fixed<N> m = Zero<N>();
+  m.w[0] = x.significand;
+  const int e = x.exp2 + 64;  // |x| = m 2^e
+  uint64_t error = 0;
+  if (e <= 0 || (e == 1 && x.significand == kExt80IntegerBit)) {
+    Rounding direct;
+    Fixed<N> a;
+    if (ArcTanUpToOne(m, e, x.negative, direct, a, error)) return direct;
+    return RoundProven(Normalize(a, 0), (error << LeadingZeros(a)) + 1, x.negative);
   }
-  const Num<N> v = Normalize(a, 0);
-  return RoundProven(v, (aError << LeadingZeros(a)) + 1, x.negative);
+  // pi/2 - a = 2 (pi/4 - a/2)
+  const Fixed<N> a = ArcTanOfInverse(m, e, error);
+  Fixed<N> r = FromTable<N>(trig_tables::kQuarterPi);
+  Sub(r, ShiftRight(a, 1));
+  return RoundProven(Normalize(r, 1), ((error + 3) << LeadingZeros(r)) + 1, x.negative);
 }
 
 template <typename Attempt>
