@@ -166,6 +166,18 @@ int LeadingZeros(const Fixed<N>& a) {
   return 64 * N;
 }
 
+// floor((high 2^64 + low) / d) for high < d, so that the quotient fits 64 bits. The x86-64's
+// divide instruction does exactly this; elsewhere the compiler's 128-bit division gives the same.
+inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d) {
+#if defined(__x86_64__)
+  uint64_t quotient, remainder;
+  __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
+  return quotient;
+#else
+  return static_cast<uint64_t>(((U128{high} << 64) | low) / d);
+#endif
+}
+
 // floor(a 2^(64N) / b) for a < b with the top bit of b set: long division by 64-bit digits,
 // each estimated from the two leading limbs and corrected at most twice.
 template <int N>
@@ -180,10 +192,8 @@ Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
   for (int k = 0; k < N; ++k) {
     for (int i = N; i > 0; --i) r[i] = r[i - 1];
     r[0] = 0;
-    const U128 top = (U128{r[N]} << 64) | r[N - 1];
-    U128 estimate = top / v[N - 1];
-    if (estimate > ~uint64_t{0}) estimate = ~uint64_t{0};
-    uint64_t digit = static_cast<uint64_t>(estimate);
+    // r[N] <= v[N-1] as r < v 2^64; at equality the digit is the largest one.
+    uint64_t digit = r[N] >= v[N - 1] ? ~uint64_t{0} : DivideWide(r[N], r[N - 1], v[N - 1]);
     uint64_t carry = 0, borrow = 0;
     for (int i = 0; i < N; ++i) {
       const U128 p = U128{digit} * v[i] + carry;
@@ -358,7 +368,24 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
 template <int N>
 Num<N> ArcTanNear0(const Num<N>& h) {
   const Fixed<N> z = Square(h);
-  const Fixed<N> t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
+  Fixed<N> t;
+  if constexpr (N == kFastLimbs) {
+    // With z < 2^-14 the partial sums from 1/13 on reach the result shrunk by z^5 < 2^-70: their
+    // 64-bit errors, a few units of 2^-64, end below 2^-130. The terms from z^9 on are left out.
+    static_assert(Terms<N>::kLastOdd == 9);
+    const uint64_t z64 = z.w[0];
+    uint64_t tail = trig_tables::kInverseOdd[9][0];
+    for (int j = 8; j >= 6; --j)
+      tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
+    t = Fixed<N>{{tail, 0}};
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[5]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[4]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[3]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[2]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[1]), Mul(z, t));
+  } else {
+    t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
+  }
   return Normalize(Difference(h.m, Mul(h.m, Mul(z, t))), h.exp);
 }
 
