@@ -15,13 +15,13 @@ using std::uint64_t;
 constexpr int kFastLimbs = 2;
 constexpr int kSlowLimbs = trig_tables::kLimbs;
 
-// The series' lengths at each precision: every omitted term lies below 2^-(64N+8).
+// The series' lengths and the reduction's limbs of 2/pi at each precision: every omitted term
+// lies below 2^-(64N+8). The fast sine and cosine use short series on a table (see below).
 template <int N>
 struct Terms;
 template <>
 struct Terms<kFastLimbs> {
-  static constexpr int kLastFactorial = 35;  // 36! > 2^136
-  static constexpr int kLastOdd = 9;         // (2^-14)^10 < 2^-136, h below 2^-7
+  static constexpr int kLastOdd = 9;  // (2^-14)^10 < 2^-136, h below 2^-7
   static constexpr int kTwoOverPiLimbs = 3;
 };
 template <>
@@ -266,37 +266,17 @@ Fixed<2> ShortFactorialSeries(const Fixed<2>& z) {
   return Difference(FromTable<2>(trig_tables::kInverseFactorial[First]), Mul(z, t));
 }
 
-// The same over 1/n! for every other n. At the fast precision the terms from 1/21! < 2^-64 on
-// live in the second limb alone, so they take one 64-bit product each (within 3 units a step).
-template <int N>
-Fixed<N> FactorialSeries(const Fixed<N>& z, int first, int last) {
-  if constexpr (N == kFastLimbs) {
-    constexpr int kTail = 21;
-    static_assert(kTail >= 21, "1/21! is the first below 2^-64");
-    int n = last;
-    uint64_t low = trig_tables::kInverseFactorial[n][1];
-    for (n -= 2; n >= kTail; n -= 2)
-      low = trig_tables::kInverseFactorial[n][1] -
-            static_cast<uint64_t>((U128{z.w[0]} * low) >> 64);
-    Fixed<N> t{{0, low}};
-    for (; n >= first; n -= 2)
-      t = Difference(FromTable<N>(trig_tables::kInverseFactorial[n]), Mul(z, t));
-    return t;
-  } else {
-    return AlternatingSeries(z, trig_tables::kInverseFactorial, first, last, 2);
-  }
-}
-
-// sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little: within 24
-// units of the result's last limb (each Horner step adds at most three, shrunk by z < 0.62).
+// sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little (the fast
+// precision: below 2^-7): within 24 units of the result's last limb (each Horner step adds at
+// most three, shrunk by z < 0.62).
 template <int N>
 Num<N> SinNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = r.exp <= -7 ? ShortFactorialSeries<3>(z) : FactorialSeries(z, 3, Terms<N>::kLastFactorial);
+    t = ShortFactorialSeries<3>(z);
   } else {
-    t = FactorialSeries(z, 3, Terms<N>::kLastFactorial);
+    t = AlternatingSeries(z, trig_tables::kInverseFactorial, 3, Terms<N>::kLastFactorial, 2);
   }
   return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
 }
@@ -307,9 +287,9 @@ Num<N> CosNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = r.exp <= -7 ? ShortFactorialSeries<2>(z) : FactorialSeries(z, 2, Terms<N>::kLastFactorial - 1);
+    t = ShortFactorialSeries<2>(z);
   } else {
-    t = FactorialSeries(z, 2, Terms<N>::kLastFactorial - 1);
+    t = AlternatingSeries(z, trig_tables::kInverseFactorial, 2, Terms<N>::kLastFactorial - 1, 2);
   }
   const Fixed<N> w = Mul(z, t);
   if (IsZero(w)) {
@@ -542,9 +522,10 @@ Reduced<N> ReduceByQuarterTurns(uint64_t m, int exp2) {
     const uint64_t next = from + 1 <= L && rest != 0 ? f.w[from + 1] >> (64 - rest) : 0;
     fm.w[i] = from <= L ? (f.w[from] << rest) | next : 0;
   }
-  // r = f pi/2 = (fm pi/4) 2^(1 - zeros); the product loses at most one bit to normalizing.
+  // r = f pi/2 = (fm pi/4) 2^(1 - zeros): fm's error shrunk by pi/4, pi/4's truncation and the
+  // product's add 3 units, and normalizing may double them.
   const Num<N> r = Normalize(Mul(fm, FromTable<N>(trig_tables::kQuarterPi)), 1 - zeros);
-  return {true, q, negative, r, 2 * (fError + 2)};
+  return {true, q, negative, r, 2 * (fError + 3)};
 }
 
 // sin x (cosine: quarterTurnsAhead = 1, as cos x = sin(x + pi/2)) for a number 0 < |x| < 2^63.

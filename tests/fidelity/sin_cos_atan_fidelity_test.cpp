@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/elementary.h"
 #include "engine/sin_cos_atan_internal.h"
@@ -231,6 +234,72 @@ TEST(HardRanges, NearMultiplesOfHalfPi) {
   }
   mpfr_clear(halfPi);
   mpfr_clear(x);
+  for (const Checker* c : {&sine, &cosine, &slowSine, &slowCosine})
+    EXPECT_EQ(c->mismatches, 0) << NameOf(c->function) << " of " << c->checked;
+}
+
+// The hardest arguments of all: in each binade [2^E, 2^(E+1)) below 2^63, the significands m
+// that make m 2^(E-63) 2/pi nearest to a whole number are multiples of the denominators of the
+// continued fraction of 2^(E-63) 2/pi. There the reduction cancels some 60 bits or more, and
+// sin or cos is far below the argument's last place.
+TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
+  __extension__ typedef unsigned __int128 Wide;
+  Checker sine{Function::kSin}, cosine{Function::kCos}, slowSine{Function::kSin, TrigPath::kSlowOnly},
+      slowCosine{Function::kCos, TrigPath::kSlowOnly};
+  mpfr_t beta, whole, product, nearest;
+  mpfr_inits2(2400, beta, whole, product, nearest, static_cast<mpfr_ptr>(nullptr));
+  double closest = 1;  // the smallest |x 2/pi - k| met, as a check that the search finds them
+  for (int e = 0; e <= 62; ++e) {
+    mpfr_const_pi(beta, MPFR_RNDN);
+    mpfr_ui_div(beta, 2, beta, MPFR_RNDN);
+    mpfr_mul_2si(beta, beta, e - 63, MPFR_RNDN);
+    Wide previous = 0, current = 1;  // the convergents' denominators
+    mpfr_t rest;
+    mpfr_init2(rest, 2400);
+    mpfr_set(rest, beta, MPFR_RNDN);
+    for (int step = 0; step < 200; ++step) {
+      mpfr_floor(whole, rest);
+      const Wide a = mpfr_get_ui(whole, MPFR_RNDZ);
+      if (step > 0) {
+        const Wide next = a * current + previous;
+        if (next >> 64) break;
+        previous = current;
+        current = next;
+      }
+      const auto q = static_cast<uint64_t>(current);
+      // The first and last few multiples of q with the integer bit set.
+      const uint64_t firstMultiple = ((uint64_t{1} << 63) - 1) / q + 1;
+      const uint64_t lastMultiple = ~uint64_t{0} / q;
+      std::vector<uint64_t> multiples;
+      for (uint64_t j = firstMultiple; j <= lastMultiple && j < firstMultiple + 4; ++j)
+        multiples.push_back(j);
+      if (lastMultiple >= firstMultiple + 8)
+        for (uint64_t j = lastMultiple - 3; j != 0 && j <= lastMultiple; ++j) multiples.push_back(j);
+      for (const uint64_t j : multiples) {
+        const uint64_t m = j * q;
+        mpfr_mul_ui(product, beta, m, MPFR_RNDN);
+        mpfr_round(nearest, product);
+        mpfr_sub(product, product, nearest, MPFR_RNDN);
+        closest = std::min(closest, std::fabs(mpfr_get_d(product, MPFR_RNDN)));
+        for (const uint64_t neighbour : {m - 1, m, m + 1}) {
+          if ((neighbour >> 63) == 0) continue;
+          const Ext80Bits x{static_cast<uint16_t>(kBias + e), neighbour};
+          sine.Check(x);
+          cosine.Check(x);
+          slowSine.Check(x);
+          slowCosine.Check(x);
+        }
+      }
+      mpfr_sub(rest, rest, whole, MPFR_RNDN);
+      if (mpfr_zero_p(rest)) break;
+      mpfr_ui_div(rest, 1, rest, MPFR_RNDN);
+    }
+    mpfr_clear(rest);
+  }
+  mpfr_clears(beta, whole, product, nearest, static_cast<mpfr_ptr>(nullptr));
+  EXPECT_LT(closest, std::ldexp(1.0, -58)) << "the search missed the close approaches";
+  std::printf("closest approach |x 2/pi - k| = 2^%.1f over %ld arguments\n", std::log2(closest),
+              sine.checked);
   for (const Checker* c : {&sine, &cosine, &slowSine, &slowCosine})
     EXPECT_EQ(c->mismatches, 0) << NameOf(c->function) << " of " << c->checked;
 }
