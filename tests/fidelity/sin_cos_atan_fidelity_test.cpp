@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,10 +125,13 @@ struct Checker {
   Function function;
   TrigPath path = TrigPath::kAdaptive;
   long checked = 0, mismatches = 0;
+  uint64_t slowPaths = 0;  // adaptive evaluations that needed the slow precision
 
   void Check(Ext80Bits x) {
     ++checked;
+    const uint64_t slowBefore = TrigSlowPathCount();
     const RoundedResult got = Engine(function, x, path);
+    if (path == TrigPath::kAdaptive) slowPaths += TrigSlowPathCount() - slowBefore;
     const Ext80Bits want = Reference(function, x);
     if (got.Value == want && (got.Faults & kFaultInvalid) == 0) return;
     if (++mismatches <= 10)
@@ -169,20 +173,21 @@ const RandomCase kRandomCases[] = {
 };
 // clang-format on
 
+void PrintTo(const RandomCase& c, std::ostream* out) { *out << c.name; }
+
 class RandomArguments : public testing::TestWithParam<RandomCase> {};
 
 TEST_P(RandomArguments, AreCorrectlyRounded) {
   const RandomCase& c = GetParam();
   std::mt19937_64 rng(std::hash<std::string>{}(c.name));
   Checker checker{c.function};
-  const uint64_t slowBefore = TrigSlowPathCount();
   const auto start = std::chrono::steady_clock::now();
   for (long i = SampleCount(c.count); i > 0; --i) checker.Check(RandomArgument(rng, c.low, c.high));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(checker.mismatches, 0) << "of " << checker.checked;
   std::printf("%s: %ld arguments, %llu took the slow path, %.2f s\n", c.name, checker.checked,
-              static_cast<unsigned long long>(TrigSlowPathCount() - slowBefore), seconds);
+              static_cast<unsigned long long>(checker.slowPaths), seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trig, RandomArguments, testing::ValuesIn(kRandomCases),
@@ -234,6 +239,9 @@ TEST(HardRanges, NearMultiplesOfHalfPi) {
   }
   mpfr_clear(halfPi);
   mpfr_clear(x);
+  std::printf("near k pi/2: %ld arguments; slow path %llu + %llu\n", sine.checked,
+              static_cast<unsigned long long>(sine.slowPaths),
+              static_cast<unsigned long long>(cosine.slowPaths));
   for (const Checker* c : {&sine, &cosine, &slowSine, &slowCosine})
     EXPECT_EQ(c->mismatches, 0) << NameOf(c->function) << " of " << c->checked;
 }
@@ -298,8 +306,9 @@ TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
   }
   mpfr_clears(beta, whole, product, nearest, static_cast<mpfr_ptr>(nullptr));
   EXPECT_LT(closest, std::ldexp(1.0, -58)) << "the search missed the close approaches";
-  std::printf("closest approach |x 2/pi - k| = 2^%.1f over %ld arguments\n", std::log2(closest),
-              sine.checked);
+  std::printf("closest approach |x 2/pi - k| = 2^%.1f over %ld arguments; slow path %llu + %llu\n",
+              std::log2(closest), sine.checked, static_cast<unsigned long long>(sine.slowPaths),
+              static_cast<unsigned long long>(cosine.slowPaths));
   for (const Checker* c : {&sine, &cosine, &slowSine, &slowCosine})
     EXPECT_EQ(c->mismatches, 0) << NameOf(c->function) << " of " << c->checked;
 }
@@ -334,6 +343,8 @@ TEST(HardRanges, EdgesOfTheDomains) {
     {Function::kArcTan, {0x7FFE,     0xFFFFFFFFFFFFE000},             8191},  // up to the largest
   };
   // clang-format on
+  long edgeChecked = 0;
+  uint64_t edgeSlowPaths = 0;
   for (const Run& run : runs) {
     Checker checker{run.function};
     Ext80Bits x = run.first;
@@ -346,7 +357,11 @@ TEST(HardRanges, EdgesOfTheDomains) {
       }
     }
     EXPECT_EQ(checker.mismatches, 0) << NameOf(run.function) << " from " << Hex(run.first);
+    edgeSlowPaths += checker.slowPaths;
+    edgeChecked += checker.checked;
   }
+  std::printf("edges: %ld arguments; slow path %llu\n", edgeChecked,
+              static_cast<unsigned long long>(edgeSlowPaths));
 }
 
 struct SpecialCase {
@@ -400,6 +415,8 @@ const SpecialCase kSpecialCases[] = {
   {"SinPseudoDenormal",    Function::kSin,    {0, 0x8000000000000001}, {1, 0x8000000000000001}, 0},
 };
 // clang-format on
+
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
 
 class SpecialValues : public testing::TestWithParam<SpecialCase> {};
 
