@@ -132,13 +132,16 @@ Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
   for (int i = N - 1; i >= 0; --i) {
     const int from = i - limbs;
     if (from < 0) break;
-    f.w[i] = rest == 0 ? a.w[from] : (a.w[from] >> rest) | (from > 0 ? a.w[from - 1] << (64 - rest) : 0);
+    f.w[i] =
+        rest == 0 ? a.w[from] : (a.w[from] >> rest) | (from > 0 ? a.w[from - 1] << (64 - rest) : 0);
   }
   if (sticky) {
     for (int i = 0; i < N; ++i) {
       const int kept = i + limbs;  // a.w[i] lands in limb i + limbs
-      if (kept >= N) lost |= a.w[i];
-      else if (kept == N - 1 && rest != 0) lost |= a.w[i] << (64 - rest);
+      if (kept >= N)
+        lost |= a.w[i];
+      else if (kept == N - 1 && rest != 0)
+        lost |= a.w[i] << (64 - rest);
     }
     if (lost != 0) f.w[N - 1] |= 1;
   }
@@ -250,7 +253,8 @@ template <int N>
 Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_tables::kLimbs],
                            int first, int last, int step) {
   Fixed<N> t = FromTable<N>(table[last]);
-  for (int n = last - step; n >= first; n -= step) t = Difference(FromTable<N>(table[n]), Mul(z, t));
+  for (int n = last - step; n >= first; n -= step)
+    t = Difference(FromTable<N>(table[n]), Mul(z, t));
   return t;
 }
 
@@ -322,8 +326,10 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
     const Fixed<2> oneMinusCosB = Mul(z, c);
     Sub(sum, Mul(sum, oneMinusCosB));
     const Fixed<2> cross = Mul(cosine ? sinA : cosA, sinB);
-    if (bNegative != cosine) Sub(sum, cross);
-    else Add(sum, cross);
+    if (bNegative != cosine)
+      Sub(sum, cross);
+    else
+      Add(sum, cross);
   }
   // b within 1, z within 3, the series within 9, sin b and 1 - cos b within 3, the tables within
   // 1 each, the products within 2 each: 16 units in all, at 2^-7 and more.
@@ -559,8 +565,10 @@ Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp, bool hNegative) {
   if (!IsZero(q)) {
     const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
     const Fixed<N> f = ShiftRight(atanH.m, -atanH.exp);
-    if (hNegative) Sub(a, f);
-    else Add(a, f);
+    if (hNegative)
+      Sub(a, f);
+    else
+      Add(a, f);
   }
   return a;
 }

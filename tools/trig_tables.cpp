@@ -63,8 +63,9 @@ int main() {
   mpfr_div_2ui(x, x, 2, MPFR_RNDN);
   PrintFraction(x, kLimbs);
 
-  std::printf(";\n\n// 1/n!, n = 0..kLastFactorial (the first two, 1, stand as the largest fraction)\n"
-              "inline constexpr std::uint64_t kInverseFactorial[kLastFactorial + 1][kLimbs] = {\n");
+  std::printf(
+      ";\n\n// 1/n!, n = 0..kLastFactorial (the first two, 1, stand as the largest fraction)\n"
+      "inline constexpr std::uint64_t kInverseFactorial[kLastFactorial + 1][kLimbs] = {\n");
   mpfr_set_ui(y, 1, MPFR_RNDN);
   for (int n = 0; n <= kLastFactorial; ++n) {
     if (n > 0) mpfr_mul_ui(y, y, n, MPFR_RNDN);
@@ -79,8 +80,10 @@ int main() {
     }
     std::printf(",\n");
   }
-  std::printf("};\n\n// 1/n for odd n = 1..2*kLastOdd+1, at index (n-1)/2 (1 stands as the largest fraction)\n"
-              "inline constexpr std::uint64_t kInverseOdd[kLastOdd + 1][kLimbs] = {\n");
+  std::printf(
+      "};\n\n// 1/n for odd n = 1..2*kLastOdd+1, at index (n-1)/2 (1 stands as the largest "
+      "fraction)\n"
+      "inline constexpr std::uint64_t kInverseOdd[kLastOdd + 1][kLimbs] = {\n");
   for (int j = 0; j <= kLastOdd; ++j) {
     std::printf("  ");
     if (j == 0) {
@@ -94,8 +97,9 @@ int main() {
     }
     std::printf(",\n");
   }
-  std::printf("};\n\n// atan(k/kAtanSteps), k = 0..kAtanSteps\n"
-              "inline constexpr std::uint64_t kAtanOfStep[kAtanSteps + 1][kLimbs] = {\n");
+  std::printf(
+      "};\n\n// atan(k/kAtanSteps), k = 0..kAtanSteps\n"
+      "inline constexpr std::uint64_t kAtanOfStep[kAtanSteps + 1][kLimbs] = {\n");
   for (int k = 0; k <= kAtanSteps; ++k) {
     mpfr_set_ui(x, k, MPFR_RNDN);
     mpfr_div_ui(x, x, kAtanSteps, MPFR_RNDN);
@@ -105,15 +109,18 @@ int main() {
     std::printf(",\n");
   }
   for (const bool cosine : {false, true}) {
-    std::printf("};\n\n// %s(k/%d), k = 0..kSinCosLastStep%s\n"
-                "inline constexpr std::uint64_t k%sOfStep[kSinCosLastStep + 1][kLimbs] = {\n",
-                cosine ? "cos" : "sin", kAtanSteps, cosine ? " (cos 0 = 1 stands as the largest fraction)" : "",
-                cosine ? "Cos" : "Sin");
+    std::printf(
+        "};\n\n// %s(k/%d), k = 0..kSinCosLastStep%s\n"
+        "inline constexpr std::uint64_t k%sOfStep[kSinCosLastStep + 1][kLimbs] = {\n",
+        cosine ? "cos" : "sin", kAtanSteps,
+        cosine ? " (cos 0 = 1 stands as the largest fraction)" : "", cosine ? "Cos" : "Sin");
     for (int k = 0; k <= kSinCosLastStep; ++k) {
       mpfr_set_ui(x, k, MPFR_RNDN);
       mpfr_div_ui(x, x, kAtanSteps, MPFR_RNDN);
-      if (cosine) mpfr_cos(x, x, MPFR_RNDN);
-      else mpfr_sin(x, x, MPFR_RNDN);
+      if (cosine)
+        mpfr_cos(x, x, MPFR_RNDN);
+      else
+        mpfr_sin(x, x, MPFR_RNDN);
       std::printf("  ");
       if (cosine && k == 0) {
         std::printf("{");

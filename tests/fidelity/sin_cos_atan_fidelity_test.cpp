@@ -146,8 +146,10 @@ struct Checker {
 Ext80Bits RandomArgument(std::mt19937_64& rng, int low, int high) {
   const int biased = std::uniform_int_distribution<int>(low, high)(rng);
   uint64_t significand = rng();
-  if (biased != 0) significand |= uint64_t{1} << 63;
-  else if ((rng() & 15) != 0) significand &= ~(uint64_t{1} << 63);
+  if (biased != 0)
+    significand |= uint64_t{1} << 63;
+  else if ((rng() & 15) != 0)
+    significand &= ~(uint64_t{1} << 63);
   if (significand == 0) significand = 1;
   return {static_cast<uint16_t>(biased | ((rng() & 1) ? 0x8000 : 0)), significand};
 }
@@ -211,7 +213,8 @@ TEST(SlowPath, IsCorrectlyRoundedOnItsOwn) {
 // the reduction cancels up to some 70 leading bits there, and sin or cos is tiny.
 TEST(HardRanges, NearMultiplesOfHalfPi) {
   std::mt19937_64 rng(2);
-  Checker sine{Function::kSin}, cosine{Function::kCos}, slowSine{Function::kSin, TrigPath::kSlowOnly},
+  Checker sine{Function::kSin}, cosine{Function::kCos},
+      slowSine{Function::kSin, TrigPath::kSlowOnly},
       slowCosine{Function::kCos, TrigPath::kSlowOnly};
   mpfr_t halfPi, x;
   mpfr_init2(halfPi, 400);
@@ -252,7 +255,8 @@ TEST(HardRanges, NearMultiplesOfHalfPi) {
 // sin or cos is far below the argument's last place.
 TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
   __extension__ typedef unsigned __int128 Wide;
-  Checker sine{Function::kSin}, cosine{Function::kCos}, slowSine{Function::kSin, TrigPath::kSlowOnly},
+  Checker sine{Function::kSin}, cosine{Function::kCos},
+      slowSine{Function::kSin, TrigPath::kSlowOnly},
       slowCosine{Function::kCos, TrigPath::kSlowOnly};
   mpfr_t beta, whole, product, nearest;
   mpfr_inits2(2400, beta, whole, product, nearest, static_cast<mpfr_ptr>(nullptr));
@@ -282,7 +286,8 @@ TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
       for (uint64_t j = firstMultiple; j <= lastMultiple && j < firstMultiple + 4; ++j)
         multiples.push_back(j);
       if (lastMultiple >= firstMultiple + 8)
-        for (uint64_t j = lastMultiple - 3; j != 0 && j <= lastMultiple; ++j) multiples.push_back(j);
+        for (uint64_t j = lastMultiple - 3; j != 0 && j <= lastMultiple; ++j)
+          multiples.push_back(j);
       for (const uint64_t j : multiples) {
         const uint64_t m = j * q;
         mpfr_mul_ui(product, beta, m, MPFR_RNDN);
@@ -458,12 +463,14 @@ TEST(Tables, MatchMpfr) {
   for (int n = 2; n <= trig_tables::kLastFactorial; ++n) {
     mpfr_fac_ui(v, n, MPFR_RNDN);
     mpfr_ui_div(v, 1, v, MPFR_RNDN);
-    expectFraction(trig_tables::kInverseFactorial[n], trig_tables::kLimbs, "1/" + std::to_string(n) + "!");
+    expectFraction(trig_tables::kInverseFactorial[n], trig_tables::kLimbs,
+                   "1/" + std::to_string(n) + "!");
   }
   for (int j = 1; j <= trig_tables::kLastOdd; ++j) {
     mpfr_set_ui(v, 1, MPFR_RNDN);
     mpfr_div_ui(v, v, 2 * j + 1, MPFR_RNDN);
-    expectFraction(trig_tables::kInverseOdd[j], trig_tables::kLimbs, "1/" + std::to_string(2 * j + 1));
+    expectFraction(trig_tables::kInverseOdd[j], trig_tables::kLimbs,
+                   "1/" + std::to_string(2 * j + 1));
   }
   for (int k = 0; k <= trig_tables::kAtanSteps; ++k) {
     mpfr_set_ui(v, k, MPFR_RNDN);
