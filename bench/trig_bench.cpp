@@ -60,9 +60,10 @@ long double LibrarySin(long double x) { return sinl(x); }
 long double LibraryCos(long double x) { return cosl(x); }
 long double LibraryAtan(long double x) { return atanl(x); }
 
-// The argument is e: 3 for |x| < 8, 62 for the long reduction, 40 for the arc tangent's far range.
-BENCHMARK(BM_Library<LibrarySin>)->Arg(3)->Arg(62);
-BENCHMARK(BM_Engine<SinBits>)->Arg(3)->Arg(62);
+// The argument is e: -10 for small angles, 3 for |x| < 8, 62 for the long reduction, 40 for the
+// arc tangent's far range.
+BENCHMARK(BM_Library<LibrarySin>)->Arg(-10)->Arg(3)->Arg(62);
+BENCHMARK(BM_Engine<SinBits>)->Arg(-10)->Arg(3)->Arg(62);
 BENCHMARK(BM_Library<LibraryCos>)->Arg(3)->Arg(62);
 BENCHMARK(BM_Engine<CosBits>)->Arg(3)->Arg(62);
 BENCHMARK(BM_Library<LibraryAtan>)->Arg(3)->Arg(40);
