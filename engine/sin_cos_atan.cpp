@@ -1,0 +1,738 @@
+// Sine, cosine and arc tangent of 80-bit numbers in integers alone, correctly rounded: the value
+// is computed in N-limb fixed point with a proven error bound, and when that interval straddles
+// a rounding boundary of the 64-bit significand it is computed again with more limbs.
+#include <cstdint>
+
+#include "elementary.h"
+#include "sin_cos_atan_internal.h"
+#include "sin_cos_atan_tables.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+using std::uint64_t;
+
+constexpr int kFastLimbs = 2;
+constexpr int kSlowLimbs = trig_tables::kLimbs;
+
+// The series' lengths and the reduction's limbs of 2/pi at each precision: every omitted term
+// lies below 2^-(64N+8). The fast sine and cosine use short series on a table (see below).
+template <int N>
+struct Terms;
+template <>
+struct Terms<kFastLimbs> {
+  static constexpr int kLastOdd = 9;  // (2^-14)^10 < 2^-136, h below 2^-7
+  static constexpr int kTwoOverPiLimbs = 3;
+};
+template <>
+struct Terms<kSlowLimbs> {
+  static constexpr int kLastFactorial = 79;  // 80! > 2^392
+  static constexpr int kLastOdd = 28;
+  static constexpr int kTwoOverPiLimbs = 9;
+};
+static_assert(Terms<kSlowLimbs>::kLastFactorial <= trig_tables::kLastFactorial);
+static_assert(Terms<kSlowLimbs>::kLastOdd <= trig_tables::kLastOdd);
+static_assert(Terms<kSlowLimbs>::kTwoOverPiLimbs < trig_tables::kTwoOverPiLimbs);
+
+thread_local uint64_t slowPathCount = 0;
+
+// A fraction 0 <= f < 1 in N limbs, the most significant first: f = sum w[i] 2^(-64(i+1)).
+template <int N>
+struct Fixed {
+  uint64_t w[N];
+};
+
+template <int N>
+Fixed<N> Zero() {
+  Fixed<N> f;
+  for (int i = 0; i < N; ++i) f.w[i] = 0;
+  return f;
+}
+
+template <int N>
+Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
+  Fixed<N> f;
+  for (int i = 0; i < N; ++i) f.w[i] = limbs[i];
+  return f;
+}
+
+template <int N>
+bool IsZero(const Fixed<N>& a) {
+  uint64_t any = 0;
+  for (int i = 0; i < N; ++i) any |= a.w[i];
+  return any == 0;
+}
+
+template <int N>
+uint64_t Add(Fixed<N>& a, const Fixed<N>& b) {  // a += b, giving the carry out
+  uint64_t carry = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 s = U128{a.w[i]} + b.w[i] + carry;
+    a.w[i] = static_cast<uint64_t>(s);
+    carry = static_cast<uint64_t>(s >> 64);
+  }
+  return carry;
+}
+
+template <int N>
+uint64_t Sub(Fixed<N>& a, const Fixed<N>& b) {  // a -= b, giving the borrow out
+  uint64_t borrow = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 d = U128{a.w[i]} - b.w[i] - borrow;
+    a.w[i] = static_cast<uint64_t>(d);
+    borrow = static_cast<uint64_t>(d >> 64) & 1;
+  }
+  return borrow;
+}
+
+template <int N>
+Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
+  Sub(a, b);
+  return a;
+}
+
+// The product truncated to N limbs: below the exact one by less than one unit of the last limb.
+template <int N>
+Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
+  uint64_t p[2 * N] = {};
+  for (int i = N - 1; i >= 0; --i) {
+    uint64_t carry = 0;
+    for (int j = N - 1; j >= 0; --j) {
+      const U128 t = U128{a.w[i]} * b.w[j] + p[i + j + 1] + carry;
+      p[i + j + 1] = static_cast<uint64_t>(t);
+      carry = static_cast<uint64_t>(t >> 64);
+    }
+    p[i] = carry;
+  }
+  Fixed<N> f;
+  for (int i = 0; i < N; ++i) f.w[i] = p[i];
+  return f;
+}
+
+// The fast precision's product from three 64-bit products: the fourth, and the low halves of the
+// middle two, are dropped, which keeps it below the exact one by less than two units.
+Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
+  const U128 high = U128{a.w[0]} * b.w[0];
+  const U128 cross1 = U128{a.w[0]} * b.w[1];
+  const U128 cross2 = U128{a.w[1]} * b.w[0];
+  const U128 middle = (cross1 >> 64) + (cross2 >> 64) +
+                      ((U128{static_cast<uint64_t>(cross1)} + static_cast<uint64_t>(cross2)) >> 64);
+  const U128 sum = high + middle;
+  return {{static_cast<uint64_t>(sum >> 64), static_cast<uint64_t>(sum)}};
+}
+
+// Shifts that drop what falls off; ShiftRight keeps a lost bit in the last place when asked
+// (sticky), so that rounding still sees the value was above a tie.
+template <int N>
+Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
+  if (bits <= 0) return a;
+  Fixed<N> f = Zero<N>();
+  const int limbs = bits / 64, rest = bits % 64;
+  uint64_t lost = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const int from = i - limbs;
+    if (from < 0) break;
+    f.w[i] =
+        rest == 0 ? a.w[from] : (a.w[from] >> rest) | (from > 0 ? a.w[from - 1] << (64 - rest) : 0);
+  }
+  if (sticky) {
+    for (int i = 0; i < N; ++i) {
+      const int kept = i + limbs;  // a.w[i] lands in limb i + limbs
+      if (kept >= N)
+        lost |= a.w[i];
+      else if (kept == N - 1 && rest != 0)
+        lost |= a.w[i] << (64 - rest);
+    }
+    if (lost != 0) f.w[N - 1] |= 1;
+  }
+  return f;
+}
+
+template <int N>
+Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
+  if (bits <= 0) return a;
+  Fixed<N> f = Zero<N>();
+  const int limbs = bits / 64, rest = bits % 64;
+  for (int i = 0; i < N; ++i) {
+    const int from = i + limbs;
+    if (from >= N) break;
+    f.w[i] = rest == 0 ? a.w[from]
+                       : (a.w[from] << rest) | (from + 1 < N ? a.w[from + 1] >> (64 - rest) : 0);
+  }
+  return f;
+}
+
+template <int N>
+int LeadingZeros(const Fixed<N>& a) {
+  for (int i = 0; i < N; ++i)
+    if (a.w[i] != 0) return 64 * i + __builtin_clzll(a.w[i]);
+  return 64 * N;
+}
+
+// floor((high 2^64 + low) / d) for high < d, so that the quotient fits 64 bits. The x86-64's
+// divide instruction does exactly this; elsewhere the compiler's 128-bit division gives the same.
+inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d) {
+#if defined(__x86_64__)
+  uint64_t quotient, remainder;
+  __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
+  return quotient;
+#else
+  return static_cast<uint64_t>(((U128{high} << 64) | low) / d);
+#endif
+}
+
+// floor(a 2^(64N) / b) for a < b with the top bit of b set: long division by 64-bit digits,
+// each estimated from the two leading limbs and corrected at most twice.
+template <int N>
+Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
+  uint64_t v[N], r[N + 1];  // least significant first
+  for (int i = 0; i < N; ++i) {
+    v[i] = b.w[N - 1 - i];
+    r[i] = a.w[N - 1 - i];
+  }
+  r[N] = 0;
+  Fixed<N> q;
+  for (int k = 0; k < N; ++k) {
+    for (int i = N; i > 0; --i) r[i] = r[i - 1];
+    r[0] = 0;
+    // r[N] <= v[N-1] as r < v 2^64; at equality the digit is the largest one.
+    uint64_t digit = r[N] >= v[N - 1] ? ~uint64_t{0} : DivideWide(r[N], r[N - 1], v[N - 1]);
+    uint64_t carry = 0, borrow = 0;
+    for (int i = 0; i < N; ++i) {
+      const U128 p = U128{digit} * v[i] + carry;
+      carry = static_cast<uint64_t>(p >> 64);
+      const U128 d = U128{r[i]} - static_cast<uint64_t>(p) - borrow;
+      r[i] = static_cast<uint64_t>(d);
+      borrow = static_cast<uint64_t>(d >> 64) & 1;
+    }
+    const U128 d = U128{r[N]} - carry - borrow;
+    r[N] = static_cast<uint64_t>(d);
+    bool negative = (d >> 64) != 0;
+    while (negative) {
+      --digit;
+      uint64_t c = 0;
+      for (int i = 0; i < N; ++i) {
+        const U128 s = U128{r[i]} + v[i] + c;
+        r[i] = static_cast<uint64_t>(s);
+        c = static_cast<uint64_t>(s >> 64);
+      }
+      const U128 s = U128{r[N]} + c;
+      r[N] = static_cast<uint64_t>(s);
+      if ((s >> 64) != 0) negative = false;
+    }
+    q.w[k] = digit;
+  }
+  return q;
+}
+
+// A positive number m 2^exp with 1/2 <= m < 1 (m zero for zero).
+template <int N>
+struct Num {
+  Fixed<N> m;
+  int exp;
+};
+
+template <int N>
+Num<N> Normalize(const Fixed<N>& f, int exp) {
+  const int shift = LeadingZeros(f);
+  if (shift == 64 * N) return {f, 0};
+  return {ShiftLeft(f, shift), exp - shift};
+}
+
+// z = m^2 2^(2 exp) as a fraction (exp <= 0), below the exact square by at most two units.
+template <int N>
+Fixed<N> Square(const Num<N>& r) {
+  const int shift = -2 * r.exp;
+  if (shift >= 64 * N) return Zero<N>();
+  return ShiftRight(Mul(r.m, r.m), shift);
+}
+
+// Horner's scheme for c_first - z (c_{first+2} - z (c_{first+4} - ...)) over a table of positive
+// coefficients falling fast enough that every partial sum stays positive.
+template <int N>
+Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_tables::kLimbs],
+                           int first, int last, int step) {
+  Fixed<N> t = FromTable<N>(table[last]);
+  for (int n = last - step; n >= first; n -= step)
+    t = Difference(FromTable<N>(table[n]), Mul(z, t));
+  return t;
+}
+
+// The short series below 2^-7 (z < 2^-14), unrolled: the first omitted term, z^7/15! in the sine
+// and z^7/14! in the cosine, lies below 2^-134.
+template <int First>
+Fixed<2> ShortFactorialSeries(const Fixed<2>& z) {
+  Fixed<2> t = FromTable<2>(trig_tables::kInverseFactorial[First + 10]);
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 8]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 6]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 4]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 2]), Mul(z, t));
+  return Difference(FromTable<2>(trig_tables::kInverseFactorial[First]), Mul(z, t));
+}
+
+// sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little (the fast
+// precision: below 2^-7): within 24 units of the result's last limb (each Horner step adds at
+// most three, shrunk by z < 0.62).
+template <int N>
+Num<N> SinNear0(const Num<N>& r) {
+  const Fixed<N> z = Square(r);
+  Fixed<N> t;
+  if constexpr (N == kFastLimbs) {
+    t = ShortFactorialSeries<3>(z);
+  } else {
+    t = AlternatingSeries(z, trig_tables::kInverseFactorial, 3, Terms<N>::kLastFactorial, 2);
+  }
+  return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
+}
+
+// cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units.
+template <int N>
+Num<N> CosNear0(const Num<N>& r) {
+  const Fixed<N> z = Square(r);
+  Fixed<N> t;
+  if constexpr (N == kFastLimbs) {
+    t = ShortFactorialSeries<2>(z);
+  } else {
+    t = AlternatingSeries(z, trig_tables::kInverseFactorial, 2, Terms<N>::kLastFactorial - 1, 2);
+  }
+  const Fixed<N> w = Mul(z, t);
+  if (IsZero(w)) {
+    Fixed<N> one = Zero<N>();
+    one.w[0] = uint64_t{1} << 63;
+    return {one, 1};
+  }
+  return {Difference(Zero<N>(), w), 0};
+}
+
+// The fast precision's sin r or cos r for 1/128 < r < pi/4, within the returned number of units
+// of the result's last limb: r = a + b with a = k/64 from the tables and |b| <= 1/128, where two
+// short series run side by side: sin(a+b) = sin a - sin a (1 - cos b) + cos a sin b, and
+// cos(a+b) = cos a - cos a (1 - cos b) - sin a sin b.
+uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
+  const Fixed<2> rFixed = ShiftRight(r.m, -r.exp);  // within a unit
+  Fixed<2> a = Zero<2>();
+  a.w[0] = static_cast<uint64_t>(k) << 58;
+  Fixed<2> b = rFixed;
+  const bool bNegative = Sub(b, a) != 0;
+  if (bNegative) b = Difference(a, rFixed);
+  const Fixed<2> sinA = FromTable<2>(trig_tables::kSinOfStep[k]);
+  const Fixed<2> cosA = FromTable<2>(trig_tables::kCosOfStep[k]);
+  Fixed<2> sum = cosine ? cosA : sinA;
+  if (!IsZero(b)) {
+    const Fixed<2> z = Square(Normalize(b, 0));
+    const Fixed<2> s = ShortFactorialSeries<3>(z);
+    const Fixed<2> c = ShortFactorialSeries<2>(z);
+    const Fixed<2> sinB = Difference(b, Mul(b, Mul(z, s)));
+    const Fixed<2> oneMinusCosB = Mul(z, c);
+    Sub(sum, Mul(sum, oneMinusCosB));
+    const Fixed<2> cross = Mul(cosine ? sinA : cosA, sinB);
+    if (bNegative != cosine)
+      Sub(sum, cross);
+    else
+      Add(sum, cross);
+  }
+  // b within 1, z within 3, the series within 9, sin b and 1 - cos b within 3, the tables within
+  // 1 each, the products within 2 each: 16 units in all, at 2^-7 and more.
+  result = Normalize(sum, 0);
+  return (uint64_t{16} << (LeadingZeros(sum))) + 1;
+}
+
+// sin r or cos r for 0 < r < pi/4, within the returned number of units of its last limb.
+template <int N>
+uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
+  if constexpr (N == kFastLimbs) {
+    if (r.exp >= -6) {
+      const auto k = static_cast<int>(((r.m.w[0] >> (57 - r.exp)) + 1) >> 1);  // r 64 rounded
+      if (k != 0) return SinOrCosByTable(r, k, cosine, result);
+    }
+  }
+  result = cosine ? CosNear0(r) : SinNear0(r);
+  return 32;
+}
+
+// atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
+template <int N>
+Num<N> ArcTanNear0(const Num<N>& h) {
+  const Fixed<N> z = Square(h);
+  Fixed<N> t;
+  if constexpr (N == kFastLimbs) {
+    // With z < 2^-14 the partial sums from 1/13 on reach the result shrunk by z^5 < 2^-70: their
+    // 64-bit errors, a few units of 2^-64, end below 2^-130. The terms from z^9 on are left out.
+    static_assert(Terms<N>::kLastOdd == 9);
+    const uint64_t z64 = z.w[0];
+    uint64_t tail = trig_tables::kInverseOdd[9][0];
+    for (int j = 8; j >= 6; --j)
+      tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
+    t = Fixed<N>{{tail, 0}};
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[5]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[4]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[3]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[2]), Mul(z, t));
+    t = Difference(FromTable<N>(trig_tables::kInverseOdd[1]), Mul(z, t));
+  } else {
+    t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
+  }
+  return Normalize(Difference(h.m, Mul(h.m, Mul(z, t))), h.exp);
+}
+
+struct Rounding {
+  bool proven;
+  Ext80Bits value;
+  unsigned faults;
+};
+
+// The 80-bit number nearest to m 2^exp (ties to even), subnormals included.
+template <int N>
+Rounding RoundToExt80(const Num<N>& v, bool negative) {
+  int biased = v.exp - 1 + kExt80Bias;
+  Fixed<N> m = v.m;
+  bool tiny = false;
+  if (biased <= 0) {
+    m = ShiftRight(m, 1 - biased, true);
+    biased = 0;
+    tiny = true;
+  }
+  uint64_t significand = m.w[0];
+  const uint64_t half = uint64_t{1} << 63;
+  uint64_t below = 0;
+  for (int i = 2; i < N; ++i) below |= m.w[i];
+  const uint64_t guard = m.w[1];
+  const bool up = guard > half || (guard == half && (below != 0 || (significand & 1) != 0));
+  if (up && ++significand == 0) {
+    significand = half;
+    ++biased;
+  }
+  if (biased == 0 && (significand & half) != 0) biased = 1;  // rounded up into the normals
+  const bool inexact = guard != 0 || below != 0;
+  unsigned faults = kFaultInexact;
+  if (tiny && inexact) faults |= kFaultUnderflow;
+  const auto signExponent = static_cast<uint16_t>(biased | (negative ? 0x8000 : 0));
+  return {true, {signExponent, significand}, faults};
+}
+
+// Rounds v, known within `error` units of its last limb, when both ends of that interval round
+// alike; otherwise the rounding is not proven.
+template <int N>
+Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
+  if constexpr (N == 2) {
+    // The usual case in a glance: a normal result whose last limb stays, over the whole interval,
+    // clear of the tie at 2^63 and of the carries at 0 and 2^64.
+    const uint64_t guard = v.m.w[1], half = uint64_t{1} << 63;
+    if (v.exp - 1 + kExt80Bias >= 2 && error < (uint64_t{1} << 62)) {
+      const bool down = guard >= error && guard < half - error;
+      const bool up = guard > half + error && guard <= ~uint64_t{0} - error;
+      if (down || up) {
+        uint64_t significand = v.m.w[0] + (up ? 1 : 0);
+        int biased = v.exp - 1 + kExt80Bias;
+        if (significand == 0) {
+          significand = half;
+          ++biased;
+        }
+        const auto signExponent = static_cast<uint16_t>(biased | (negative ? 0x8000 : 0));
+        return {true, {signExponent, significand}, kFaultInexact};
+      }
+    }
+  }
+  Fixed<N> e = Zero<N>();
+  e.w[N - 1] = error;
+  Num<N> high = v, low = v;
+  if (Add(high.m, e) != 0) {
+    high.m = ShiftRight(high.m, 1, true);
+    high.m.w[0] |= uint64_t{1} << 63;
+    ++high.exp;
+  }
+  Sub(low.m, e);
+  low = Normalize(low.m, low.exp);
+  const Rounding a = RoundToExt80(low, negative), b = RoundToExt80(high, negative);
+  Rounding r = RoundToExt80(v, negative);
+  r.proven = a.value == b.value;
+  return r;
+}
+
+// An 80-bit argument taken apart: m 2^exp2 exactly, the significand normalized.
+struct Argument {
+  enum Kind { kNumber, kZero, kInfinity, kNotANumber, kUnsupported } kind;
+  bool negative;
+  uint64_t significand;  // integer bit set for a number
+  int exp2;
+};
+
+Argument Decode(Ext80Bits x) {
+  const int biased = x.SignExponent & kExt80ExponentMask;
+  const bool negative = (x.SignExponent & 0x8000) != 0;
+  const uint64_t s = x.Significand;
+  if (biased == kExt80ExponentMask) {
+    if ((s & kExt80IntegerBit) == 0) return {Argument::kUnsupported, negative, s, 0};
+    if ((s & ~kExt80IntegerBit) == 0) return {Argument::kInfinity, negative, s, 0};
+    return {Argument::kNotANumber, negative, s, 0};
+  }
+  if (biased != 0 && (s & kExt80IntegerBit) == 0) return {Argument::kUnsupported, negative, s, 0};
+  if (s == 0) return {Argument::kZero, negative, 0, 0};
+  // Subnormals and pseudo-denormals share the smallest normal scale, 2^-16445 per unit.
+  const int scale = (biased == 0 ? 1 : biased) - kExt80Bias - 63;
+  const int shift = __builtin_clzll(s);
+  return {Argument::kNumber, negative, s << shift, scale - shift};
+}
+
+// The results that need no computation: faults and not-a-numbers.
+RoundedResult Invalid() { return {kExt80Indefinite, kFaultInvalid}; }
+
+RoundedResult Quieted(Ext80Bits x) {
+  const bool signalling = (x.Significand & kExt80QuietBit) == 0;
+  return {{x.SignExponent, x.Significand | kExt80QuietBit}, signalling ? kFaultInvalid : 0u};
+}
+
+// |x| = q pi/2 + r with |r| <= pi/4: q mod 4, the sign of r and |r| within `error` units.
+template <int N>
+struct Reduced {
+  bool usable;
+  int quarterTurns;
+  bool negative;
+  Num<N> r;
+  uint64_t error;
+};
+
+// Payne and Hanek's reduction for pi/4 < x = m 2^exp2 < 2^63 (-64 <= exp2 <= -1): the product of
+// m with the leading limbs of 2/pi holds x 2/pi exactly but for the table's truncation; the
+// quadrant is the two bits above the point.
+template <int N>
+Reduced<N> ReduceByQuarterTurns(uint64_t m, int exp2) {
+  constexpr int L = Terms<N>::kTwoOverPiLimbs;
+  Fixed<L + 1> p;  // p.w[0] the integer part of m 2/pi, then L fraction limbs
+  uint64_t carry = 0;
+  for (int j = L - 1; j >= 0; --j) {
+    const U128 t = U128{m} * trig_tables::kTwoOverPi[j] + carry;
+    p.w[j + 1] = static_cast<uint64_t>(t);
+    carry = static_cast<uint64_t>(t >> 64);
+  }
+  p.w[0] = carry;
+  const int s = -exp2;  // x 2/pi = p 2^-s
+  int q = static_cast<int>(s == 64 ? 0 : (p.w[0] >> s) & 3);
+  Fixed<L + 1> f = ShiftLeft(p, 64 - s);
+  bool negative = false;
+  if ((f.w[0] >> 63) != 0) {  // past the half: measure from the next quarter turn
+    f = Difference(Zero<L + 1>(), f);
+    q = (q + 1) & 3;
+    negative = true;
+  }
+  const int zeros = LeadingZeros(f);
+  // The truncation error in units of the mantissa's last limb: x 2^(-64L) < 2^(exp2 + 64 - 64L)
+  // in f is 2^(exp2 + 64 - 64(L-N) + zeros) units, and one more for the limbs cut off.
+  const int errorExponent = exp2 + 64 - 64 * (L - N) + zeros;
+  if (zeros >= 64 * (L + 1) || errorExponent > 40) return {false, 0, false, {}, 0};
+  const uint64_t fError = (errorExponent < 0 ? 1 : uint64_t{1} << errorExponent) + 1;
+  Fixed<N> fm;  // the leading N limbs of f shifted left by `zeros`
+  const int limbs = zeros / 64, rest = zeros % 64;
+  for (int i = 0; i < N; ++i) {
+    const int from = i + limbs;
+    const uint64_t next = from + 1 <= L && rest != 0 ? f.w[from + 1] >> (64 - rest) : 0;
+    fm.w[i] = from <= L ? (f.w[from] << rest) | next : 0;
+  }
+  // r = f pi/2 = (fm pi/4) 2^(1 - zeros): fm's error shrunk by pi/4, pi/4's truncation and the
+  // product's add 3 units, and normalizing may double them.
+  const Num<N> r = Normalize(Mul(fm, FromTable<N>(trig_tables::kQuarterPi)), 1 - zeros);
+  return {true, q, negative, r, 2 * (fError + 3)};
+}
+
+// sin x (cosine: quarterTurnsAhead = 1, as cos x = sin(x + pi/2)) for a number 0 < |x| < 2^63.
+template <int N>
+Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
+  Reduced<N> red;
+  // Below pi/4 (0xC90FDAA22168C234 2^-64 is pi/4 truncated) x is its own reduced argument.
+  if (x.exp2 < -64 || (x.exp2 == -64 && x.significand <= 0xC90FDAA22168C234)) {
+    Fixed<N> m = Zero<N>();
+    m.w[0] = x.significand;
+    red = {true, 0, false, {m, x.exp2 + 64}, 0};
+  } else {
+    red = ReduceByQuarterTurns<N>(x.significand, x.exp2);
+    if (!red.usable) return {false, {}, 0};
+  }
+  const int q = (red.quarterTurns + quarterTurnsAhead) & 3;
+  const bool odd = (q & 1) != 0;
+  Num<N> v;
+  const uint64_t evaluationError = SinOrCosNear0(red.r, odd, v);
+  bool negative = negate != (q >= 2);
+  if (!odd && red.negative) negative = !negative;
+  // The error of r, relative, passes to sin r and cos r at most doubled in units (|r cot r| and
+  // |r tan r| stay below 1 there, and the two mantissas may sit a factor 2 apart).
+  return RoundProven(v, evaluationError + 4 * red.error, negative);
+}
+
+// atan c + atan h for c = k/64 from the table, with h = q 2^exp (q a fraction) of either sign.
+template <int N>
+Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp, bool hNegative) {
+  Fixed<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
+  if (!IsZero(q)) {
+    const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
+    const Fixed<N> f = ShiftRight(atanH.m, -atanH.exp);
+    if (hNegative)
+      Sub(a, f);
+    else
+      Add(a, f);
+  }
+  return a;
+}
+
+// atan t for 0 < t = m 2^e <= 1 (m with its integer bit in the top limb, exact): the series
+// below 2^-7; above, atan t = atan c + atan h with c = k/64 near t and h = (t - c)/(1 + t c).
+// Gives the result directly or atan t as a fraction within `error` units.
+template <int N>
+bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fixed<N>& a,
+                   uint64_t& error) {
+  if (e == 1) {  // t = 1
+    a = FromTable<N>(trig_tables::kAtanOfStep[trig_tables::kAtanSteps]);
+    error = 1;
+    return false;
+  }
+  int k = 0;
+  if (e >= -6) {
+    k = static_cast<int>(((m.w[0] >> (57 - e)) + 1) >> 1);  // t 64 rounded
+    if (k > 63) k = 63;  // keeps c a fraction; h stays near 2^-7 all the same
+  }
+  if (k == 0) {
+    direct = RoundProven(ArcTanNear0(Num<N>{m, e}), 32, negative);
+    return true;
+  }
+  const Fixed<N> tFixed = ShiftRight(m, -e);  // exact: 64 bits moved down at most 6 places
+  Fixed<N> c = Zero<N>();
+  c.w[0] = static_cast<uint64_t>(k) << 58;
+  Fixed<N> d = tFixed;
+  const bool hNegative = Sub(d, c) != 0;
+  if (hNegative) d = Difference(c, tFixed);
+  // (1 + t c)/2 = 1/2 + t k / 128, so that the divisor is a fraction with its top bit set.
+  Fixed<N + 1> tk;
+  uint64_t carry = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 p = U128{tFixed.w[i]} * static_cast<uint64_t>(k) + carry;
+    tk.w[i + 1] = static_cast<uint64_t>(p);
+    carry = static_cast<uint64_t>(p >> 64);
+  }
+  tk.w[0] = carry;  // the integer part, below 64
+  tk = ShiftLeft(tk, 64 - 7);
+  Fixed<N> b;
+  for (int i = 0; i < N; ++i) b.w[i] = tk.w[i];
+  b.w[0] |= uint64_t{1} << 63;
+  // The divisor within a unit, the quotient 2h within 2; atan h, its shift and the table add 3.
+  a = AtanOfStepPlus(k, Div(d, b), -1, hNegative);
+  error = 6;
+  return false;
+}
+
+// atan(1/t) for t = m 2^e > 1 as a fraction within `error` units: the series on 1/t from 128
+// on; below, atan c + atan h with c = k/64 near 1/t and h = (1 - c t)/(t + c), where t, c t and
+// t + c are exact, so that the quotient is the one rounding.
+template <int N>
+Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
+  if (e >= 8) {
+    Fixed<N> quarter = Zero<N>();
+    quarter.w[0] = uint64_t{1} << 62;
+    const Num<N> s = Normalize(Div(quarter, m), 2 - e);  // 1/(4m) in (1/4, 1/2], within 4 units
+    const Num<N> atanS = ArcTanNear0(s);
+    error = 2;
+    return ShiftRight(atanS.m, -atanS.exp);
+  }
+  // k = 64/t rounded, from a 32-bit quotient: close enough to keep |h| near 2^-7.
+  const uint64_t twice = (uint64_t{1} << (39 - e)) / (m.w[0] >> 32);
+  const auto k = static_cast<int>((twice + 1) >> 1);
+  const Fixed<N> t = ShiftRight(m, 8 - e);  // t/256, exact
+  Fixed<N + 1> tk;                          // t k / 256
+  uint64_t carry = 0;
+  for (int i = N - 1; i >= 0; --i) {
+    const U128 p = U128{t.w[i]} * static_cast<uint64_t>(k) + carry;
+    tk.w[i + 1] = static_cast<uint64_t>(p);
+    carry = static_cast<uint64_t>(p >> 64);
+  }
+  tk.w[0] = carry;
+  tk = ShiftLeft(tk, 64 - 6);  // c t / 256
+  Fixed<N> ct;
+  for (int i = 0; i < N; ++i) ct.w[i] = tk.w[i];
+  Fixed<N> one = Zero<N>();
+  one.w[0] = uint64_t{1} << 56;  // 1/256
+  Fixed<N> numerator = one;
+  const bool hNegative = Sub(numerator, ct) != 0;
+  if (hNegative) numerator = Difference(ct, one);
+  Fixed<N> denominator = t;
+  Fixed<N> cScaled = Zero<N>();
+  cScaled.w[0] = static_cast<uint64_t>(k) << 50;  // c/256
+  Add(denominator, cScaled);
+  const int shift = LeadingZeros(denominator);
+  // The quotient within a unit; atan h, its shift and the table add 3.
+  error = 4;
+  return AtanOfStepPlus(k, Div(ShiftLeft(numerator, shift), ShiftLeft(denominator, shift)), 0,
+                        hNegative);
+}
+
+template <int N>
+Rounding ArcTanOfNumber(const Argument& x) {
+  Fixed<N> m = Zero<N>();
+  m.w[0] = x.significand;
+  const int e = x.exp2 + 64;  // |x| = m 2^e
+  uint64_t error = 0;
+  if (e <= 0 || (e == 1 && x.significand == kExt80IntegerBit)) {
+    Rounding direct;
+    Fixed<N> a;
+    if (ArcTanUpToOne(m, e, x.negative, direct, a, error)) return direct;
+    return RoundProven(Normalize(a, 0), (error << LeadingZeros(a)) + 1, x.negative);
+  }
+  // pi/2 - a = 2 (pi/4 - a/2)
+  const Fixed<N> a = ArcTanOfInverse(m, e, error);
+  Fixed<N> r = FromTable<N>(trig_tables::kQuarterPi);
+  Sub(r, ShiftRight(a, 1));
+  return RoundProven(Normalize(r, 1), ((error + 3) << LeadingZeros(r)) + 1, x.negative);
+}
+
+template <typename Attempt>
+RoundedResult Ziv(TrigPath path, Attempt attempt) {
+  if (path == TrigPath::kAdaptive) {
+    const Rounding fast = attempt.template operator()<kFastLimbs>();
+    if (fast.proven) return {fast.value, fast.faults};
+  }
+  ++slowPathCount;
+  // 384 bits leave some 250 beyond the 64-bit significand for any margin a hard case needs;
+  // were that ever not enough, this nearest value is still the best at hand.
+  const Rounding slow = attempt.template operator()<kSlowLimbs>();
+  return {slow.value, slow.faults};
+}
+
+RoundedResult SinOrCos(Ext80Bits x, TrigPath path, bool cosine) {
+  const Argument a = Decode(x);
+  switch (a.kind) {
+    case Argument::kUnsupported:
+    case Argument::kInfinity: return Invalid();
+    case Argument::kNotANumber: return Quieted(x);
+    case Argument::kZero:
+      if (cosine) return {{kExt80Bias, kExt80IntegerBit}, 0};
+      return {x, 0};
+    case Argument::kNumber: break;
+  }
+  if (a.exp2 >= 0) return {{0, 0}, 0};  // |x| >= 2^63: the engine's rule for lost phases
+  const bool negate = !cosine && a.negative;
+  return Ziv(path, [&]<int N>() { return SinOfNumber<N>(a, cosine ? 1 : 0, negate); });
+}
+
+}  // namespace
+
+RoundedResult SinBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, false); }
+RoundedResult CosBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, true); }
+
+RoundedResult ArcTanBitsVia(Ext80Bits x, TrigPath path) {
+  const Argument a = Decode(x);
+  switch (a.kind) {
+    case Argument::kUnsupported: return Invalid();
+    case Argument::kNotANumber: return Quieted(x);
+    case Argument::kZero: return {x, 0};
+    case Argument::kInfinity: {
+      // pi/2 rounded to nearest.
+      const auto signExponent = static_cast<uint16_t>((x.SignExponent & 0x8000) | kExt80Bias);
+      return {{signExponent, 0xC90FDAA22168C235}, kFaultInexact};
+    }
+    case Argument::kNumber: break;
+  }
+  return Ziv(path, [&]<int N>() { return ArcTanOfNumber<N>(a); });
+}
+
+RoundedResult SinBits(Ext80Bits x) { return SinBitsVia(x, TrigPath::kAdaptive); }
+RoundedResult CosBits(Ext80Bits x) { return CosBitsVia(x, TrigPath::kAdaptive); }
+RoundedResult ArcTanBits(Ext80Bits x) { return ArcTanBitsVia(x, TrigPath::kAdaptive); }
+
+std::uint64_t TrigSlowPathCount() { return slowPathCount; }
