@@ -155,7 +155,8 @@ class Generator {
     switch (Rng.Below(10)) {
       case 0: return Digits(1);
       case 1: return Digits(1 + Rng.Below(4));
-      case 2: return Digits(1 + Rng.Below(3)) + (Rng.OneIn(3) ? "," : ".") + Digits(1 + Rng.Below(4));
+      case 2:
+        return Digits(1 + Rng.Below(3)) + (Rng.OneIn(3) ? "," : ".") + Digits(1 + Rng.Below(4));
       case 3: return Digits(1 + Rng.Below(30)) + "." + Digits(Rng.Below(30));
       case 4: return "0." + std::string(Rng.Below(8), '0') + Digits(1 + Rng.Below(25));
       case 5: {
