@@ -20,8 +20,9 @@ runs=(
   "degrees:$count:"
   "radians:$count:--rad"
   "exponent-9:$((count / 6)):--rad --display ex --digits 9"
-  "fixed-4:$((count / 6)):--display fx --digits 4 --swap"
+  "fixed-4-german:$((count / 6)):--locale de_DE.UTF-8 --display fx --digits 4"
 )
+export LC_ALL=C.UTF-8  # the same number settings wherever it runs, unless a run names a locale
 
 # The command that runs a build's velkaro2-cli: the program itself, or the emulator for its
 # processor (the ELF header's machine field).
