@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config      # compiler and build
   libgtest-dev libgmock-dev libbenchmark-dev        # tests and benchmarks
+  g++-aarch64-linux-gnu qemu-user googletest        # the ARM64 build, its tests under qemu
   nlohmann-json3-dev                                # a real JSON parser for the CLI's JSON tests
   clang libclang-rt-14-dev                          # the fuzz build (libFuzzer, sanitizers)
   libmpfr-dev                                       # reference arithmetic in the fidelity tests

@@ -1,5 +1,6 @@
 // velkaro2-cli run as a user runs it: arguments and standard input in, lines and an exit
 // status out; failing streams; the prompt on a terminal of its own.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "cli_command.h"
 
 extern char** environ;
 
@@ -97,11 +99,12 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
     case Streams::kPipes:
     case Streams::kOutputReaderGone: break;
   }
-  std::vector<char*> argv{const_cast<char*>(VELKARO_CLI)};
+  std::vector<char*> argv;
+  for (const char* word : kCliCommand) argv.push_back(const_cast<char*>(word));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
-  EXPECT_EQ(posix_spawn(&pid, VELKARO_CLI, &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -394,7 +397,7 @@ TEST(CliLimits, HugeLineIsRefusedWithoutHoldingIt) {
   const CliRun r = RunCli({}, std::string(10 * 1024 * 1024, '1') + "\n" + shortLines);
   EXPECT_EQ(r.Out, kRefused + "\n" + shortLines);
   EXPECT_EQ(r.ExitCode, 1);
-#ifndef VELKARO_SANITIZED
+#if !defined(VELKARO_SANITIZED) && !defined(VELKARO_EMULATED)
   EXPECT_GT(r.PeakKiB, 0) << "no memory reading";
   EXPECT_LT(r.PeakKiB, 8 * 1024) << "memory grew with the line";
 #endif
@@ -410,7 +413,7 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(static_cast<std::size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), lines);
   EXPECT_EQ(r.Out.substr(0, 21), "121932631112635270\n12");
-#ifndef VELKARO_SANITIZED
+#if !defined(VELKARO_SANITIZED) && !defined(VELKARO_EMULATED)
   EXPECT_GT(r.PeakKiB, 0) << "no memory reading";
   EXPECT_LT(r.PeakKiB, 8 * 1024) << "memory grew with the input";
 #endif
@@ -633,7 +636,9 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(VELKARO_CLI), nullptr};
+  std::vector<char*> argv;
+  for (const char* word : kCliCommand) argv.push_back(const_cast<char*>(word));
+  argv.push_back(nullptr);
 
   TerminalRun run;
   struct winsize size {};
@@ -642,7 +647,7 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
-    execve(VELKARO_CLI, argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   EXPECT_GT(pid, 0) << "forkpty";
@@ -698,6 +703,13 @@ class CliPrompt : public testing::Test {
     StateHome = pattern;
     if (const char* earlier = std::getenv("XDG_STATE_HOME")) EarlierLines = earlier;
     setenv("XDG_STATE_HOME", StateHome.c_str(), 1);
+#ifdef VELKARO_EMULATED
+    // A cross build's target may lack the line editor (Debian's cross tree has no libedit):
+    // the program then leaves the editing to the terminal, which these tests do not drive.
+    // What this process can load under the emulator, the program can.
+    if (void* editor = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL)) dlclose(editor);
+    else GTEST_SKIP() << "no libedit.so.2 for this processor, so no line editor at the prompt";
+#endif
   }
   void TearDown() override {
     if (EarlierLines) setenv("XDG_STATE_HOME", EarlierLines->c_str(), 1);

@@ -19,8 +19,9 @@ has_word() {
 # and fish completions. Options are the leading words of help lines that start with "-".
 options_documented() {
   local cli=$1 manual=$2 bash_file=$3 zsh_file=$4 fish_file=$5
+  shift 5  # what is left starts the program: the emulator of a cross build
   local -a options
-  mapfile -t options < <("$cli" --help | sed -nE 's/^ +(-.*)/\1/p' | sed -E 's/ {2,}.*//' |
+  mapfile -t options < <("$@" "$cli" --help | sed -nE 's/^ +(-.*)/\1/p' | sed -E 's/ {2,}.*//' |
     grep -oE '(^|, )--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^, //')
   [ "${#options[@]}" -ge 10 ] || fail "only ${#options[@]} options found in --help: ${options[*]}"
 
