@@ -1,0 +1,586 @@
+// e^x and ln x on bit fields, correctly rounded: a 128-bit fixed-point fast path with a proven
+// error bound, and when that bound cannot settle the rounding, an accurate path in 384-bit
+// fixed point. Integers only, so every processor gives the same bits.
+#include <bit>
+#include <cstdint>
+
+#include "elementary.h"
+#include "exp_ln_internal.h"
+#include "exp_ln_tables.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+__extension__ typedef __int128 S128;
+
+constexpr int kBias = 16383;
+constexpr int kMaxBiased = 0x7FFE;
+constexpr Ext80Bits kOne{0x3FFF, kExt80IntegerBit};
+constexpr Ext80Bits kPlusInfinity{0x7FFF, kExt80IntegerBit};
+constexpr Ext80Bits kMinusInfinity{0xFFFF, kExt80IntegerBit};
+
+thread_local std::uint64_t accuratePathRuns = 0;
+
+constexpr U128 Make128(std::uint64_t high, std::uint64_t low) {
+  return (static_cast<U128>(high) << 64) | low;
+}
+constexpr S128 Signed(const Limbs128& l) { return static_cast<S128>(Make128(l.High, l.Low)); }
+
+int LeadingZeros(U128 v) {
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// floor(a * b / 2^128).
+U128 MulHigh(U128 a, U128 b) {
+  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
+  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+  const U128 p00 = static_cast<U128>(a0) * b0, p01 = static_cast<U128>(a0) * b1;
+  const U128 p10 = static_cast<U128>(a1) * b0, p11 = static_cast<U128>(a1) * b1;
+  const U128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+  return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+// floor(a * b / 2^128) of two's-complement operands: the unsigned high half, corrected for
+// each negative operand's 2^128.
+S128 MulHighSigned(S128 a, S128 b) {
+  U128 high = MulHigh(static_cast<U128>(a), static_cast<U128>(b));
+  if (a < 0) high -= static_cast<U128>(b);
+  if (b < 0) high -= static_cast<U128>(a);
+  return static_cast<S128>(high);
+}
+
+// ---- Rounding an approximation whose error is bounded ----
+
+// value * 2^scale lies within error * 2^scale of the exact result.
+struct Approximation {
+  bool negative;
+  U128 value;  // not zero
+  int scale;
+  U128 error;
+};
+
+// value = (high * 2^64 + low) * 2^scale, cut to 128 bits; the bits cut off leave a sticky bit.
+Approximation FromWide(bool negative, U128 high, std::uint64_t low, int scale, U128 error) {
+  if ((high >> 64) == 0) return {negative, (high << 64) | low, scale, error};
+  const int cut = 64 - std::countl_zero(static_cast<std::uint64_t>(high >> 64));  // 1..64
+  U128 value = cut == 64 ? high : (high << (64 - cut)) | (low >> cut);
+  const std::uint64_t lost = cut == 64 ? low : low & ((std::uint64_t{1} << cut) - 1);
+  if (lost != 0) value |= 1;
+  return {negative, value, scale + cut, (error >> cut) + 2};
+}
+
+RoundedResult Overflow(std::uint16_t sign) {
+  return {{static_cast<std::uint16_t>(sign | 0x7FFF), kExt80IntegerBit},
+          kFaultOverflow | kFaultInexact};
+}
+
+// The approximation rounded to nearest-even in the 80-bit format, with its subnormals and
+// overflow. `settled` tells whether every value within the error rounds the same way: only a
+// rounding boundary (a midpoint) closer than the error leaves the result open.
+RoundedResult Round(const Approximation& a, bool& settled) {
+  const int shift = LeadingZeros(a.value);
+  const U128 v = a.value << shift;  // leading bit at 127
+  const U128 error = a.error << shift;
+  int biased = a.scale - shift + 127 + kBias;
+  const auto sign = static_cast<std::uint16_t>(a.negative ? 0x8000 : 0);
+  if (biased > kMaxBiased) {
+    settled = true;  // at or above 2^16384 less an error far below the last half place
+    return Overflow(sign);
+  }
+  const int discarded = biased >= 1 ? 64 : 65 - biased;  // subnormals keep fewer bits
+  if (discarded > 128) {  // below half the smallest subnormal
+    settled = discarded > 129 || v <= ~U128{0} - error;
+    return {{sign, 0}, kFaultUnderflow | kFaultInexact};
+  }
+  const U128 field = discarded == 128 ? v : v & ((U128{1} << discarded) - 1);
+  const U128 half = U128{1} << (discarded - 1);
+  U128 s = discarded == 128 ? 0 : v >> discarded;
+  settled = (field > half ? field - half : half - field) > error;
+  if (field > half || (field == half && (s & 1) != 0)) ++s;
+  unsigned faults = field != 0 ? kFaultInexact : 0u;
+  if (biased >= 1) {
+    if ((s >> 64) != 0) {  // rounded up to the next power of two
+      s >>= 1;
+      if (++biased > kMaxBiased) return Overflow(sign);
+    }
+    return {{static_cast<std::uint16_t>(sign | biased), static_cast<std::uint64_t>(s)}, faults};
+  }
+  if (faults != 0) faults |= kFaultUnderflow;
+  // A subnormal that rounded up into the integer bit is the smallest normal number.
+  const std::uint16_t exponent = (s >> 63) != 0 ? 1 : 0;
+  return {{static_cast<std::uint16_t>(sign | exponent), static_cast<std::uint64_t>(s)}, faults};
+}
+
+// ---- Operands ----
+
+enum class Kind { kZero, kFinite, kInfinite, kNotANumber, kUnsupported };
+
+// A finite non-zero x is significand * 2^(exponent - 63) with the significand's top bit set.
+struct Operand {
+  Kind kind;
+  bool negative;
+  int exponent;
+  std::uint64_t significand;
+};
+
+Operand Decode(Ext80Bits x) {
+  const bool negative = (x.SignExponent & 0x8000) != 0;
+  const int biased = x.SignExponent & kExt80ExponentMask;
+  const std::uint64_t s = x.Significand;
+  const bool integerBit = (s & kExt80IntegerBit) != 0;
+  if (biased == kExt80ExponentMask) {
+    if (!integerBit) return {Kind::kUnsupported, negative, 0, s};
+    return {(s << 1) == 0 ? Kind::kInfinite : Kind::kNotANumber, negative, 0, s};
+  }
+  if (biased == 0) {
+    if (s == 0) return {Kind::kZero, negative, 0, 0};
+    // Subnormals and pseudo-denormals share the smallest normal exponent.
+    const int shift = std::countl_zero(s);
+    return {Kind::kFinite, negative, 1 - kBias - shift, s << shift};
+  }
+  if (!integerBit) return {Kind::kUnsupported, negative, 0, s};
+  return {Kind::kFinite, negative, biased - kBias, s};
+}
+
+RoundedResult Quieted(Ext80Bits x) {
+  return {{x.SignExponent, x.Significand | kExt80QuietBit},
+          (x.Significand & kExt80QuietBit) != 0 ? 0u : kFaultInvalid};
+}
+
+// ---- The accurate path: 384-bit fixed point ----
+
+// Little-endian limbs; as a Fixed, a two's-complement value * 2^384 (one integer limb).
+template <int N>
+struct Wide {
+  std::uint64_t limb[N] = {};
+};
+constexpr int kFixedLimbs = 7;
+constexpr int kFractionBits = 384;
+using Fixed = Wide<kFixedLimbs>;
+
+template <int N>
+bool IsNegative(const Wide<N>& a) {
+  return (a.limb[N - 1] >> 63) != 0;
+}
+
+template <int N>
+bool IsZero(const Wide<N>& a) {
+  for (const std::uint64_t l : a.limb)
+    if (l != 0) return false;
+  return true;
+}
+
+template <int N>
+Wide<N> Add(const Wide<N>& a, const Wide<N>& b) {
+  Wide<N> sum;
+  unsigned carry = 0;
+  for (int i = 0; i < N; ++i) {
+    const U128 t = static_cast<U128>(a.limb[i]) + b.limb[i] + carry;
+    sum.limb[i] = static_cast<std::uint64_t>(t);
+    carry = static_cast<unsigned>(t >> 64);
+  }
+  return sum;
+}
+
+template <int N>
+Wide<N> Negate(const Wide<N>& a) {
+  Wide<N> negated, one;
+  for (int i = 0; i < N; ++i) negated.limb[i] = ~a.limb[i];
+  one.limb[0] = 1;
+  return Add(negated, one);
+}
+
+template <int N>
+Wide<N> Subtract(const Wide<N>& a, const Wide<N>& b) {
+  return Add(a, Negate(b));
+}
+
+template <int N>
+Wide<N> Magnitude(const Wide<N>& a) {
+  return IsNegative(a) ? Negate(a) : a;
+}
+
+// The position of the highest set bit, -1 for zero.
+template <int N>
+int TopBit(const Wide<N>& a) {
+  for (int i = N - 1; i >= 0; --i)
+    if (a.limb[i] != 0) return 64 * i + 63 - std::countl_zero(a.limb[i]);
+  return -1;
+}
+
+// 64 bits of a starting at bit `position` (bits below 0 read as zero).
+template <int N>
+std::uint64_t Bits64(const Wide<N>& a, int position) {
+  const auto limbAt = [&a](int i) { return i >= 0 && i < N ? a.limb[i] : std::uint64_t{0}; };
+  const int i = position >= 0 ? position / 64 : (position - 63) / 64;
+  const int offset = position - 64 * i;
+  if (offset == 0) return limbAt(i);
+  return (limbAt(i) >> offset) | (limbAt(i + 1) << (64 - offset));
+}
+
+// a * 2^shift, shift >= 0, with the bits beyond N limbs dropped.
+template <int N>
+Wide<N> Place(U128 v, int shift) {
+  Wide<N> out;
+  const int i = shift / 64, offset = shift % 64;
+  const std::uint64_t parts[3] = {static_cast<std::uint64_t>(v) << offset,
+                                  offset == 0 ? static_cast<std::uint64_t>(v >> 64)
+                                              : static_cast<std::uint64_t>(v >> (64 - offset)),
+                                  offset == 0 ? 0 : static_cast<std::uint64_t>(v >> 64 >> (64 - offset))};
+  for (int k = 0; k < 3; ++k)
+    if (i + k < N) out.limb[i + k] = parts[k];
+  return out;
+}
+
+// The magnitude a * 2^scale (a not zero) cut to 128 bits with a sticky bit.
+template <int N>
+Approximation ApproximationOf(bool negative, const Wide<N>& a, int scale, U128 error) {
+  const int top = TopBit(a);
+  U128 value = Make128(Bits64(a, top - 63), Bits64(a, top - 127));
+  if (top >= 127) {
+    bool lost = false;
+    for (int i = 0; i < N && 64 * i < top - 127; ++i) {
+      const int bitsBelow = top - 127 - 64 * i;
+      const std::uint64_t mask = bitsBelow >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsBelow) - 1;
+      lost = lost || (a.limb[i] & mask) != 0;
+    }
+    if (lost) value |= 1;
+    const int cut = top - 127;
+    return {negative, value, scale + cut, (cut >= 128 ? 0 : error >> cut) + 2};
+  }
+  return {negative, value, scale - (127 - top), error << (127 - top)};
+}
+
+// Unsigned a * k.
+template <int N>
+Wide<N + 1> MultiplySmall(const Wide<N>& a, std::uint64_t k) {
+  Wide<N + 1> product;
+  std::uint64_t carry = 0;
+  for (int i = 0; i < N; ++i) {
+    const U128 t = static_cast<U128>(a.limb[i]) * k + carry;
+    product.limb[i] = static_cast<std::uint64_t>(t);
+    carry = static_cast<std::uint64_t>(t >> 64);
+  }
+  product.limb[N] = carry;
+  return product;
+}
+
+// a * b of two Fixed values, truncated toward zero.
+Fixed Multiply(const Fixed& a, const Fixed& b) {
+  const Fixed x = Magnitude(a), y = Magnitude(b);
+  std::uint64_t full[2 * kFixedLimbs] = {};
+  for (int i = 0; i < kFixedLimbs; ++i) {
+    std::uint64_t carry = 0;
+    for (int j = 0; j < kFixedLimbs; ++j) {
+      const U128 t = static_cast<U128>(x.limb[i]) * y.limb[j] + full[i + j] + carry;
+      full[i + j] = static_cast<std::uint64_t>(t);
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    full[i + kFixedLimbs] = carry;
+  }
+  Fixed product;
+  for (int i = 0; i < kFixedLimbs; ++i) product.limb[i] = full[i + kFractionBits / 64];
+  return IsNegative(a) != IsNegative(b) ? Negate(product) : product;
+}
+
+// a / d, truncated toward zero.
+Fixed DivideSmall(const Fixed& a, std::uint64_t d) {
+  Fixed q = Magnitude(a);
+  U128 remainder = 0;
+  for (int i = kFixedLimbs - 1; i >= 0; --i) {
+    const U128 t = (remainder << 64) | q.limb[i];
+    q.limb[i] = static_cast<std::uint64_t>(t / d);
+    remainder = t % d;
+  }
+  return IsNegative(a) ? Negate(q) : q;
+}
+
+// a / 2^shift, rounded toward minus infinity; a signed.
+template <int N>
+Wide<N> ShiftRight(const Wide<N>& a, int shift) {
+  Wide<N> out;
+  const std::uint64_t fill = IsNegative(a) ? ~std::uint64_t{0} : 0;
+  for (int i = 0; i < N; ++i) {
+    const int source = i * 64 + shift;
+    const int k = source / 64, offset = source % 64;
+    const std::uint64_t low = k < N ? a.limb[k] : fill;
+    const std::uint64_t high = k + 1 < N ? a.limb[k + 1] : fill;
+    out.limb[i] = offset == 0 ? low : (low >> offset) | (high << (64 - offset));
+  }
+  return out;
+}
+
+Fixed FixedOne() {
+  Fixed one;
+  one.limb[kFixedLimbs - 1] = 1;
+  return one;
+}
+
+// e^y = F * 2^k with F in [0.7, 1.42], |y| < 2^15. F's relative error stays below 2^-348:
+// y - k ln 2 carries 2 units of 2^-384, the series about 40 truncations, and each of the
+// squarings doubles the relative error and adds one unit: below 2^31 units in all.
+constexpr int kHalvings = 24;
+constexpr U128 kExpFixedError = U128{1} << 38;  // in units of 2^-384, with F below 2
+
+Fixed ExpFixed(const Fixed& y, int& k) {
+  const S128 y32 = (static_cast<S128>(static_cast<std::int64_t>(y.limb[6])) << 32) |
+                   (y.limb[5] >> 32);  // y * 2^32
+  k = static_cast<int>((y32 * static_cast<S128>(kInverseLn2) + (static_cast<S128>(1) << 93)) >> 94);
+  Wide<8> ln2;  // ln 2 * 2^448
+  for (int i = 0; i < 7; ++i) ln2.limb[i] = kLn2[6 - i];
+  const Wide<9> kLn2Wide = MultiplySmall(ln2, static_cast<std::uint64_t>(k < 0 ? -k : k));
+  Fixed kLn2Fixed;
+  for (int i = 0; i < kFixedLimbs; ++i) kLn2Fixed.limb[i] = kLn2Wide.limb[i + 1];
+  const Fixed r = k < 0 ? Add(y, kLn2Fixed) : Subtract(y, kLn2Fixed);
+
+  const Fixed small = ShiftRight(r, kHalvings);
+  Fixed sum = Add(FixedOne(), small), term = small;
+  for (std::uint64_t n = 2;; ++n) {
+    term = DivideSmall(Multiply(term, small), n);
+    if (IsZero(term)) break;
+    sum = Add(sum, term);
+  }
+  for (int i = 0; i < kHalvings; ++i) sum = Multiply(sum, sum);
+  return sum;
+}
+
+RoundedResult Rounded(const Approximation& a) {
+  bool settled = false;
+  return Round(a, settled);  // the accurate path's error is far below any hard case's need
+}
+
+RoundedResult ExpAccurate(const Operand& x) {
+  ++accuratePathRuns;
+  Fixed y = Place<kFixedLimbs>(x.significand, x.exponent - 63 + kFractionBits);
+  if (x.negative) y = Negate(y);
+  int k = 0;
+  const Fixed f = ExpFixed(y, k);
+  return Rounded(ApproximationOf(false, f, k - kFractionBits, kExpFixedError));
+}
+
+// Newton's step for y = ln x: y + x e^-y - 1, exact to second order. Once a step moves less
+// than 2^-170, y is within (2^-170)^2/2 plus e^-y's error of ln x: below 2^-340.
+constexpr int kSettledStep = kFractionBits - 170;
+constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
+
+RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
+  ++accuratePathRuns;
+  Fixed y = Place<kFixedLimbs>(start.value, start.scale + kFractionBits);
+  if (start.negative) y = Negate(y);
+  for (int step = 0; step < 8; ++step) {
+    int k = 0;
+    const Fixed f = ExpFixed(Negate(y), k);
+    // x e^-y = significand * f * 2^(exponent - 63 + k), close to 1: the shift is about -63.
+    const Wide<kFixedLimbs + 1> product = MultiplySmall(f, x.significand);
+    const Wide<kFixedLimbs + 1> shifted = ShiftRight(product, 63 - x.exponent - k);
+    Fixed ratio;
+    for (int i = 0; i < kFixedLimbs; ++i) ratio.limb[i] = shifted.limb[i];
+    const Fixed d = Subtract(ratio, FixedOne());
+    y = Add(y, d);
+    if (TopBit(Magnitude(d)) < kSettledStep) break;
+  }
+  return Rounded(ApproximationOf(IsNegative(y), Magnitude(y), -kFractionBits, kLnFixedError));
+}
+
+// ---- e^x ----
+
+// x = N ln2/4096 + r with N = 4096 k + 64 j1 + j2: e^x = 2^k 2^(j1/64) 2^(j2/4096) e^r,
+// |r| <= ln2/8192 < 2^-13.5, and e^r - 1 = r (1 + r/2 + ... + r^6/7!), whose first term left
+// out is below 2^-123.5.
+constexpr int kExpDegree = 7;
+constexpr S128 ExpCoefficient(int n) {  // 2^126 / n!
+  U128 factorial = 1;
+  for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
+  return static_cast<S128>((U128{1} << 126) / factorial);
+}
+constexpr S128 kExpCoefficients[kExpDegree + 1] = {
+    0,                 ExpCoefficient(1), ExpCoefficient(2), ExpCoefficient(3),
+    ExpCoefficient(4), ExpCoefficient(5), ExpCoefficient(6), ExpCoefficient(7)};
+
+// ln 2 * 2^180 (three limbs from the top): |N| ln2/4096 * 2^128 with 64 bits to spare.
+constexpr std::uint64_t kLn2At180[3] = {kLn2[0] >> 12, (kLn2[0] << 52) | (kLn2[1] >> 12),
+                                        (kLn2[1] << 52) | (kLn2[2] >> 12)};
+
+// The relative error of the result below 2^-122.7 (the series 2^-123.5, the tables and their
+// product 2^-125.2, r's 3 units of 2^-128, the last truncations): 37 units of 2^-127, taken
+// as 64.
+constexpr U128 kExpError = 64;
+
+// For 2^-70 <= |x| < 11400.
+Approximation ExpApproximation(const Operand& x) {
+  const U128 quotient = static_cast<U128>(x.significand) * kInverseLn2;  // |x| 4096/ln2 * 2^(113-e)
+  const int quotientShift = 113 - x.exponent;
+  const std::int64_t n =
+      quotientShift >= 128
+          ? 0
+          : static_cast<std::int64_t>((quotient + (U128{1} << (quotientShift - 1))) >> quotientShift);
+  // |x| - n ln2/4096 in units of 2^-128, modulo 2^128: the result fits, so the wrap is harmless.
+  const int place = x.exponent + 65;
+  const U128 xFixed = place >= 0 ? static_cast<U128>(x.significand) << place
+                                 : static_cast<U128>(x.significand >> -place);
+  const auto an = static_cast<std::uint64_t>(n);
+  const U128 p0 = static_cast<U128>(an) * kLn2At180[2];
+  const U128 p1 = static_cast<U128>(an) * kLn2At180[1] + (p0 >> 64);
+  const U128 p2 = static_cast<U128>(an) * kLn2At180[0] + (p1 >> 64);
+  const U128 nLn2 = (p2 << 64) | static_cast<std::uint64_t>(p1);
+  S128 r = static_cast<S128>(xFixed - nLn2);
+  std::int64_t signedN = n;
+  if (x.negative) {
+    r = -r;
+    signedN = -n;
+  }
+  const int j = static_cast<int>(signedN & 4095);
+  const int k = static_cast<int>(signedN >> 12);
+
+  const Limbs128& coarse = kExp2Coarse[j >> 6];
+  const Limbs128& fine = kExp2Fine[j & 63];
+  const U128 table = MulHigh(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low)) << 1;
+
+  S128 q = kExpCoefficients[kExpDegree];
+  for (int i = kExpDegree - 1; i >= 1; --i) q = kExpCoefficients[i] + MulHighSigned(r, q);
+  const S128 expm1 = MulHighSigned(r << 12, q);  // units of 2^-138
+  const S128 correction = MulHighSigned(static_cast<S128>(table >> 1), expm1) >> 9;
+  return {false, table + static_cast<U128>(correction), k - 127, kExpError};
+}
+
+// e^x rounds to 1 for |x| below 2^-70; it overflows from 11357 up and is below half the
+// smallest subnormal from -11400 down (ln 2^-16446 = -11399.6).
+constexpr int kExpTinyExponent = -70;
+constexpr std::uint64_t kExpOverflowSignificand = std::uint64_t{11357} << 50;   // at exponent 13
+constexpr std::uint64_t kExpUnderflowSignificand = std::uint64_t{11400} << 50;  // at exponent 13
+
+RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
+  const Operand x = Decode(bits);
+  switch (x.kind) {
+    case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
+    case Kind::kNotANumber: return Quieted(bits);
+    case Kind::kZero: return {kOne, 0};
+    case Kind::kInfinite: return {x.negative ? Ext80Bits{0, 0} : kPlusInfinity, 0};
+    case Kind::kFinite: break;
+  }
+  if (x.exponent < kExpTinyExponent) return {kOne, kFaultInexact};
+  if (x.exponent > 13 ||
+      (x.exponent == 13 && x.significand >= (x.negative ? kExpUnderflowSignificand
+                                                          : kExpOverflowSignificand))) {
+    if (!x.negative) return Overflow(0);
+    return {{0, 0}, kFaultUnderflow | kFaultInexact};
+  }
+  if (!accurateOnly) {
+    bool settled = false;
+    const RoundedResult fast = Round(ExpApproximation(x), settled);
+    if (settled) return fast;
+  }
+  return ExpAccurate(x);
+}
+
+// ---- ln x ----
+
+// log1p(t) = t (1 - t/2 + ... + t^6/7) for the reduced |t| < 2^-16.9: the first term left out
+// is below 2^-138. Near 1, log1p(u) for |u| < 2^-8 goes to u^15/16, leaving below 2^-128 u.
+constexpr int kLog1pDegree = 7;
+constexpr int kNearOneDegree = 16;
+constexpr S128 Log1pCoefficient(int n) {  // (-1)^(n+1) 2^126 / n
+  const auto c = static_cast<S128>((U128{1} << 126) / static_cast<unsigned>(n));
+  return n % 2 == 0 ? -c : c;
+}
+template <int Degree>
+struct Log1pCoefficients {
+  S128 c[Degree + 1] = {};
+  constexpr Log1pCoefficients() {
+    for (int n = 1; n <= Degree; ++n) c[n] = Log1pCoefficient(n);
+  }
+};
+constexpr Log1pCoefficients<kLog1pDegree> kLog1p;
+constexpr Log1pCoefficients<kNearOneDegree> kNearOne;
+
+constexpr int kNearOneBits = 56;  // |m - 1| < 2^-8 at exponent 0
+
+// The table values 0.5 unit of 2^-128 each, the series and its truncations about 1.1, the
+// products with ln 2 one more: 8 units of 2^-128 bounds it, and |ln x| >= 2^-8 away from 1.
+constexpr U128 kLnError = 8;
+
+// ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
+Approximation LnApproximation(const Operand& x) {
+  // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), held as m * 2^64, so that ln m never cancels
+  // against e ln 2.
+  int e = x.exponent;
+  U128 m = static_cast<U128>(x.significand) << 1;
+  if (x.significand >= kSqrt2Significand) {
+    m = x.significand;
+    ++e;
+  }
+  const S128 u = static_cast<S128>(m) - (static_cast<S128>(1) << 64);
+  if (e == 0 && (u < 0 ? -u : u) < (static_cast<S128>(1) << kNearOneBits)) {
+    // ln(1 + u) = u Q(u): Q kept relative to 1, so a tiny result keeps every bit.
+    const S128 u128 = u << 64;
+    S128 q = kNearOne.c[kNearOneDegree];
+    for (int n = kNearOneDegree - 1; n >= 1; --n) q = kNearOne.c[n] + MulHighSigned(u128, q);
+    const auto au = static_cast<std::uint64_t>(u < 0 ? -u : u);
+    const U128 low = static_cast<U128>(au) * static_cast<std::uint64_t>(q);
+    const U128 high = static_cast<U128>(au) * static_cast<std::uint64_t>(q >> 64) + (low >> 64);
+    return FromWide(u < 0, high, static_cast<std::uint64_t>(low), -190, U128{au} << 1);
+  }
+
+  const LnStep& first = kLnFirstStep[static_cast<int>(m >> 56) - kLnFirstLow];
+  const U128 a = first.Reciprocal * m;  // (1 + t1) * 2^76, exact
+  const LnStep& second = kLnSecondStep[LnSecondIndex(LnFirstRemainder(first.Reciprocal, m)) +
+                                       kLnSecondReach];
+  const S128 t = (static_cast<S128>(a * second.Reciprocal) - (static_cast<S128>(1) << 100)) << 28;
+  S128 q = kLog1p.c[kLog1pDegree];
+  for (int n = kLog1pDegree - 1; n >= 1; --n) q = kLog1p.c[n] + MulHighSigned(t, q);
+  const S128 log1p = MulHighSigned(t << 14, q) >> 12;
+  const S128 fraction = Signed(first.MinusLn) + Signed(second.MinusLn) + log1p;  // ln m * 2^128
+  if (e == 0) {
+    const bool negative = fraction < 0;
+    return {negative, static_cast<U128>(negative ? -fraction : fraction), -128, kLnError};
+  }
+  // |e| ln 2 * 2^128 from ln 2 * 2^192, then ln m added with e's sign: |ln x| * 2^128 in
+  // 192 bits (high:low).
+  const auto ae = static_cast<std::uint64_t>(e < 0 ? -e : e);
+  const U128 p0 = static_cast<U128>(ae) * kLn2[2];
+  const U128 p1 = static_cast<U128>(ae) * kLn2[1] + (p0 >> 64);
+  const U128 p2 = static_cast<U128>(ae) * kLn2[0] + (p1 >> 64);
+  const U128 low = (p2 << 64) | static_cast<std::uint64_t>(p1);
+  const S128 addend = e > 0 ? fraction : -fraction;
+  const U128 sum = low + static_cast<U128>(addend);
+  std::uint64_t high = static_cast<std::uint64_t>(p2 >> 64);
+  if (addend >= 0 && sum < low) ++high;
+  if (addend < 0 && sum > low) --high;
+  return FromWide(e < 0, Make128(high, static_cast<std::uint64_t>(sum >> 64)),
+                  static_cast<std::uint64_t>(sum), -128, kLnError);
+}
+
+RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
+  const Operand x = Decode(bits);
+  switch (x.kind) {
+    case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
+    case Kind::kNotANumber: return Quieted(bits);
+    case Kind::kZero: return {kMinusInfinity, kFaultZeroDivide};
+    case Kind::kInfinite:
+    case Kind::kFinite: break;
+  }
+  if (x.negative) return {kExt80Indefinite, kFaultInvalid};
+  if (x.kind == Kind::kInfinite) return {kPlusInfinity, 0};
+  if (x.exponent == 0 && x.significand == kExt80IntegerBit) return {{0, 0}, 0};
+  const Approximation approximation = LnApproximation(x);
+  if (!accurateOnly) {
+    bool settled = false;
+    const RoundedResult fast = Round(approximation, settled);
+    if (settled) return fast;
+  }
+  return LnAccurate(x, approximation);
+}
+
+}  // namespace
+
+RoundedResult ExpBits(Ext80Bits x) { return Exp(x, false); }
+RoundedResult LnBits(Ext80Bits x) { return Ln(x, false); }
+
+namespace exp_ln_internal {
+
+RoundedResult ExpBitsAccurate(Ext80Bits x) { return Exp(x, true); }
+RoundedResult LnBitsAccurate(Ext80Bits x) { return Ln(x, true); }
+std::uint64_t AccuratePathRuns() { return accuratePathRuns; }
+
+}  // namespace exp_ln_internal
