@@ -32,7 +32,7 @@ int LeadingZeros(U128 v) {
 }
 
 // floor(a * b / 2^128).
-U128 MulHigh(U128 a, U128 b) {
+inline U128 MulHigh(U128 a, U128 b) {
   const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
   const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
   const U128 p00 = static_cast<U128>(a0) * b0, p01 = static_cast<U128>(a0) * b1;
@@ -41,13 +41,19 @@ U128 MulHigh(U128 a, U128 b) {
   return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
 }
 
-// floor(a * b / 2^128) of two's-complement operands: the unsigned high half, corrected for
-// each negative operand's 2^128.
-S128 MulHighSigned(S128 a, S128 b) {
-  U128 high = MulHigh(static_cast<U128>(a), static_cast<U128>(b));
-  if (a < 0) high -= static_cast<U128>(b);
-  if (b < 0) high -= static_cast<U128>(a);
-  return static_cast<S128>(high);
+// floor(a * b / 2^128) less at most 2: the low halves' product only ever carries 1 into it.
+inline U128 MulHighShort(U128 a, U128 b) {
+  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
+  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+  const U128 p01 = static_cast<U128>(a0) * b1, p10 = static_cast<U128>(a1) * b0;
+  const U128 middle = static_cast<U128>(static_cast<std::uint64_t>(p01)) + static_cast<std::uint64_t>(p10);
+  return static_cast<U128>(a1) * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+// floor(a * b / 2^64) for a 64-bit b.
+inline U128 MulHigh64(U128 a, std::uint64_t b) {
+  return static_cast<U128>(static_cast<std::uint64_t>(a >> 64)) * b +
+         ((static_cast<U128>(static_cast<std::uint64_t>(a)) * b) >> 64);
 }
 
 // ---- Rounding an approximation whose error is bounded ----
@@ -78,7 +84,7 @@ RoundedResult Overflow(std::uint16_t sign) {
 // The approximation rounded to nearest-even in the 80-bit format, with its subnormals and
 // overflow. `settled` tells whether every value within the error rounds the same way: only a
 // rounding boundary (a midpoint) closer than the error leaves the result open.
-RoundedResult Round(const Approximation& a, bool& settled) {
+inline RoundedResult Round(const Approximation& a, bool& settled) {
   const int shift = LeadingZeros(a.value);
   const U128 v = a.value << shift;  // leading bit at 127
   const U128 error = a.error << shift;
@@ -350,7 +356,8 @@ RoundedResult Rounded(const Approximation& a) {
   return Round(a, settled);  // the accurate path's error is far below any hard case's need
 }
 
-RoundedResult ExpAccurate(const Operand& x) {
+// Kept out of line: its wide numbers would weigh on the fast path's frame.
+[[gnu::noinline]] RoundedResult ExpAccurate(const Operand& x) {
   ++accuratePathRuns;
   Fixed y = Place<kFixedLimbs>(x.significand, x.exponent - 63 + kFractionBits);
   if (x.negative) y = Negate(y);
@@ -364,7 +371,7 @@ RoundedResult ExpAccurate(const Operand& x) {
 constexpr int kSettledStep = kFractionBits - 170;
 constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
 
-RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
+[[gnu::noinline]] RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
   ++accuratePathRuns;
   Fixed y = Place<kFixedLimbs>(start.value, start.scale + kFractionBits);
   if (start.negative) y = Negate(y);
@@ -385,63 +392,76 @@ RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
 
 // ---- e^x ----
 
-// x = N ln2/4096 + r with N = 4096 k + 64 j1 + j2: e^x = 2^k 2^(j1/64) 2^(j2/4096) e^r,
-// |r| <= ln2/8192 < 2^-13.5, and e^r - 1 = r (1 + r/2 + ... + r^6/7!), whose first term left
-// out is below 2^-123.5.
-constexpr int kExpDegree = 7;
-constexpr S128 ExpCoefficient(int n) {  // 2^126 / n!
+// x = N ln2/4096 + r with N = 4096 k + 64 j1 + j2 and 0 <= r < ln2/4096 < 2^-12.53: e^x is
+// 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2 (1/2 + r/6 + ... + r^6/8!), whose first
+// term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down, never up.
+//
+// Horner's steps need less precision the further in they are (the error of step n is scaled
+// by r^n): the steps for 1/8! up to 1/5! run in 64 bits, the others in 128.
+constexpr std::uint64_t ExpTailCoefficient(int n, int scale) {  // 2^scale / n!
+  std::uint64_t factorial = 1;
+  for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
+  return static_cast<std::uint64_t>((U128{1} << scale) / factorial);
+}
+constexpr U128 ExpCoefficient(int n) {  // 2^128 / n!, n >= 2
   U128 factorial = 1;
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
-  return static_cast<S128>((U128{1} << 126) / factorial);
+  return ~U128{0} / factorial;
 }
-constexpr S128 kExpCoefficients[kExpDegree + 1] = {
-    0,                 ExpCoefficient(1), ExpCoefficient(2), ExpCoefficient(3),
-    ExpCoefficient(4), ExpCoefficient(5), ExpCoefficient(6), ExpCoefficient(7)};
+// 1/n! for n = 8, 7, 6, 5 at 2^-79, 2^-76, 2^-73, 2^-70: each just below 2^64.
+constexpr std::uint64_t kExpTail[4] = {ExpTailCoefficient(8, 79), ExpTailCoefficient(7, 76),
+                                       ExpTailCoefficient(6, 73), ExpTailCoefficient(5, 70)};
 
 // ln 2 * 2^180 (three limbs from the top): |N| ln2/4096 * 2^128 with 64 bits to spare.
 constexpr std::uint64_t kLn2At180[3] = {kLn2[0] >> 12, (kLn2[0] << 52) | (kLn2[1] >> 12),
                                         (kLn2[1] << 52) | (kLn2[2] >> 12)};
 
-// The relative error of the result below 2^-122.7 (the series 2^-123.5, the tables and their
-// product 2^-125.2, r's 3 units of 2^-128, the last truncations): 37 units of 2^-127, taken
-// as 64.
-constexpr U128 kExpError = 64;
+// In units of 2^-126 of the result in [1, 2): the tables and their product 3, r's 3 units
+// of 2^-128 about 1.5, the series and the last products 1 more; taken twice over.
+constexpr U128 kExpError = 16;
 
 // For 2^-70 <= |x| < 11400.
 Approximation ExpApproximation(const Operand& x) {
-  const U128 quotient = static_cast<U128>(x.significand) * kInverseLn2;  // |x| 4096/ln2 * 2^(113-e)
-  const int quotientShift = 113 - x.exponent;
-  const std::int64_t n =
-      quotientShift >= 128
-          ? 0
-          : static_cast<std::int64_t>((quotient + (U128{1} << (quotientShift - 1))) >> quotientShift);
-  // |x| - n ln2/4096 in units of 2^-128, modulo 2^128: the result fits, so the wrap is harmless.
+  // |x| 4096/ln2 * 2^shift, a relative 2^-63 from exact: 2^-30 less makes sure that N is not
+  // above x 4096/ln2.
+  const U128 quotient = static_cast<U128>(x.significand) * kInverseLn2;
+  const int shift = 113 - x.exponent;
+  std::int64_t n = x.negative ? -1 : 0;
+  if (shift < 128) {
+    const S128 margin = static_cast<S128>(1) << (shift - 30);
+    const S128 q = x.negative ? -static_cast<S128>(quotient) - margin
+                              : static_cast<S128>(quotient) - margin;
+    n = static_cast<std::int64_t>(q >> shift);
+  }
+  // r = x - N ln2/4096 in units of 2^-128, modulo 2^128: r fits, so the wrap is harmless.
   const int place = x.exponent + 65;
-  const U128 xFixed = place >= 0 ? static_cast<U128>(x.significand) << place
-                                 : static_cast<U128>(x.significand >> -place);
-  const auto an = static_cast<std::uint64_t>(n);
+  U128 xFixed = place >= 0 ? static_cast<U128>(x.significand) << place
+                           : static_cast<U128>(x.significand >> -place);
+  if (x.negative) xFixed = -xFixed;
+  const auto an = static_cast<std::uint64_t>(n < 0 ? -n : n);
   const U128 p0 = static_cast<U128>(an) * kLn2At180[2];
   const U128 p1 = static_cast<U128>(an) * kLn2At180[1] + (p0 >> 64);
   const U128 p2 = static_cast<U128>(an) * kLn2At180[0] + (p1 >> 64);
-  const U128 nLn2 = (p2 << 64) | static_cast<std::uint64_t>(p1);
-  S128 r = static_cast<S128>(xFixed - nLn2);
-  std::int64_t signedN = n;
-  if (x.negative) {
-    r = -r;
-    signedN = -n;
-  }
-  const int j = static_cast<int>(signedN & 4095);
-  const int k = static_cast<int>(signedN >> 12);
+  U128 nLn2 = (p2 << 64) | static_cast<std::uint64_t>(p1);
+  if (n < 0) nLn2 = -nLn2;
+  const U128 r = xFixed - nLn2;
 
+  const auto r76 = static_cast<std::uint64_t>(r >> 52);
+  std::uint64_t tail = kExpTail[0];
+  for (int i = 1; i < 4; ++i) tail = kExpTail[i] + static_cast<std::uint64_t>((static_cast<U128>(r76) * tail) >> 79);
+  U128 q = ExpCoefficient(4) + (MulHigh64(r, tail) >> 6);
+  q = ExpCoefficient(3) + MulHighShort(r, q);
+  q = ExpCoefficient(2) + MulHighShort(r, q);
+  const U128 r140 = r << 12;
+  const U128 expm1 = r140 + MulHighShort(r140, MulHighShort(r, q));  // units of 2^-140
+
+  const int j = static_cast<int>(n & 4095);
   const Limbs128& coarse = kExp2Coarse[j >> 6];
   const Limbs128& fine = kExp2Fine[j & 63];
-  const U128 table = MulHigh(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low)) << 1;
-
-  S128 q = kExpCoefficients[kExpDegree];
-  for (int i = kExpDegree - 1; i >= 1; --i) q = kExpCoefficients[i] + MulHighSigned(r, q);
-  const S128 expm1 = MulHighSigned(r << 12, q);  // units of 2^-138
-  const S128 correction = MulHighSigned(static_cast<S128>(table >> 1), expm1) >> 9;
-  return {false, table + static_cast<U128>(correction), k - 127, kExpError};
+  const U128 table =
+      MulHighShort(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
+  const U128 value = table + (MulHighShort(table, expm1) >> 12);  // below 2^127
+  return {false, value, static_cast<int>(n >> 12) - 126, kExpError};
 }
 
 // e^x rounds to 1 for |x| below 2^-70; it overflows from 11357 up and is below half the
@@ -476,28 +496,67 @@ RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
 
 // ---- ln x ----
 
-// log1p(t) = t (1 - t/2 + ... + t^6/7) for the reduced |t| < 2^-16.9: the first term left out
-// is below 2^-138. Near 1, log1p(u) for |u| < 2^-8 goes to u^15/16, leaving below 2^-128 u.
-constexpr int kLog1pDegree = 7;
-constexpr int kNearOneDegree = 16;
-constexpr S128 Log1pCoefficient(int n) {  // (-1)^(n+1) 2^126 / n
+static_assert(LnSecondRemainderBound() >= 0 &&
+                  LnSecondRemainderBound() < (static_cast<S128>(129) << 77),
+              "the second step of ln leaves 0 <= t2 < 2^-15.98");
+
+// log1p(t) = t - t^2 (1/2 - t/3 + ... - t^5/7) for 0 <= t < 2^-15.98: the first term left
+// out is below 2^-130. The steps for 1/7 to 1/4 run in 64 bits (units of 2^-66), the others in
+// 128 (units of 2^-128). 1/4 itself is 2^64 units: the step for it keeps t q5 alone.
+constexpr std::uint64_t kLog1pTail[3] = {static_cast<std::uint64_t>((U128{1} << 66) / 7),
+                                         static_cast<std::uint64_t>((U128{1} << 66) / 6),
+                                         static_cast<std::uint64_t>((U128{1} << 66) / 5)};
+
+// log1p(t) * 2^142 for t * 2^128 below 2^112.02.
+U128 Log1p(U128 t) {
+  const auto t79 = static_cast<std::uint64_t>(t >> 49);
+  std::uint64_t tail = kLog1pTail[0];
+  for (int i = 1; i < 3; ++i)
+    tail = kLog1pTail[i] - static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
+  const auto tq5 = static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
+  // q4 = 1/4 - t q5, so t q4 = t/4 - t (t q5).
+  U128 q = ~U128{0} / 3 - (t >> 2) + (MulHigh64(t, tq5) >> 2);  // 1/3 - t/4 + ...
+  q = (U128{1} << 127) - MulHighShort(t, q);
+  const U128 t142 = t << 14;
+  return t142 - MulHighShort(t142, MulHighShort(t, q));
+}
+
+// ln(1 + u) = u Q(u) for |u| < 2^-16, u in units of 2^-64, Q = 1 - u/2 + ... - u^7/8 kept
+// relative to 1 so that a tiny result keeps every bit: the term left out is below 2^-130.
+// Q's steps for 1/8 to 1/5 run in 64 bits (units of 2^-65), the others in units of 2^-126.
+constexpr std::int64_t NearOneTail(int n) {  // (-1)^(n+1) 2^65 / n
+  const auto c = static_cast<std::int64_t>((U128{1} << 65) / static_cast<unsigned>(n));
+  return n % 2 == 0 ? -c : c;
+}
+constexpr S128 NearOneCoefficient(int n) {  // (-1)^(n+1) 2^126 / n
   const auto c = static_cast<S128>((U128{1} << 126) / static_cast<unsigned>(n));
   return n % 2 == 0 ? -c : c;
 }
-template <int Degree>
-struct Log1pCoefficients {
-  S128 c[Degree + 1] = {};
-  constexpr Log1pCoefficients() {
-    for (int n = 1; n <= Degree; ++n) c[n] = Log1pCoefficient(n);
-  }
-};
-constexpr Log1pCoefficients<kLog1pDegree> kLog1p;
-constexpr Log1pCoefficients<kNearOneDegree> kNearOne;
 
-constexpr int kNearOneBits = 56;  // |m - 1| < 2^-8 at exponent 0
+// floor(a * b / 2^64).
+S128 MulHigh64Signed(std::int64_t a, S128 b) {
+  const auto high = static_cast<std::int64_t>(b >> 64);
+  const auto low = static_cast<std::uint64_t>(b);
+  return static_cast<S128>(a) * high + ((static_cast<S128>(a) * static_cast<S128>(low)) >> 64);
+}
 
-// The table values 0.5 unit of 2^-128 each, the series and its truncations about 1.1, the
-// products with ln 2 one more: 8 units of 2^-128 bounds it, and |ln x| >= 2^-8 away from 1.
+Approximation NearOne(std::int64_t u) {
+  const std::int64_t u79 = u * (std::int64_t{1} << 15);
+  std::int64_t tail = NearOneTail(8);
+  for (int n = 7; n >= 5; --n)
+    tail = NearOneTail(n) + static_cast<std::int64_t>((static_cast<S128>(u79) * tail) >> 79);
+  S128 q = NearOneCoefficient(4) + ((static_cast<S128>(u) * tail) >> 3);
+  for (int n = 3; n >= 1; --n) q = NearOneCoefficient(n) + MulHigh64Signed(u, q);
+  // Q's error stays below 2 units of 2^-126; u Q in units of 2^-190.
+  const auto au = static_cast<std::uint64_t>(u < 0 ? -u : u);
+  const auto uq = static_cast<U128>(q);
+  const U128 low = static_cast<U128>(au) * static_cast<std::uint64_t>(uq);
+  const U128 high = static_cast<U128>(au) * static_cast<std::uint64_t>(uq >> 64) + (low >> 64);
+  return FromWide(u < 0, high, static_cast<std::uint64_t>(low), -190, U128{au} << 2);
+}
+
+// In units of 2^-128 (2^-135 near 1): each table value half a unit, the series and the cuts
+// between scales about one more; taken twice over.
 constexpr U128 kLnError = 8;
 
 // ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
@@ -510,27 +569,24 @@ Approximation LnApproximation(const Operand& x) {
     m = x.significand;
     ++e;
   }
-  const S128 u = static_cast<S128>(m) - (static_cast<S128>(1) << 64);
-  if (e == 0 && (u < 0 ? -u : u) < (static_cast<S128>(1) << kNearOneBits)) {
-    // ln(1 + u) = u Q(u): Q kept relative to 1, so a tiny result keeps every bit.
-    const S128 u128 = u << 64;
-    S128 q = kNearOne.c[kNearOneDegree];
-    for (int n = kNearOneDegree - 1; n >= 1; --n) q = kNearOne.c[n] + MulHighSigned(u128, q);
-    const auto au = static_cast<std::uint64_t>(u < 0 ? -u : u);
-    const U128 low = static_cast<U128>(au) * static_cast<std::uint64_t>(q);
-    const U128 high = static_cast<U128>(au) * static_cast<std::uint64_t>(q >> 64) + (low >> 64);
-    return FromWide(u < 0, high, static_cast<std::uint64_t>(low), -190, U128{au} << 1);
+  const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));  // m - 1 near 1
+  const std::int64_t au = u < 0 ? -u : u;
+  if (e == 0 && au < (std::int64_t{1} << 55)) {  // |m - 1| < 2^-9: ln m may be tiny
+    if (au < (std::int64_t{1} << 48)) return NearOne(u);
+    // The second step alone: 1 + t = c2 m, exact; ln m = -ln c2 + log1p(t) never cancels.
+    const LnStep& step = kLnSecondStep[static_cast<int>(u >> 48) - kLnSecondLow];
+    const U128 t = ((m << 12) * step.Reciprocal - (U128{1} << 100)) << 28;
+    const S128 sum = Signed(step.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
+    return {sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), -kLnSecondScale, kLnError};
   }
 
   const LnStep& first = kLnFirstStep[static_cast<int>(m >> 56) - kLnFirstLow];
   const U128 a = first.Reciprocal * m;  // (1 + t1) * 2^76, exact
-  const LnStep& second = kLnSecondStep[LnSecondIndex(LnFirstRemainder(first.Reciprocal, m)) +
-                                       kLnSecondReach];
-  const S128 t = (static_cast<S128>(a * second.Reciprocal) - (static_cast<S128>(1) << 100)) << 28;
-  S128 q = kLog1p.c[kLog1pDegree];
-  for (int n = kLog1pDegree - 1; n >= 1; --n) q = kLog1p.c[n] + MulHighSigned(t, q);
-  const S128 log1p = MulHighSigned(t << 14, q) >> 12;
-  const S128 fraction = Signed(first.MinusLn) + Signed(second.MinusLn) + log1p;  // ln m * 2^128
+  const LnStep& second =
+      kLnSecondStep[LnSecondIndex(LnFirstRemainder(first.Reciprocal, m)) - kLnSecondLow];
+  const U128 t = (a * second.Reciprocal - (U128{1} << 100)) << 28;
+  const S128 fine = Signed(second.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
+  const S128 fraction = Signed(first.MinusLn) + (fine >> 7);  // ln m * 2^128
   if (e == 0) {
     const bool negative = fraction < 0;
     return {negative, static_cast<U128>(negative ? -fraction : fraction), -128, kLnError};
@@ -544,7 +600,7 @@ Approximation LnApproximation(const Operand& x) {
   const U128 low = (p2 << 64) | static_cast<std::uint64_t>(p1);
   const S128 addend = e > 0 ? fraction : -fraction;
   const U128 sum = low + static_cast<U128>(addend);
-  std::uint64_t high = static_cast<std::uint64_t>(p2 >> 64);
+  auto high = static_cast<std::uint64_t>(p2 >> 64);
   if (addend >= 0 && sum < low) ++high;
   if (addend < 0 && sum > low) --high;
   return FromWide(e < 0, Make128(high, static_cast<std::uint64_t>(sum >> 64)),

@@ -92,8 +92,10 @@ int main() {
     std::printf("};\n\n");
   }
 
-  // -ln c for each reciprocal c = C / 2^bits of the two reduction steps of ln.
-  std::printf("// The reductions of ln: {C, -ln(C / 2^bits) * 2^128 as {high, low}} per index.\n");
+  std::printf(
+      "// The reductions of ln: {C, -ln(C / 2^bits) as {high, low}} per index, the first step's\n"
+      "// logarithms times 2^128 (indices from kLnFirstLow), the second's times 2^135 (from\n"
+      "// kLnSecondLow).\n");
   std::printf("inline constexpr LnStep kLnFirstStep[kLnFirstCount] = {\n");
   for (int i = kLnFirstLow; i <= kLnFirstHigh; ++i) {
     const std::uint64_t c = LnFirstReciprocal(i);
@@ -106,14 +108,14 @@ int main() {
   }
   std::printf("};\n\n");
   std::printf("inline constexpr LnStep kLnSecondStep[kLnSecondCount] = {\n");
-  for (int i = -kLnSecondReach; i <= kLnSecondReach; ++i) {
+  for (int i = kLnSecondLow; i <= kLnSecondHigh; ++i) {
     const std::uint64_t c = LnSecondReciprocal(i);
     mpfr_set_ui(w, c, MPFR_RNDN);
     mpfr_div_2si(w, w, kLnSecondBits, MPFR_RNDN);
     mpfr_log(w, w, MPFR_RNDN);
     mpfr_neg(w, w, MPFR_RNDN);
     std::printf("    {0x%07llX, ", static_cast<unsigned long long>(c));
-    PrintPair("{", w, 128, "}},\n");
+    PrintPair("{", w, kLnSecondScale, "}},\n");
   }
   std::printf("};\n");
 
