@@ -104,7 +104,9 @@ inline RoundedResult Round(const Approximation& a, bool& settled) {
   U128 s = discarded == 128 ? 0 : v >> discarded;
   settled = (field > half ? field - half : half - field) > error;
   if (field > half || (field == half && (s & 1) != 0)) ++s;
-  unsigned faults = field != 0 ? kFaultInexact : 0u;
+  // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
+  // approximation's own cut bits may happen to be zero, the exact value's never are.
+  const unsigned faults = kFaultInexact;
   if (biased >= 1) {
     if ((s >> 64) != 0) {  // rounded up to the next power of two
       s >>= 1;
@@ -112,10 +114,10 @@ inline RoundedResult Round(const Approximation& a, bool& settled) {
     }
     return {{static_cast<std::uint16_t>(sign | biased), static_cast<std::uint64_t>(s)}, faults};
   }
-  if (faults != 0) faults |= kFaultUnderflow;
   // A subnormal that rounded up into the integer bit is the smallest normal number.
   const std::uint16_t exponent = (s >> 63) != 0 ? 1 : 0;
-  return {{static_cast<std::uint16_t>(sign | exponent), static_cast<std::uint64_t>(s)}, faults};
+  return {{static_cast<std::uint16_t>(sign | exponent), static_cast<std::uint64_t>(s)},
+          faults | kFaultUnderflow};
 }
 
 // ---- Operands ----
