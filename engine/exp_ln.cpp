@@ -405,11 +405,8 @@ constexpr std::uint64_t ExpTailCoefficient(int n, int scale) {  // 2^scale / n!
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
   return static_cast<std::uint64_t>((U128{1} << scale) / factorial);
 }
-constexpr U128 ExpCoefficient(int n) {  // 2^128 / n!, n >= 2
-  U128 factorial = 1;
-  for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
-  return ~U128{0} / factorial;
-}
+constexpr U128 kExpSixth = ~U128{0} / 6;         // 1/3! in units of 2^-128
+constexpr U128 kExpTwentyFourth = ~U128{0} / 24;  // 1/4! in units of 2^-128
 // 1/n! for n = 8, 7, 6, 5 at 2^-79, 2^-76, 2^-73, 2^-70: each just below 2^64.
 constexpr std::uint64_t kExpTail[4] = {ExpTailCoefficient(8, 79), ExpTailCoefficient(7, 76),
                                        ExpTailCoefficient(6, 73), ExpTailCoefficient(5, 70)};
@@ -448,14 +445,18 @@ Approximation ExpApproximation(const Operand& x) {
   if (n < 0) nLn2 = -nLn2;
   const U128 r = xFixed - nLn2;
 
+  // e^r - 1 = r + r^2 (A + r^2 C), A = 1/2 + r/6, C = 1/24 + r (1/120 + ... + r^3/8!): the
+  // three parts run side by side rather than one after the other.
   const auto r76 = static_cast<std::uint64_t>(r >> 52);
   std::uint64_t tail = kExpTail[0];
-  for (int i = 1; i < 4; ++i) tail = kExpTail[i] + static_cast<std::uint64_t>((static_cast<U128>(r76) * tail) >> 79);
-  U128 q = ExpCoefficient(4) + (MulHigh64(r, tail) >> 6);
-  q = ExpCoefficient(3) + MulHighShort(r, q);
-  q = ExpCoefficient(2) + MulHighShort(r, q);
+  for (int i = 1; i < 4; ++i)
+    tail = kExpTail[i] + static_cast<std::uint64_t>((static_cast<U128>(r76) * tail) >> 79);
+  const U128 c = kExpTwentyFourth + (MulHigh64(r, tail) >> 6);
+  const U128 a = (U128{1} << 127) + MulHighShort(r, kExpSixth);
   const U128 r140 = r << 12;
-  const U128 expm1 = r140 + MulHighShort(r140, MulHighShort(r, q));  // units of 2^-140
+  const U128 r2 = MulHighShort(r140, r140);  // units of 2^-152
+  const U128 b = a + (MulHighShort(r2, c) >> 24);
+  const U128 expm1 = r140 + (MulHighShort(r2, b) >> 12);  // units of 2^-140
 
   const int j = static_cast<int>(n & 4095);
   const Limbs128& coarse = kExp2Coarse[j >> 6];
@@ -502,12 +503,12 @@ static_assert(LnSecondRemainderBound() >= 0 &&
                   LnSecondRemainderBound() < (static_cast<S128>(129) << 77),
               "the second step of ln leaves 0 <= t2 < 2^-15.98");
 
-// log1p(t) = t - t^2 (1/2 - t/3 + ... - t^5/7) for 0 <= t < 2^-15.98: the first term left
-// out is below 2^-130. The steps for 1/7 to 1/4 run in 64 bits (units of 2^-66), the others in
-// 128 (units of 2^-128). 1/4 itself is 2^64 units: the step for it keeps t q5 alone.
+// log1p(t) = t - t^2 (1/2 - t/3 + t^2 (1/4 - t (1/5 - t/6 + t^2/7))) for 0 <= t < 2^-15.98:
+// the first term left out is below 2^-130. The innermost part runs in 64 bits (units of 2^-66).
 constexpr std::uint64_t kLog1pTail[3] = {static_cast<std::uint64_t>((U128{1} << 66) / 7),
                                          static_cast<std::uint64_t>((U128{1} << 66) / 6),
                                          static_cast<std::uint64_t>((U128{1} << 66) / 5)};
+constexpr U128 kThird = ~U128{0} / 3;
 
 // log1p(t) * 2^142 for t * 2^128 below 2^112.02.
 U128 Log1p(U128 t) {
@@ -515,12 +516,12 @@ U128 Log1p(U128 t) {
   std::uint64_t tail = kLog1pTail[0];
   for (int i = 1; i < 3; ++i)
     tail = kLog1pTail[i] - static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
-  const auto tq5 = static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
-  // q4 = 1/4 - t q5, so t q4 = t/4 - t (t q5).
-  U128 q = ~U128{0} / 3 - (t >> 2) + (MulHigh64(t, tq5) >> 2);  // 1/3 - t/4 + ...
-  q = (U128{1} << 127) - MulHighShort(t, q);
+  const U128 e = (U128{1} << 126) - (MulHigh64(t, tail) >> 2);
+  const U128 a = (U128{1} << 127) - MulHighShort(t, kThird);
   const U128 t142 = t << 14;
-  return t142 - MulHighShort(t142, MulHighShort(t, q));
+  const U128 t2 = MulHighShort(t142, t142);  // units of 2^-156
+  const U128 p = a + (MulHighShort(t2, e) >> 28);
+  return t142 - (MulHighShort(t2, p) >> 14);
 }
 
 // ln(1 + u) = u Q(u) for |u| < 2^-16, u in units of 2^-64, Q = 1 - u/2 + ... - u^7/8 kept
