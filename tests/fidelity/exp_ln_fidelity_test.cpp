@@ -5,12 +5,11 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,12 +127,12 @@ Ext80Bits FromInteger(bool negative, std::uint64_t k, int shift) {
           k << (63 - lead)};
 }
 
-// Uniform over [low, high] on a grid of 2^-49 (every value below 2^14 in magnitude).
+// Uniform over [low, high] (|low|, |high| < 2^14) on a grid of 2^-48.
 Ext80Bits UniformIn(Sampler& s, std::int64_t low, std::int64_t high) {
   for (;;) {
-    const auto span = static_cast<std::uint64_t>(high - low) << 49;
-    const auto k = static_cast<std::int64_t>(s.Bits() % span) + (low << 49);
-    if (k != 0) return FromInteger(k < 0, static_cast<std::uint64_t>(k < 0 ? -k : k), 49);
+    const auto span = static_cast<std::uint64_t>(high - low) << 48;
+    const auto k = static_cast<std::int64_t>(s.Bits() % span) + low * (std::int64_t{1} << 48);
+    if (k != 0) return FromInteger(k < 0, static_cast<std::uint64_t>(k < 0 ? -k : k), 48);
   }
 }
 
@@ -196,19 +195,11 @@ struct SweepCase {
   Ext80Bits (*make)(Sampler&);
 };
 
-// The sanitizer build may run fewer arguments per case (VELKARO_FIDELITY_FRACTION=8 runs an
-// eighth); every case still runs.
-int Scaled(int count) {
-  const char* fraction = std::getenv("VELKARO_FIDELITY_FRACTION");
-  const int divisor = fraction != nullptr ? std::max(1, std::atoi(fraction)) : 1;
-  return std::max(1000, count / divisor);
-}
-
 void Sweep(const SweepCase& c, bool accurateOnly) {
   Sampler sampler(SeedOf(c.Name));
   const std::uint64_t runsBefore = exp_ln_internal::AccuratePathRuns();
   int mismatches = 0;
-  const int count = Scaled(c.count);
+  const int count = c.count;
   for (int i = 0; i < count; ++i) {
     const Ext80Bits x = c.make(sampler);
     const Expected want = Reference(c.f, x);
