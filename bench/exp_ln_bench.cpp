@@ -31,8 +31,8 @@ Arguments Uniform(double low, double high, int shift, bool logarithmic) {
     int exponent = 0;
     const long double fraction = std::frexp(std::fabs(v), &exponent);  // [1/2, 1)
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    a.bits.push_back({static_cast<std::uint16_t>((v < 0 ? 0x8000 : 0) | (exponent - 1 + 16383)),
-                      significand});
+    a.bits.push_back(
+        {static_cast<std::uint16_t>((v < 0 ? 0x8000 : 0) | (exponent - 1 + 16383)), significand});
     a.values.push_back(std::ldexp(static_cast<long double>(significand), exponent - 64) *
                        (v < 0 ? -1 : 1));
   }

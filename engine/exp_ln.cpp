@@ -31,22 +31,13 @@ int LeadingZeros(U128 v) {
   return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
-// floor(a * b / 2^128).
-inline U128 MulHigh(U128 a, U128 b) {
-  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
-  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
-  const U128 p00 = static_cast<U128>(a0) * b0, p01 = static_cast<U128>(a0) * b1;
-  const U128 p10 = static_cast<U128>(a1) * b0, p11 = static_cast<U128>(a1) * b1;
-  const U128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-  return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
-}
-
 // floor(a * b / 2^128) less at most 2: the low halves' product only ever carries 1 into it.
 inline U128 MulHighShort(U128 a, U128 b) {
   const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
   const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
   const U128 p01 = static_cast<U128>(a0) * b1, p10 = static_cast<U128>(a1) * b0;
-  const U128 middle = static_cast<U128>(static_cast<std::uint64_t>(p01)) + static_cast<std::uint64_t>(p10);
+  const U128 middle =
+      static_cast<U128>(static_cast<std::uint64_t>(p01)) + static_cast<std::uint64_t>(p10);
   return static_cast<U128>(a1) * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
 }
 
@@ -84,7 +75,7 @@ RoundedResult Overflow(std::uint16_t sign) {
 // The approximation rounded to nearest-even in the 80-bit format, with its subnormals and
 // overflow. `settled` tells whether every value within the error rounds the same way: only a
 // rounding boundary (a midpoint) closer than the error leaves the result open.
-inline RoundedResult Round(const Approximation& a, bool& settled) {
+[[gnu::always_inline]] inline RoundedResult Round(const Approximation& a, bool& settled) {
   const int shift = LeadingZeros(a.value);
   const U128 v = a.value << shift;  // leading bit at 127
   const U128 error = a.error << shift;
@@ -95,7 +86,7 @@ inline RoundedResult Round(const Approximation& a, bool& settled) {
     return Overflow(sign);
   }
   const int discarded = biased >= 1 ? 64 : 65 - biased;  // subnormals keep fewer bits
-  if (discarded > 128) {  // below half the smallest subnormal
+  if (discarded > 128) {                                 // below half the smallest subnormal
     settled = discarded > 129 || v <= ~U128{0} - error;
     return {{sign, 0}, kFaultUnderflow | kFaultInexact};
   }
@@ -232,10 +223,11 @@ template <int N>
 Wide<N> Place(U128 v, int shift) {
   Wide<N> out;
   const int i = shift / 64, offset = shift % 64;
-  const std::uint64_t parts[3] = {static_cast<std::uint64_t>(v) << offset,
-                                  offset == 0 ? static_cast<std::uint64_t>(v >> 64)
-                                              : static_cast<std::uint64_t>(v >> (64 - offset)),
-                                  offset == 0 ? 0 : static_cast<std::uint64_t>(v >> 64 >> (64 - offset))};
+  const std::uint64_t parts[3] = {
+      static_cast<std::uint64_t>(v) << offset,
+      offset == 0 ? static_cast<std::uint64_t>(v >> 64)
+                  : static_cast<std::uint64_t>(v >> (64 - offset)),
+      offset == 0 ? 0 : static_cast<std::uint64_t>(v >> 64 >> (64 - offset))};
   for (int k = 0; k < 3; ++k)
     if (i + k < N) out.limb[i + k] = parts[k];
   return out;
@@ -250,7 +242,8 @@ Approximation ApproximationOf(bool negative, const Wide<N>& a, int scale, U128 e
     bool lost = false;
     for (int i = 0; i < N && 64 * i < top - 127; ++i) {
       const int bitsBelow = top - 127 - 64 * i;
-      const std::uint64_t mask = bitsBelow >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsBelow) - 1;
+      const std::uint64_t mask =
+          bitsBelow >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsBelow) - 1;
       lost = lost || (a.limb[i] & mask) != 0;
     }
     if (lost) value |= 1;
@@ -398,14 +391,14 @@ constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
 // 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2 (1/2 + r/6 + ... + r^6/8!), whose first
 // term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down, never up.
 //
-// Horner's steps need less precision the further in they are (the error of step n is scaled
-// by r^n): the steps for 1/8! up to 1/5! run in 64 bits, the others in 128.
+// The further in a coefficient sits, the less its error weighs (it is scaled by r^n): the part
+// from 1/5! to 1/8! runs in 64 bits, the rest in 128.
 constexpr std::uint64_t ExpTailCoefficient(int n, int scale) {  // 2^scale / n!
   std::uint64_t factorial = 1;
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
   return static_cast<std::uint64_t>((U128{1} << scale) / factorial);
 }
-constexpr U128 kExpSixth = ~U128{0} / 6;         // 1/3! in units of 2^-128
+constexpr U128 kExpSixth = ~U128{0} / 6;          // 1/3! in units of 2^-128
 constexpr U128 kExpTwentyFourth = ~U128{0} / 24;  // 1/4! in units of 2^-128
 // 1/n! for n = 8, 7, 6, 5 at 2^-79, 2^-76, 2^-73, 2^-70: each just below 2^64.
 constexpr std::uint64_t kExpTail[4] = {ExpTailCoefficient(8, 79), ExpTailCoefficient(7, 76),
@@ -428,8 +421,8 @@ Approximation ExpApproximation(const Operand& x) {
   std::int64_t n = x.negative ? -1 : 0;
   if (shift < 128) {
     const S128 margin = static_cast<S128>(1) << (shift - 30);
-    const S128 q = x.negative ? -static_cast<S128>(quotient) - margin
-                              : static_cast<S128>(quotient) - margin;
+    const S128 q =
+        x.negative ? -static_cast<S128>(quotient) - margin : static_cast<S128>(quotient) - margin;
     n = static_cast<std::int64_t>(q >> shift);
   }
   // r = x - N ln2/4096 in units of 2^-128, modulo 2^128: r fits, so the wrap is harmless.
@@ -461,8 +454,7 @@ Approximation ExpApproximation(const Operand& x) {
   const int j = static_cast<int>(n & 4095);
   const Limbs128& coarse = kExp2Coarse[j >> 6];
   const Limbs128& fine = kExp2Fine[j & 63];
-  const U128 table =
-      MulHighShort(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
+  const U128 table = MulHighShort(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
   const U128 value = table + (MulHighShort(table, expm1) >> 12);  // below 2^127
   return {false, value, static_cast<int>(n >> 12) - 126, kExpError};
 }
@@ -484,8 +476,8 @@ RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
   }
   if (x.exponent < kExpTinyExponent) return {kOne, kFaultInexact};
   if (x.exponent > 13 ||
-      (x.exponent == 13 && x.significand >= (x.negative ? kExpUnderflowSignificand
-                                                          : kExpOverflowSignificand))) {
+      (x.exponent == 13 &&
+       x.significand >= (x.negative ? kExpUnderflowSignificand : kExpOverflowSignificand))) {
     if (!x.negative) return Overflow(0);
     return {{0, 0}, kFaultUnderflow | kFaultInexact};
   }
@@ -511,7 +503,7 @@ constexpr std::uint64_t kLog1pTail[3] = {static_cast<std::uint64_t>((U128{1} << 
 constexpr U128 kThird = ~U128{0} / 3;
 
 // log1p(t) * 2^142 for t * 2^128 below 2^112.02.
-U128 Log1p(U128 t) {
+[[gnu::always_inline]] inline U128 Log1p(U128 t) {
   const auto t79 = static_cast<std::uint64_t>(t >> 49);
   std::uint64_t tail = kLog1pTail[0];
   for (int i = 1; i < 3; ++i)
@@ -589,7 +581,7 @@ Approximation LnApproximation(const Operand& x) {
       kLnSecondStep[LnSecondIndex(LnFirstRemainder(first.Reciprocal, m)) - kLnSecondLow];
   const U128 t = (a * second.Reciprocal - (U128{1} << 100)) << 28;
   const S128 fine = Signed(second.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
-  const S128 fraction = Signed(first.MinusLn) + (fine >> 7);  // ln m * 2^128
+  const S128 fraction = Signed(first.MinusLn) + (fine >> 7);                    // ln m * 2^128
   if (e == 0) {
     const bool negative = fraction < 0;
     return {negative, static_cast<U128>(negative ? -fraction : fraction), -128, kLnError};

@@ -61,8 +61,8 @@ int main() {
   std::printf("// ln 2 * 2^%d, most significant limb first.\n", 64 * kLn2Limbs);
   std::printf("inline constexpr std::uint64_t kLn2[kLn2Limbs] = {\n");
   for (int i = 0; i < kLn2Limbs; ++i)
-    std::printf("%s0x%016llX,%s", i % 4 == 0 ? "    " : " ", static_cast<unsigned long long>(ln2[i]),
-                i % 4 == 3 ? "\n" : "");
+    std::printf("%s0x%016llX,%s", i % 4 == 0 ? "    " : " ",
+                static_cast<unsigned long long>(ln2[i]), i % 4 == 3 ? "\n" : "");
   std::printf("};\n\n");
 
   mpfr_ui_div(w, 1, v, MPFR_RNDN);
@@ -78,8 +78,8 @@ int main() {
   std::printf("inline constexpr std::uint64_t kSqrt2Significand = 0x%016llX;\n\n",
               static_cast<unsigned long long>(mpfr_get_ui(w, MPFR_RNDN)));
 
-  std::printf("// 2^(i/%d) * 2^127, then 2^(i/%d) * 2^127: {high, low} halves.\n",
-              kExp2Steps, kExp2Steps * kExp2Steps);
+  std::printf("// 2^(i/%d) * 2^127, then 2^(i/%d) * 2^127: {high, low} halves.\n", kExp2Steps,
+              kExp2Steps * kExp2Steps);
   const char* names[2] = {"kExp2Coarse", "kExp2Fine"};
   for (int table = 0; table < 2; ++table) {
     std::printf("inline constexpr Limbs128 %s[kExp2Steps] = {\n", names[table]);

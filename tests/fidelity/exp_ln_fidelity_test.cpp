@@ -107,7 +107,8 @@ struct Sampler {
   std::uint64_t Significand() {
     // Now and then few bits, or a run of ones: where carries and near-exact cases hide.
     switch (rng() % 8) {
-      case 0: return kTop | (std::uint64_t{1} << Uniform(0, 62)) | (std::uint64_t{1} << Uniform(0, 62));
+      case 0:
+        return kTop | (std::uint64_t{1} << Uniform(0, 62)) | (std::uint64_t{1} << Uniform(0, 62));
       case 1: return ~std::uint64_t{0} << Uniform(0, 63);
       default: return rng() | kTop;
     }
@@ -167,12 +168,13 @@ Ext80Bits ExpNearUnderflow(Sampler& s) {
   if (s.Coin()) return UniformIn(s, -11400, -11354);
   // ln of the smallest normal, of subnormals (few bits), of half the smallest subnormal.
   const int power = s.Uniform(-16447, -16380);
-  return Near([power](mpfr_ptr v) {
-                Mpfr p(64);
-                mpfr_set_ui_2exp(p.get(), 1, power, MPFR_RNDN);
-                mpfr_log(v, p.get(), MPFR_RNDN);
-              },
-              s.Uniform(-64, 64));
+  return Near(
+      [power](mpfr_ptr v) {
+        Mpfr p(64);
+        mpfr_set_ui_2exp(p.get(), 1, power, MPFR_RNDN);
+        mpfr_log(v, p.get(), MPFR_RNDN);
+      },
+      s.Uniform(-64, 64));
 }
 
 Ext80Bits LnAnyBits(Sampler& s) { return s.WithBiased(s.Uniform(0, kMaxBiased), false); }
@@ -206,16 +208,15 @@ void Sweep(const SweepCase& c, bool accurateOnly) {
     const RoundedResult got = Compute(c.f, x, accurateOnly);
     std::string problem = got.Value == want.value ? FaultProblem(want, got.Faults) : "value";
     if (!problem.empty() && ++mismatches <= 5)
-      ADD_FAILURE() << (c.f == Function::kExp ? "e^x" : "ln x") << " at x = " << Hex(x)
-                    << ": got " << Hex(got.Value) << " faults " << got.Faults << ", want "
-                    << Hex(want.value) << " (" << problem << ")";
+      ADD_FAILURE() << (c.f == Function::kExp ? "e^x" : "ln x") << " at x = " << Hex(x) << ": got "
+                    << Hex(got.Value) << " faults " << got.Faults << ", want " << Hex(want.value)
+                    << " (" << problem << ")";
   }
   EXPECT_EQ(mismatches, 0) << "of " << count;
   if (!accurateOnly) {
     const std::uint64_t runs = exp_ln_internal::AccuratePathRuns() - runsBefore;
     testing::Test::RecordProperty("accurate_path_runs", static_cast<int>(runs));
-    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), count,
-                runs);
+    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), count, runs);
   }
 }
 
@@ -283,10 +284,10 @@ TEST(ExpLnExact, KnownHardArguments) {
   for (int k = 58; k <= 72; ++k)
     for (std::uint64_t ulps = 0; ulps < 8; ++ulps)
       for (const bool negative : {false, true}) {
-        check(Function::kExp, {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (kBias - k)),
-                               kTop + ulps});
-        check(Function::kExp, {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (kBias - k - 1)),
-                               ~ulps});
+        check(Function::kExp,
+              {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (kBias - k)), kTop + ulps});
+        check(Function::kExp,
+              {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (kBias - k - 1)), ~ulps});
       }
   for (std::uint64_t ulps = 1; ulps < 16; ++ulps) {
     check(Function::kLn, {0x3FFE, 0 - ulps});
@@ -420,8 +421,8 @@ TEST(ExpLnTables, EveryEntryIsMpfrRounded) {
   for (int i = kLnFirstLow; i <= kLnFirstHigh; ++i)
     checkStep(kLnFirstStep[i - kLnFirstLow], LnFirstReciprocal(i), kLnFirstBits, 128, i);
   for (int i = kLnSecondLow; i <= kLnSecondHigh; ++i)
-    checkStep(kLnSecondStep[i - kLnSecondLow], LnSecondReciprocal(i), kLnSecondBits,
-              kLnSecondScale, i);
+    checkStep(kLnSecondStep[i - kLnSecondLow], LnSecondReciprocal(i), kLnSecondBits, kLnSecondScale,
+              i);
 }
 
 }  // namespace
