@@ -201,22 +201,22 @@ void Sweep(const SweepCase& c, bool accurateOnly) {
   Sampler sampler(SeedOf(c.Name));
   const std::uint64_t runsBefore = exp_ln_internal::AccuratePathRuns();
   int mismatches = 0;
-  const int count = c.count;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < c.count; ++i) {
     const Ext80Bits x = c.make(sampler);
     const Expected want = Reference(c.f, x);
     const RoundedResult got = Compute(c.f, x, accurateOnly);
-    std::string problem = got.Value == want.value ? FaultProblem(want, got.Faults) : "value";
+    const std::string problem = got.Value == want.value ? FaultProblem(want, got.Faults) : "value";
     if (!problem.empty() && ++mismatches <= 5)
       ADD_FAILURE() << (c.f == Function::kExp ? "e^x" : "ln x") << " at x = " << Hex(x) << ": got "
                     << Hex(got.Value) << " faults " << got.Faults << ", want " << Hex(want.value)
                     << " (" << problem << ")";
   }
-  EXPECT_EQ(mismatches, 0) << "of " << count;
+  EXPECT_EQ(mismatches, 0) << "of " << c.count;
   if (!accurateOnly) {
     const std::uint64_t runs = exp_ln_internal::AccuratePathRuns() - runsBefore;
     testing::Test::RecordProperty("accurate_path_runs", static_cast<int>(runs));
-    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), count, runs);
+    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), c.count,
+                runs);
   }
 }
 
