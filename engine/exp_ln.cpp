@@ -94,7 +94,7 @@ RoundedResult Overflow(std::uint16_t sign) {
   const U128 half = U128{1} << (discarded - 1);
   U128 s = discarded == 128 ? 0 : v >> discarded;
   settled = (field > half ? field - half : half - field) > error;
-  if (field > half || (field == half && (s & 1) != 0)) ++s;
+  s += static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
   // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
   // approximation's own cut bits may happen to be zero, the exact value's never are.
   const unsigned faults = kFaultInexact;
@@ -418,24 +418,28 @@ Approximation ExpApproximation(const Operand& x) {
   // above x 4096/ln2.
   const U128 quotient = static_cast<U128>(x.significand) * kInverseLn2;
   const int shift = 113 - x.exponent;
-  std::int64_t n = x.negative ? -1 : 0;
+  // Signs are applied as masks (all ones for a negative x): an argument's sign is as likely
+  // one way as the other, and a branch on it would be mispredicted half the time.
+  const std::int64_t sign = -static_cast<std::int64_t>(x.negative);
+  std::int64_t n = sign;
   if (shift < 128) {
-    const S128 margin = static_cast<S128>(1) << (shift - 30);
     const S128 q =
-        x.negative ? -static_cast<S128>(quotient) - margin : static_cast<S128>(quotient) - margin;
+        ((static_cast<S128>(quotient) ^ sign) - sign) - (static_cast<S128>(1) << (shift - 30));
     n = static_cast<std::int64_t>(q >> shift);
   }
   // r = x - N ln2/4096 in units of 2^-128, modulo 2^128: r fits, so the wrap is harmless.
   const int place = x.exponent + 65;
   U128 xFixed = place >= 0 ? static_cast<U128>(x.significand) << place
                            : static_cast<U128>(x.significand >> -place);
-  if (x.negative) xFixed = -xFixed;
-  const auto an = static_cast<std::uint64_t>(n < 0 ? -n : n);
+  const auto wideSign = static_cast<U128>(static_cast<S128>(sign));
+  xFixed = (xFixed ^ wideSign) - wideSign;
+  const std::int64_t nSign = n >> 63;
+  const auto an = static_cast<std::uint64_t>((n ^ nSign) - nSign);
   const U128 p0 = static_cast<U128>(an) * kLn2At180[2];
   const U128 p1 = static_cast<U128>(an) * kLn2At180[1] + (p0 >> 64);
   const U128 p2 = static_cast<U128>(an) * kLn2At180[0] + (p1 >> 64);
-  U128 nLn2 = (p2 << 64) | static_cast<std::uint64_t>(p1);
-  if (n < 0) nLn2 = -nLn2;
+  const auto nWideSign = static_cast<U128>(static_cast<S128>(nSign));
+  const U128 nLn2 = (((p2 << 64) | static_cast<std::uint64_t>(p1)) ^ nWideSign) - nWideSign;
   const U128 r = xFixed - nLn2;
 
   // e^r - 1 = r + r^2 (A + r^2 C), A = 1/2 + r/6, C = 1/24 + r (1/120 + ... + r^3/8!): the
@@ -593,11 +597,13 @@ Approximation LnApproximation(const Operand& x) {
   const U128 p1 = static_cast<U128>(ae) * kLn2[1] + (p0 >> 64);
   const U128 p2 = static_cast<U128>(ae) * kLn2[0] + (p1 >> 64);
   const U128 low = (p2 << 64) | static_cast<std::uint64_t>(p1);
-  const S128 addend = e > 0 ? fraction : -fraction;
+  const S128 eSign = e >> 31;
+  const S128 addend = (fraction ^ eSign) - eSign;
   const U128 sum = low + static_cast<U128>(addend);
-  auto high = static_cast<std::uint64_t>(p2 >> 64);
-  if (addend >= 0 && sum < low) ++high;
-  if (addend < 0 && sum > low) --high;
+  // The addend's sign extended into the top limb, and the carry out of the lower two.
+  const auto high = static_cast<std::uint64_t>(p2 >> 64) +
+                    static_cast<std::uint64_t>(addend >> 127) +
+                    static_cast<std::uint64_t>(sum < low);
   return FromWide(e < 0, Make128(high, static_cast<std::uint64_t>(sum >> 64)),
                   static_cast<std::uint64_t>(sum), -128, kLnError);
 }
