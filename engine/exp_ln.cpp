@@ -1,0 +1,643 @@
+// e^x and ln x on bit fields, correctly rounded: a 128-bit fixed-point fast path with a proven
+// error bound, and when that bound cannot settle the rounding, an accurate path in 384-bit
+// fixed point. Integers only, so every processor gives the same bits.
+#include <bit>
+#include <cstdint>
+
+#include "elementary.h"
+#include "exp_ln_internal.h"
+#include "exp_ln_tables.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+__extension__ typedef __int128 S128;
+
+constexpr int kBias = 16383;
+constexpr int kMaxBiased = 0x7FFE;
+constexpr Ext80Bits kOne{0x3FFF, kExt80IntegerBit};
+constexpr Ext80Bits kPlusInfinity{0x7FFF, kExt80IntegerBit};
+constexpr Ext80Bits kMinusInfinity{0xFFFF, kExt80IntegerBit};
+
+thread_local std::uint64_t accuratePathRuns = 0;
+
+constexpr U128 Make128(std::uint64_t high, std::uint64_t low) {
+  return (static_cast<U128>(high) << 64) | low;
+}
+constexpr S128 Signed(const Limbs128& l) { return static_cast<S128>(Make128(l.High, l.Low)); }
+
+int LeadingZeros(U128 v) {
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// floor(a * b / 2^128) less at most 2: the low halves' product only ever carries 1 into it.
+inline U128 MulHighShort(U128 a, U128 b) {
+  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
+  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+  const U128 p01 = static_cast<U128>(a0) * b1, p10 = static_cast<U128>(a1) * b0;
+  const U128 middle =
+      static_cast<U128>(static_cast<std::uint64_t>(p01)) + static_cast<std::uint64_t>(p10);
+  return static_cast<U128>(a1) * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+// floor(a * b / 2^64) for a 64-bit b.
+inline U128 MulHigh64(U128 a, std::uint64_t b) {
+  return static_cast<U128>(static_cast<std::uint64_t>(a >> 64)) * b +
+         ((static_cast<U128>(static_cast<std::uint64_t>(a)) * b) >> 64);
+}
+
+// ---- Rounding an approximation whose error is bounded ----
+
+// value * 2^scale lies within error * 2^scale of the exact result.
+struct Approximation {
+  bool negative;
+  U128 value;  // not zero
+  int scale;
+  U128 error;
+};
+
+// value = (high * 2^64 + low) * 2^scale, cut to 128 bits; the bits cut off leave a sticky bit.
+Approximation FromWide(bool negative, U128 high, std::uint64_t low, int scale, U128 error) {
+  if ((high >> 64) == 0) return {negative, (high << 64) | low, scale, error};
+  const int cut = 64 - std::countl_zero(static_cast<std::uint64_t>(high >> 64));  // 1..64
+  U128 value = cut == 64 ? high : (high << (64 - cut)) | (low >> cut);
+  const std::uint64_t lost = cut == 64 ? low : low & ((std::uint64_t{1} << cut) - 1);
+  if (lost != 0) value |= 1;
+  return {negative, value, scale + cut, (error >> cut) + 2};
+}
+
+RoundedResult Overflow(std::uint16_t sign) {
+  return {{static_cast<std::uint16_t>(sign | 0x7FFF), kExt80IntegerBit},
+          kFaultOverflow | kFaultInexact};
+}
+
+// The approximation rounded to nearest-even in the 80-bit format, with its subnormals and
+// overflow. `settled` tells whether every value within the error rounds the same way: only a
+// rounding boundary (a midpoint) closer than the error leaves the result open.
+[[gnu::always_inline]] inline RoundedResult Round(const Approximation& a, bool& settled) {
+  const int shift = LeadingZeros(a.value);
+  const U128 v = a.value << shift;  // leading bit at 127
+  const U128 error = a.error << shift;
+  int biased = a.scale - shift + 127 + kBias;
+  const auto sign = static_cast<std::uint16_t>(a.negative ? 0x8000 : 0);
+  if (biased > kMaxBiased) {
+    settled = true;  // at or above 2^16384 less an error far below the last half place
+    return Overflow(sign);
+  }
+  const int discarded = biased >= 1 ? 64 : 65 - biased;  // subnormals keep fewer bits
+  if (discarded > 128) {                                 // below half the smallest subnormal
+    settled = discarded > 129 || v <= ~U128{0} - error;
+    return {{sign, 0}, kFaultUnderflow | kFaultInexact};
+  }
+  const U128 field = discarded == 128 ? v : v & ((U128{1} << discarded) - 1);
+  const U128 half = U128{1} << (discarded - 1);
+  U128 s = discarded == 128 ? 0 : v >> discarded;
+  settled = (field > half ? field - half : half - field) > error;
+  s += static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
+  // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
+  // approximation's own cut bits may happen to be zero, the exact value's never are.
+  const unsigned faults = kFaultInexact;
+  if (biased >= 1) {
+    if ((s >> 64) != 0) {  // rounded up to the next power of two
+      s >>= 1;
+      if (++biased > kMaxBiased) return Overflow(sign);
+    }
+    return {{static_cast<std::uint16_t>(sign | biased), static_cast<std::uint64_t>(s)}, faults};
+  }
+  // A subnormal that rounded up into the integer bit is the smallest normal number.
+  const std::uint16_t exponent = (s >> 63) != 0 ? 1 : 0;
+  return {{static_cast<std::uint16_t>(sign | exponent), static_cast<std::uint64_t>(s)},
+          faults | kFaultUnderflow};
+}
+
+// ---- Operands ----
+
+enum class Kind { kZero, kFinite, kInfinite, kNotANumber, kUnsupported };
+
+// A finite non-zero x is significand * 2^(exponent - 63) with the significand's top bit set.
+struct Operand {
+  Kind kind;
+  bool negative;
+  int exponent;
+  std::uint64_t significand;
+};
+
+Operand Decode(Ext80Bits x) {
+  const bool negative = (x.SignExponent & 0x8000) != 0;
+  const int biased = x.SignExponent & kExt80ExponentMask;
+  const std::uint64_t s = x.Significand;
+  const bool integerBit = (s & kExt80IntegerBit) != 0;
+  if (biased == kExt80ExponentMask) {
+    if (!integerBit) return {Kind::kUnsupported, negative, 0, s};
+    return {(s << 1) == 0 ? Kind::kInfinite : Kind::kNotANumber, negative, 0, s};
+  }
+  if (biased == 0) {
+    if (s == 0) return {Kind::kZero, negative, 0, 0};
+    // Subnormals and pseudo-denormals share the smallest normal exponent.
+    const int shift = std::countl_zero(s);
+    return {Kind::kFinite, negative, 1 - kBias - shift, s << shift};
+  }
+  if (!integerBit) return {Kind::kUnsupported, negative, 0, s};
+  return {Kind::kFinite, negative, biased - kBias, s};
+}
+
+RoundedResult Quieted(Ext80Bits x) {
+  return {{x.SignExponent, x.Significand | kExt80QuietBit},
+          (x.Significand & kExt80QuietBit) != 0 ? 0u : kFaultInvalid};
+}
+
+// ---- The accurate path: 384-bit fixed point ----
+
+// Little-endian limbs; as a Fixed, a two's-complement value * 2^384 (one integer limb).
+template <int N>
+struct Wide {
+  std::uint64_t limb[N] = {};
+};
+constexpr int kFixedLimbs = 7;
+constexpr int kFractionBits = 384;
+using Fixed = Wide<kFixedLimbs>;
+
+template <int N>
+bool IsNegative(const Wide<N>& a) {
+  return (a.limb[N - 1] >> 63) != 0;
+}
+
+template <int N>
+bool IsZero(const Wide<N>& a) {
+  for (const std::uint64_t l : a.limb)
+    if (l != 0) return false;
+  return true;
+}
+
+template <int N>
+Wide<N> Add(const Wide<N>& a, const Wide<N>& b) {
+  Wide<N> sum;
+  unsigned carry = 0;
+  for (int i = 0; i < N; ++i) {
+    const U128 t = static_cast<U128>(a.limb[i]) + b.limb[i] + carry;
+    sum.limb[i] = static_cast<std::uint64_t>(t);
+    carry = static_cast<unsigned>(t >> 64);
+  }
+  return sum;
+}
+
+template <int N>
+Wide<N> Negate(const Wide<N>& a) {
+  Wide<N> negated, one;
+  for (int i = 0; i < N; ++i) negated.limb[i] = ~a.limb[i];
+  one.limb[0] = 1;
+  return Add(negated, one);
+}
+
+template <int N>
+Wide<N> Subtract(const Wide<N>& a, const Wide<N>& b) {
+  return Add(a, Negate(b));
+}
+
+template <int N>
+Wide<N> Magnitude(const Wide<N>& a) {
+  return IsNegative(a) ? Negate(a) : a;
+}
+
+// The position of the highest set bit, -1 for zero.
+template <int N>
+int TopBit(const Wide<N>& a) {
+  for (int i = N - 1; i >= 0; --i)
+    if (a.limb[i] != 0) return 64 * i + 63 - std::countl_zero(a.limb[i]);
+  return -1;
+}
+
+// 64 bits of a starting at bit `position` (bits below 0 read as zero).
+template <int N>
+std::uint64_t Bits64(const Wide<N>& a, int position) {
+  const auto limbAt = [&a](int i) { return i >= 0 && i < N ? a.limb[i] : std::uint64_t{0}; };
+  const int i = position >= 0 ? position / 64 : (position - 63) / 64;
+  const int offset = position - 64 * i;
+  if (offset == 0) return limbAt(i);
+  return (limbAt(i) >> offset) | (limbAt(i + 1) << (64 - offset));
+}
+
+// a * 2^shift, shift >= 0, with the bits beyond N limbs dropped.
+template <int N>
+Wide<N> Place(U128 v, int shift) {
+  Wide<N> out;
+  const int i = shift / 64, offset = shift % 64;
+  const std::uint64_t parts[3] = {
+      static_cast<std::uint64_t>(v) << offset,
+      offset == 0 ? static_cast<std::uint64_t>(v >> 64)
+                  : static_cast<std::uint64_t>(v >> (64 - offset)),
+      offset == 0 ? 0 : static_cast<std::uint64_t>(v >> 64 >> (64 - offset))};
+  for (int k = 0; k < 3; ++k)
+    if (i + k < N) out.limb[i + k] = parts[k];
+  return out;
+}
+
+// The magnitude a * 2^scale (a not zero) cut to 128 bits with a sticky bit.
+template <int N>
+Approximation ApproximationOf(bool negative, const Wide<N>& a, int scale, U128 error) {
+  const int top = TopBit(a);
+  U128 value = Make128(Bits64(a, top - 63), Bits64(a, top - 127));
+  if (top >= 127) {
+    bool lost = false;
+    for (int i = 0; i < N && 64 * i < top - 127; ++i) {
+      const int bitsBelow = top - 127 - 64 * i;
+      const std::uint64_t mask =
+          bitsBelow >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsBelow) - 1;
+      lost = lost || (a.limb[i] & mask) != 0;
+    }
+    if (lost) value |= 1;
+    const int cut = top - 127;
+    return {negative, value, scale + cut, (cut >= 128 ? 0 : error >> cut) + 2};
+  }
+  return {negative, value, scale - (127 - top), error << (127 - top)};
+}
+
+// Unsigned a * k.
+template <int N>
+Wide<N + 1> MultiplySmall(const Wide<N>& a, std::uint64_t k) {
+  Wide<N + 1> product;
+  std::uint64_t carry = 0;
+  for (int i = 0; i < N; ++i) {
+    const U128 t = static_cast<U128>(a.limb[i]) * k + carry;
+    product.limb[i] = static_cast<std::uint64_t>(t);
+    carry = static_cast<std::uint64_t>(t >> 64);
+  }
+  product.limb[N] = carry;
+  return product;
+}
+
+// a * b of two Fixed values, truncated toward zero.
+Fixed Multiply(const Fixed& a, const Fixed& b) {
+  const Fixed x = Magnitude(a), y = Magnitude(b);
+  std::uint64_t full[2 * kFixedLimbs] = {};
+  for (int i = 0; i < kFixedLimbs; ++i) {
+    std::uint64_t carry = 0;
+    for (int j = 0; j < kFixedLimbs; ++j) {
+      const U128 t = static_cast<U128>(x.limb[i]) * y.limb[j] + full[i + j] + carry;
+      full[i + j] = static_cast<std::uint64_t>(t);
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    full[i + kFixedLimbs] = carry;
+  }
+  Fixed product;
+  for (int i = 0; i < kFixedLimbs; ++i) product.limb[i] = full[i + kFractionBits / 64];
+  return IsNegative(a) != IsNegative(b) ? Negate(product) : product;
+}
+
+// a / d, truncated toward zero.
+Fixed DivideSmall(const Fixed& a, std::uint64_t d) {
+  Fixed q = Magnitude(a);
+  U128 remainder = 0;
+  for (int i = kFixedLimbs - 1; i >= 0; --i) {
+    const U128 t = (remainder << 64) | q.limb[i];
+    q.limb[i] = static_cast<std::uint64_t>(t / d);
+    remainder = t % d;
+  }
+  return IsNegative(a) ? Negate(q) : q;
+}
+
+// a / 2^shift, rounded toward minus infinity; a signed.
+template <int N>
+Wide<N> ShiftRight(const Wide<N>& a, int shift) {
+  Wide<N> out;
+  const std::uint64_t fill = IsNegative(a) ? ~std::uint64_t{0} : 0;
+  for (int i = 0; i < N; ++i) {
+    const int source = i * 64 + shift;
+    const int k = source / 64, offset = source % 64;
+    const std::uint64_t low = k < N ? a.limb[k] : fill;
+    const std::uint64_t high = k + 1 < N ? a.limb[k + 1] : fill;
+    out.limb[i] = offset == 0 ? low : (low >> offset) | (high << (64 - offset));
+  }
+  return out;
+}
+
+Fixed FixedOne() {
+  Fixed one;
+  one.limb[kFixedLimbs - 1] = 1;
+  return one;
+}
+
+// e^y = F * 2^k with F in [0.7, 1.42], |y| < 2^15. F's relative error stays below 2^-348:
+// y - k ln 2 carries 2 units of 2^-384, the series about 40 truncations, and each of the
+// squarings doubles the relative error and adds one unit: below 2^31 units in all.
+constexpr int kHalvings = 24;
+constexpr U128 kExpFixedError = U128{1} << 38;  // in units of 2^-384, with F below 2
+
+Fixed ExpFixed(const Fixed& y, int& k) {
+  const S128 y32 = (static_cast<S128>(static_cast<std::int64_t>(y.limb[6])) << 32) |
+                   (y.limb[5] >> 32);  // y * 2^32
+  k = static_cast<int>((y32 * static_cast<S128>(kInverseLn2) + (static_cast<S128>(1) << 93)) >> 94);
+  Wide<8> ln2;  // ln 2 * 2^448
+  for (int i = 0; i < 7; ++i) ln2.limb[i] = kLn2[6 - i];
+  const Wide<9> kLn2Wide = MultiplySmall(ln2, static_cast<std::uint64_t>(k < 0 ? -k : k));
+  Fixed kLn2Fixed;
+  for (int i = 0; i < kFixedLimbs; ++i) kLn2Fixed.limb[i] = kLn2Wide.limb[i + 1];
+  const Fixed r = k < 0 ? Add(y, kLn2Fixed) : Subtract(y, kLn2Fixed);
+
+  const Fixed small = ShiftRight(r, kHalvings);
+  Fixed sum = Add(FixedOne(), small), term = small;
+  for (std::uint64_t n = 2;; ++n) {
+    term = DivideSmall(Multiply(term, small), n);
+    if (IsZero(term)) break;
+    sum = Add(sum, term);
+  }
+  for (int i = 0; i < kHalvings; ++i) sum = Multiply(sum, sum);
+  return sum;
+}
+
+RoundedResult Rounded(const Approximation& a) {
+  bool settled = false;
+  return Round(a, settled);  // the accurate path's error is far below any hard case's need
+}
+
+// Kept out of line: its wide numbers would weigh on the fast path's frame.
+[[gnu::noinline]] RoundedResult ExpAccurate(const Operand& x) {
+  ++accuratePathRuns;
+  Fixed y = Place<kFixedLimbs>(x.significand, x.exponent - 63 + kFractionBits);
+  if (x.negative) y = Negate(y);
+  int k = 0;
+  const Fixed f = ExpFixed(y, k);
+  return Rounded(ApproximationOf(false, f, k - kFractionBits, kExpFixedError));
+}
+
+// Newton's step for y = ln x: y + x e^-y - 1, exact to second order. Once a step moves less
+// than 2^-170, y is within (2^-170)^2/2 plus e^-y's error of ln x: below 2^-340.
+constexpr int kSettledStep = kFractionBits - 170;
+constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
+
+[[gnu::noinline]] RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
+  ++accuratePathRuns;
+  Fixed y = Place<kFixedLimbs>(start.value, start.scale + kFractionBits);
+  if (start.negative) y = Negate(y);
+  for (int step = 0; step < 8; ++step) {
+    int k = 0;
+    const Fixed f = ExpFixed(Negate(y), k);
+    // x e^-y = significand * f * 2^(exponent - 63 + k), close to 1: the shift is about -63.
+    const Wide<kFixedLimbs + 1> product = MultiplySmall(f, x.significand);
+    const Wide<kFixedLimbs + 1> shifted = ShiftRight(product, 63 - x.exponent - k);
+    Fixed ratio;
+    for (int i = 0; i < kFixedLimbs; ++i) ratio.limb[i] = shifted.limb[i];
+    const Fixed d = Subtract(ratio, FixedOne());
+    y = Add(y, d);
+    if (TopBit(Magnitude(d)) < kSettledStep) break;
+  }
+  return Rounded(ApproximationOf(IsNegative(y), Magnitude(y), -kFractionBits, kLnFixedError));
+}
+
+// ---- e^x ----
+
+// x = N ln2/4096 + r with N = 4096 k + 64 j1 + j2 and 0 <= r < ln2/4096 < 2^-12.53: e^x is
+// 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2 (1/2 + r/6 + ... + r^6/8!), whose first
+// term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down, never up.
+//
+// The further in a coefficient sits, the less its error weighs (it is scaled by r^n): the part
+// from 1/5! to 1/8! runs in 64 bits, the rest in 128.
+constexpr std::uint64_t ExpTailCoefficient(int n, int scale) {  // 2^scale / n!
+  std::uint64_t factorial = 1;
+  for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
+  return static_cast<std::uint64_t>((U128{1} << scale) / factorial);
+}
+constexpr U128 kExpSixth = ~U128{0} / 6;          // 1/3! in units of 2^-128
+constexpr U128 kExpTwentyFourth = ~U128{0} / 24;  // 1/4! in units of 2^-128
+// 1/n! for n = 8, 7, 6, 5 at 2^-79, 2^-76, 2^-73, 2^-70: each just below 2^64.
+constexpr std::uint64_t kExpTail[4] = {ExpTailCoefficient(8, 79), ExpTailCoefficient(7, 76),
+                                       ExpTailCoefficient(6, 73), ExpTailCoefficient(5, 70)};
+
+// ln 2 * 2^180 (three limbs from the top): |N| ln2/4096 * 2^128 with 64 bits to spare.
+constexpr std::uint64_t kLn2At180[3] = {kLn2[0] >> 12, (kLn2[0] << 52) | (kLn2[1] >> 12),
+                                        (kLn2[1] << 52) | (kLn2[2] >> 12)};
+
+// In units of 2^-126 of the result in [1, 2): the tables and their product 3, r's 3 units
+// of 2^-128 about 1.5, the series and the last products 1 more; taken twice over.
+constexpr U128 kExpError = 16;
+
+// For 2^-70 <= |x| < 11400.
+Approximation ExpApproximation(const Operand& x) {
+  // |x| 4096/ln2 * 2^shift, a relative 2^-63 from exact: 2^-30 less makes sure that N is not
+  // above x 4096/ln2.
+  const U128 quotient = static_cast<U128>(x.significand) * kInverseLn2;
+  const int shift = 113 - x.exponent;
+  // Signs are applied as masks (all ones for a negative x): an argument's sign is as likely
+  // one way as the other, and a branch on it would be mispredicted half the time.
+  const std::int64_t sign = -static_cast<std::int64_t>(x.negative);
+  std::int64_t n = sign;
+  if (shift < 128) {
+    const S128 q =
+        ((static_cast<S128>(quotient) ^ sign) - sign) - (static_cast<S128>(1) << (shift - 30));
+    n = static_cast<std::int64_t>(q >> shift);
+  }
+  // r = x - N ln2/4096 in units of 2^-128, modulo 2^128: r fits, so the wrap is harmless.
+  const int place = x.exponent + 65;
+  U128 xFixed = place >= 0 ? static_cast<U128>(x.significand) << place
+                           : static_cast<U128>(x.significand >> -place);
+  const auto wideSign = static_cast<U128>(static_cast<S128>(sign));
+  xFixed = (xFixed ^ wideSign) - wideSign;
+  const std::int64_t nSign = n >> 63;
+  const auto an = static_cast<std::uint64_t>((n ^ nSign) - nSign);
+  const U128 p0 = static_cast<U128>(an) * kLn2At180[2];
+  const U128 p1 = static_cast<U128>(an) * kLn2At180[1] + (p0 >> 64);
+  const U128 p2 = static_cast<U128>(an) * kLn2At180[0] + (p1 >> 64);
+  const auto nWideSign = static_cast<U128>(static_cast<S128>(nSign));
+  const U128 nLn2 = (((p2 << 64) | static_cast<std::uint64_t>(p1)) ^ nWideSign) - nWideSign;
+  const U128 r = xFixed - nLn2;
+
+  // e^r - 1 = r + r^2 (A + r^2 C), A = 1/2 + r/6, C = 1/24 + r (1/120 + ... + r^3/8!): the
+  // three parts run side by side rather than one after the other.
+  const auto r76 = static_cast<std::uint64_t>(r >> 52);
+  std::uint64_t tail = kExpTail[0];
+  for (int i = 1; i < 4; ++i)
+    tail = kExpTail[i] + static_cast<std::uint64_t>((static_cast<U128>(r76) * tail) >> 79);
+  const U128 c = kExpTwentyFourth + (MulHigh64(r, tail) >> 6);
+  const U128 a = (U128{1} << 127) + MulHighShort(r, kExpSixth);
+  const U128 r140 = r << 12;
+  const U128 r2 = MulHighShort(r140, r140);  // units of 2^-152
+  const U128 b = a + (MulHighShort(r2, c) >> 24);
+  const U128 expm1 = r140 + (MulHighShort(r2, b) >> 12);  // units of 2^-140
+
+  const int j = static_cast<int>(n & 4095);
+  const Limbs128& coarse = kExp2Coarse[j >> 6];
+  const Limbs128& fine = kExp2Fine[j & 63];
+  const U128 table = MulHighShort(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
+  const U128 value = table + (MulHighShort(table, expm1) >> 12);  // below 2^127
+  return {false, value, static_cast<int>(n >> 12) - 126, kExpError};
+}
+
+// e^x rounds to 1 for |x| below 2^-70; it overflows from 11357 up and is below half the
+// smallest subnormal from -11400 down (ln 2^-16446 = -11399.6).
+constexpr int kExpTinyExponent = -70;
+constexpr std::uint64_t kExpOverflowSignificand = std::uint64_t{11357} << 50;   // at exponent 13
+constexpr std::uint64_t kExpUnderflowSignificand = std::uint64_t{11400} << 50;  // at exponent 13
+
+RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
+  const Operand x = Decode(bits);
+  switch (x.kind) {
+    case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
+    case Kind::kNotANumber: return Quieted(bits);
+    case Kind::kZero: return {kOne, 0};
+    case Kind::kInfinite: return {x.negative ? Ext80Bits{0, 0} : kPlusInfinity, 0};
+    case Kind::kFinite: break;
+  }
+  if (x.exponent < kExpTinyExponent) return {kOne, kFaultInexact};
+  if (x.exponent > 13 ||
+      (x.exponent == 13 &&
+       x.significand >= (x.negative ? kExpUnderflowSignificand : kExpOverflowSignificand))) {
+    if (!x.negative) return Overflow(0);
+    return {{0, 0}, kFaultUnderflow | kFaultInexact};
+  }
+  if (!accurateOnly) {
+    bool settled = false;
+    const RoundedResult fast = Round(ExpApproximation(x), settled);
+    if (settled) return fast;
+  }
+  return ExpAccurate(x);
+}
+
+// ---- ln x ----
+
+static_assert(LnSecondRemainderBound() >= 0 &&
+                  LnSecondRemainderBound() < (static_cast<S128>(129) << 77),
+              "the second step of ln leaves 0 <= t2 < 2^-15.98");
+
+// log1p(t) = t - t^2 (1/2 - t/3 + t^2 (1/4 - t (1/5 - t/6 + t^2/7))) for 0 <= t < 2^-15.98:
+// the first term left out is below 2^-130. The innermost part runs in 64 bits (units of 2^-66).
+constexpr std::uint64_t kLog1pTail[3] = {static_cast<std::uint64_t>((U128{1} << 66) / 7),
+                                         static_cast<std::uint64_t>((U128{1} << 66) / 6),
+                                         static_cast<std::uint64_t>((U128{1} << 66) / 5)};
+constexpr U128 kThird = ~U128{0} / 3;
+
+// log1p(t) * 2^142 for t * 2^128 below 2^112.02.
+[[gnu::always_inline]] inline U128 Log1p(U128 t) {
+  const auto t79 = static_cast<std::uint64_t>(t >> 49);
+  std::uint64_t tail = kLog1pTail[0];
+  for (int i = 1; i < 3; ++i)
+    tail = kLog1pTail[i] - static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
+  const U128 e = (U128{1} << 126) - (MulHigh64(t, tail) >> 2);
+  const U128 a = (U128{1} << 127) - MulHighShort(t, kThird);
+  const U128 t142 = t << 14;
+  const U128 t2 = MulHighShort(t142, t142);  // units of 2^-156
+  const U128 p = a + (MulHighShort(t2, e) >> 28);
+  return t142 - (MulHighShort(t2, p) >> 14);
+}
+
+// ln(1 + u) = u Q(u) for |u| < 2^-16, u in units of 2^-64, Q = 1 - u/2 + ... - u^7/8 kept
+// relative to 1 so that a tiny result keeps every bit: the term left out is below 2^-130.
+// Q's steps for 1/8 to 1/5 run in 64 bits (units of 2^-65), the others in units of 2^-126.
+constexpr std::int64_t NearOneTail(int n) {  // (-1)^(n+1) 2^65 / n
+  const auto c = static_cast<std::int64_t>((U128{1} << 65) / static_cast<unsigned>(n));
+  return n % 2 == 0 ? -c : c;
+}
+constexpr S128 NearOneCoefficient(int n) {  // (-1)^(n+1) 2^126 / n
+  const auto c = static_cast<S128>((U128{1} << 126) / static_cast<unsigned>(n));
+  return n % 2 == 0 ? -c : c;
+}
+
+// floor(a * b / 2^64).
+S128 MulHigh64Signed(std::int64_t a, S128 b) {
+  const auto high = static_cast<std::int64_t>(b >> 64);
+  const auto low = static_cast<std::uint64_t>(b);
+  return static_cast<S128>(a) * high + ((static_cast<S128>(a) * static_cast<S128>(low)) >> 64);
+}
+
+Approximation NearOne(std::int64_t u) {
+  const std::int64_t u79 = u * (std::int64_t{1} << 15);
+  std::int64_t tail = NearOneTail(8);
+  for (int n = 7; n >= 5; --n)
+    tail = NearOneTail(n) + static_cast<std::int64_t>((static_cast<S128>(u79) * tail) >> 79);
+  S128 q = NearOneCoefficient(4) + ((static_cast<S128>(u) * tail) >> 3);
+  for (int n = 3; n >= 1; --n) q = NearOneCoefficient(n) + MulHigh64Signed(u, q);
+  // Q's error stays below 2 units of 2^-126; u Q in units of 2^-190.
+  const auto au = static_cast<std::uint64_t>(u < 0 ? -u : u);
+  const auto uq = static_cast<U128>(q);
+  const U128 low = static_cast<U128>(au) * static_cast<std::uint64_t>(uq);
+  const U128 high = static_cast<U128>(au) * static_cast<std::uint64_t>(uq >> 64) + (low >> 64);
+  return FromWide(u < 0, high, static_cast<std::uint64_t>(low), -190, U128{au} << 2);
+}
+
+// In units of 2^-128 (2^-135 near 1): each table value half a unit, the series and the cuts
+// between scales about one more; taken twice over.
+constexpr U128 kLnError = 8;
+
+// ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
+Approximation LnApproximation(const Operand& x) {
+  // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), held as m * 2^64, so that ln m never cancels
+  // against e ln 2.
+  int e = x.exponent;
+  U128 m = static_cast<U128>(x.significand) << 1;
+  if (x.significand >= kSqrt2Significand) {
+    m = x.significand;
+    ++e;
+  }
+  const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));  // m - 1 near 1
+  const std::int64_t au = u < 0 ? -u : u;
+  if (e == 0 && au < (std::int64_t{1} << 55)) {  // |m - 1| < 2^-9: ln m may be tiny
+    if (au < (std::int64_t{1} << 48)) return NearOne(u);
+    // The second step alone: 1 + t = c2 m, exact; ln m = -ln c2 + log1p(t) never cancels.
+    const LnStep& step = kLnSecondStep[static_cast<int>(u >> 48) - kLnSecondLow];
+    const U128 t = ((m << 12) * step.Reciprocal - (U128{1} << 100)) << 28;
+    const S128 sum = Signed(step.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
+    return {sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), -kLnSecondScale, kLnError};
+  }
+
+  const LnStep& first = kLnFirstStep[static_cast<int>(m >> 56) - kLnFirstLow];
+  const U128 a = first.Reciprocal * m;  // (1 + t1) * 2^76, exact
+  const LnStep& second =
+      kLnSecondStep[LnSecondIndex(LnFirstRemainder(first.Reciprocal, m)) - kLnSecondLow];
+  const U128 t = (a * second.Reciprocal - (U128{1} << 100)) << 28;
+  const S128 fine = Signed(second.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
+  const S128 fraction = Signed(first.MinusLn) + (fine >> 7);                    // ln m * 2^128
+  if (e == 0) {
+    const bool negative = fraction < 0;
+    return {negative, static_cast<U128>(negative ? -fraction : fraction), -128, kLnError};
+  }
+  // |e| ln 2 * 2^128 from ln 2 * 2^192, then ln m added with e's sign: |ln x| * 2^128 in
+  // 192 bits (high:low).
+  const auto ae = static_cast<std::uint64_t>(e < 0 ? -e : e);
+  const U128 p0 = static_cast<U128>(ae) * kLn2[2];
+  const U128 p1 = static_cast<U128>(ae) * kLn2[1] + (p0 >> 64);
+  const U128 p2 = static_cast<U128>(ae) * kLn2[0] + (p1 >> 64);
+  const U128 low = (p2 << 64) | static_cast<std::uint64_t>(p1);
+  const S128 eSign = e >> 31;
+  const S128 addend = (fraction ^ eSign) - eSign;
+  const U128 sum = low + static_cast<U128>(addend);
+  // The addend's sign extended into the top limb, and the carry out of the lower two.
+  const auto high = static_cast<std::uint64_t>(p2 >> 64) +
+                    static_cast<std::uint64_t>(addend >> 127) +
+                    static_cast<std::uint64_t>(sum < low);
+  return FromWide(e < 0, Make128(high, static_cast<std::uint64_t>(sum >> 64)),
+                  static_cast<std::uint64_t>(sum), -128, kLnError);
+}
+
+RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
+  const Operand x = Decode(bits);
+  switch (x.kind) {
+    case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
+    case Kind::kNotANumber: return Quieted(bits);
+    case Kind::kZero: return {kMinusInfinity, kFaultZeroDivide};
+    case Kind::kInfinite:
+    case Kind::kFinite: break;
+  }
+  if (x.negative) return {kExt80Indefinite, kFaultInvalid};
+  if (x.kind == Kind::kInfinite) return {kPlusInfinity, 0};
+  if (x.exponent == 0 && x.significand == kExt80IntegerBit) return {{0, 0}, 0};
+  const Approximation approximation = LnApproximation(x);
+  if (!accurateOnly) {
+    bool settled = false;
+    const RoundedResult fast = Round(approximation, settled);
+    if (settled) return fast;
+  }
+  return LnAccurate(x, approximation);
+}
+
+}  // namespace
+
+RoundedResult ExpBits(Ext80Bits x) { return Exp(x, false); }
+RoundedResult LnBits(Ext80Bits x) { return Ln(x, false); }
+
+namespace exp_ln_internal {
+
+RoundedResult ExpBitsAccurate(Ext80Bits x) { return Exp(x, true); }
+RoundedResult LnBitsAccurate(Ext80Bits x) { return Ln(x, true); }
+std::uint64_t AccuratePathRuns() { return accuratePathRuns; }
+
+}  // namespace exp_ln_internal
