@@ -1,0 +1,48 @@
+// INTERIM, to be replaced by the correctly rounded functions: e^x, ln x, sine, cosine and arc tangent through the x87 C library.
+// Gives today's values and faults while the integer versions are written; x86-64 only, where
+// long double is the x87 format, so that any other build needing these fails to link.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "elementary.h"
+
+namespace {
+
+struct X87Fields {
+  std::uint64_t Significand;
+  std::uint16_t SignExponent;
+  std::uint16_t Padding[3];
+};
+
+long double ToLongDouble(Ext80Bits x) {
+  return std::bit_cast<long double>(X87Fields{x.Significand, x.SignExponent, {0, 0, 0}});
+}
+
+// The function applied on the x87 unit, with the fault flags it raised; the flags raised before
+// stay as they were (an unordered comparison's invalid flag waits there for the next check).
+template <typename Function>
+RoundedResult OnX87(Ext80Bits x, Function function) {
+  struct {
+    std::uint16_t Words[14];
+  } environment;
+  asm volatile("fnstenv %0\n\tfnclex" : "=m"(environment));
+  const long double result = function(ToLongDouble(x));
+  std::uint16_t status;
+  asm volatile("fnstsw %%ax" : "=a"(status) : "m"(result));
+  asm volatile("fldenv %0" : : "m"(environment));
+  const auto fields = std::bit_cast<X87Fields>(result);
+  return {{fields.SignExponent, fields.Significand},
+          status & (kFaultInvalid | kFaultZeroDivide | kFaultOverflow | kFaultUnderflow |
+                    kFaultInexact)};
+}
+
+}  // namespace
+
+RoundedResult ExpBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::exp(v); }); }
+RoundedResult LnBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::log(v); }); }
+RoundedResult SinBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::sin(v); }); }
+RoundedResult CosBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::cos(v); }); }
+RoundedResult ArcTanBits(Ext80Bits x) {
+  return OnX87(x, [](long double v) { return std::atan(v); });
+}
