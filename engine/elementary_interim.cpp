@@ -1,6 +1,6 @@
-// INTERIM, to be replaced by the correctly rounded functions: e^x, ln x, sine, cosine and arc tangent through the x87 C library.
-// Gives today's values and faults while the integer versions are written; x86-64 only, where
-// long double is the x87 format, so that any other build needing these fails to link.
+// INTERIM, to be replaced by the engine's correctly rounded functions: the x87 C library's.
+// e^x, ln x, sine, cosine and arc tangent with today's values and faults while the integer
+// versions are written; x86-64 only, so that any other build needing them fails to link.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,10 +39,18 @@ RoundedResult OnX87(Ext80Bits x, Function function) {
 
 }  // namespace
 
-RoundedResult ExpBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::exp(v); }); }
-RoundedResult LnBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::log(v); }); }
-RoundedResult SinBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::sin(v); }); }
-RoundedResult CosBits(Ext80Bits x) { return OnX87(x, [](long double v) { return std::cos(v); }); }
+RoundedResult ExpBits(Ext80Bits x) {
+  return OnX87(x, [](long double v) { return std::exp(v); });
+}
+RoundedResult LnBits(Ext80Bits x) {
+  return OnX87(x, [](long double v) { return std::log(v); });
+}
+RoundedResult SinBits(Ext80Bits x) {
+  return OnX87(x, [](long double v) { return std::sin(v); });
+}
+RoundedResult CosBits(Ext80Bits x) {
+  return OnX87(x, [](long double v) { return std::cos(v); });
+}
 RoundedResult ArcTanBits(Ext80Bits x) {
   return OnX87(x, [](long double v) { return std::atan(v); });
 }

@@ -20,9 +20,12 @@ Operand Classify(Ext80Bits bits) {
   const bool integerBit = (significand & kExt80IntegerBit) != 0;
   Operand operand{Kind::kFinite, {negative, biased, significand}, bits};
   if (biased == 0x7FFF) {
-    if (!integerBit) operand.Class = Kind::kUnsupported;  // pseudo-infinity or pseudo-NaN
-    else if (significand == kExt80IntegerBit) operand.Class = Kind::kInfinity;
-    else operand.Class = (significand & kExt80QuietBit) ? Kind::kQuietNaN : Kind::kSignallingNaN;
+    if (!integerBit)
+      operand.Class = Kind::kUnsupported;  // pseudo-infinity or pseudo-NaN
+    else if (significand == kExt80IntegerBit)
+      operand.Class = Kind::kInfinity;
+    else
+      operand.Class = (significand & kExt80QuietBit) ? Kind::kQuietNaN : Kind::kSignallingNaN;
   } else if (biased == 0) {
     // A denormal, or a pseudo-denormal with its integer bit set: both weigh 2^(1 - bias - 63).
     if (significand == 0) {
@@ -37,7 +40,9 @@ Operand Classify(Ext80Bits bits) {
   return operand;
 }
 
-bool IsNaN(const Operand& x) { return x.Class == Kind::kQuietNaN || x.Class == Kind::kSignallingNaN; }
+bool IsNaN(const Operand& x) {
+  return x.Class == Kind::kQuietNaN || x.Class == Kind::kSignallingNaN;
+}
 
 Ext80Bits Quieted(Ext80Bits bits) { return {bits.SignExponent, bits.Significand | kExt80QuietBit}; }
 
@@ -162,8 +167,7 @@ Order CompareSlowly(Ext80Bits a, Ext80Bits b, bool signalling) {
   auto magnitude = [](const Operand& v) -> U128 {
     if (v.Class == Kind::kInfinity) return ~U128{0};
     // Exponents of denormals go below 1: offset them so the key stays unsigned.
-    return (U128(static_cast<std::uint32_t>(v.Number.Exponent + 128)) << 64) |
-           v.Number.Significand;
+    return (U128(static_cast<std::uint32_t>(v.Number.Exponent + 128)) << 64) | v.Number.Significand;
   };
   const U128 keyX = magnitude(x), keyY = magnitude(y);
   if (keyX == keyY) return Order::kEqual;
@@ -208,9 +212,10 @@ std::int32_t ToInt32(PortableExt80 a) {
     Raise(kFaultInexact);
     return 0;
   }
-  const std::uint64_t magnitude = unbiased >= 32 ? ~std::uint64_t{0}
-                                                 : x.Number.Significand >> (63 - unbiased);
-  const std::uint64_t limit = x.Number.Negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+  const std::uint64_t magnitude =
+      unbiased >= 32 ? ~std::uint64_t{0} : x.Number.Significand >> (63 - unbiased);
+  const std::uint64_t limit =
+      x.Number.Negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
   if (magnitude > limit) {
     Raise(kFaultInvalid);
     return kIndefinite;

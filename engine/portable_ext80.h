@@ -149,7 +149,7 @@ constexpr Ext80Bits DivideFinite(Finite a, Finite b, unsigned& faults) {
   const bool below = a.Significand < b.Significand;
   const U128 numerator = U128{a.Significand} << (below ? 64 : 63);
   const auto quotient = static_cast<std::uint64_t>(numerator / b.Significand);
-  const auto remainder = static_cast<std::uint64_t>(numerator % b.Significand);
+  const auto remainder = static_cast<std::uint64_t>(numerator - U128{quotient} * b.Significand);
   std::uint64_t tail = 0;
   if (remainder != 0) {
     const std::uint64_t rest = b.Significand - remainder;  // 2r against d without overflow
@@ -215,7 +215,8 @@ Order CompareSlowly(Ext80Bits a, Ext80Bits b, bool signalling);
 
 }  // namespace portable_ext80
 
-class PortableExt80 {
+// Aligned like the x87 long double, so that structures keep one layout on both back ends.
+class alignas(16) PortableExt80 {
  public:
   PortableExt80() = default;
 
@@ -241,20 +242,20 @@ class PortableExt80 {
   friend PortableExt80 operator*(PortableExt80 a, PortableExt80 b) {
     using namespace portable_ext80;
     unsigned faults = 0;
-    const Ext80Bits r = IsNormal(a.SignExponent, a.Significand) &&
-                                IsNormal(b.SignExponent, b.Significand)
-                            ? MultiplyFinite(a.Finite(), b.Finite(), faults)
-                            : MultiplySlowly(a.Bits(), b.Bits(), faults);
+    const Ext80Bits r =
+        IsNormal(a.SignExponent, a.Significand) && IsNormal(b.SignExponent, b.Significand)
+            ? MultiplyFinite(a.Finite(), b.Finite(), faults)
+            : MultiplySlowly(a.Bits(), b.Bits(), faults);
     return Raised(r, faults);
   }
 
   friend PortableExt80 operator/(PortableExt80 a, PortableExt80 b) {
     using namespace portable_ext80;
     unsigned faults = 0;
-    const Ext80Bits r = IsNormal(a.SignExponent, a.Significand) &&
-                                IsNormal(b.SignExponent, b.Significand)
-                            ? DivideFinite(a.Finite(), b.Finite(), faults)
-                            : DivideSlowly(a.Bits(), b.Bits(), faults);
+    const Ext80Bits r =
+        IsNormal(a.SignExponent, a.Significand) && IsNormal(b.SignExponent, b.Significand)
+            ? DivideFinite(a.Finite(), b.Finite(), faults)
+            : DivideSlowly(a.Bits(), b.Bits(), faults);
     return Raised(r, faults);
   }
 
@@ -304,7 +305,7 @@ class PortableExt80 {
     return a;
   }
 
-  friend PortableExt80 Trunc(PortableExt80 a);     // as frndint rounding toward zero
+  friend PortableExt80 Trunc(PortableExt80 a);   // as frndint rounding toward zero
   friend std::int32_t ToInt32(PortableExt80 a);  // as fistp to 32 bits rounding toward zero
 
  private:
@@ -334,7 +335,7 @@ class PortableExt80 {
   static portable_ext80::Order Compare(PortableExt80 a, PortableExt80 b, bool signalling) {
     using namespace portable_ext80;
     if (!IsNormal(a.SignExponent, a.Significand) || !IsNormal(b.SignExponent, b.Significand))
-      [[unlikely]]
+        [[unlikely]]
       return CompareSlowly(a.Bits(), b.Bits(), signalling);
     // Normal numbers order by sign, then by exponent and significand as one unsigned key.
     const bool negative = a.SignExponent >= 0x8000;
@@ -345,7 +346,7 @@ class PortableExt80 {
     return (keyA < keyB) != negative ? Order::kLess : Order::kGreater;
   }
 
-  std::uint64_t Significand = 0;  // with its explicit integer bit on top
+  std::uint64_t Significand = 0;   // with its explicit integer bit on top
   std::uint16_t SignExponent = 0;  // sign bit, then the biased exponent
 };
 
@@ -401,3 +402,46 @@ constexpr Ext80Bits FromHost(Host host) {
 }
 
 }  // namespace portable_ext80
+
+// The limits of the format, as the x87 long double's, so that generic code reads them alike.
+template <>
+class std::numeric_limits<PortableExt80> {
+  static constexpr PortableExt80 Of(std::uint16_t signExponent, std::uint64_t significand) {
+    return PortableExt80(Ext80Bits{signExponent, significand});
+  }
+
+ public:
+  static constexpr bool is_specialized = true;
+  static constexpr bool is_signed = true;
+  static constexpr bool is_integer = false;
+  static constexpr bool is_exact = false;
+  static constexpr bool has_infinity = true;
+  static constexpr bool has_quiet_NaN = true;
+  static constexpr bool has_signaling_NaN = true;
+  static constexpr std::float_denorm_style has_denorm = std::denorm_present;
+  static constexpr bool has_denorm_loss = true;
+  static constexpr std::float_round_style round_style = std::round_to_nearest;
+  static constexpr bool is_iec559 = true;
+  static constexpr bool is_bounded = true;
+  static constexpr bool is_modulo = false;
+  static constexpr int digits = 64;
+  static constexpr int digits10 = 18;
+  static constexpr int max_digits10 = 21;
+  static constexpr int radix = 2;
+  static constexpr int min_exponent = -16381;
+  static constexpr int min_exponent10 = -4931;
+  static constexpr int max_exponent = 16384;
+  static constexpr int max_exponent10 = 4932;
+  static constexpr bool traps = false;
+  static constexpr bool tinyness_before = false;
+
+  static constexpr PortableExt80 min() { return Of(0x0001, 0x8000000000000000); }
+  static constexpr PortableExt80 max() { return Of(0x7FFE, 0xFFFFFFFFFFFFFFFF); }
+  static constexpr PortableExt80 lowest() { return Of(0xFFFE, 0xFFFFFFFFFFFFFFFF); }
+  static constexpr PortableExt80 epsilon() { return Of(0x3FC0, 0x8000000000000000); }
+  static constexpr PortableExt80 round_error() { return Of(0x3FFE, 0x8000000000000000); }
+  static constexpr PortableExt80 infinity() { return Of(0x7FFF, 0x8000000000000000); }
+  static constexpr PortableExt80 quiet_NaN() { return Of(0x7FFF, 0xC000000000000000); }
+  static constexpr PortableExt80 signaling_NaN() { return Of(0x7FFF, 0xA000000000000000); }
+  static constexpr PortableExt80 denorm_min() { return Of(0x0000, 0x0000000000000001); }
+};

@@ -33,34 +33,6 @@ std::string Show(const Outcome& o) {
   return Show(o.Bits) + flags;
 }
 
-// What PortableExt80 gives for one operation, with the flags it raised.
-Outcome Portable(Operation op, Ext80Bits a, Ext80Bits b) {
-  const PortableExt80 x(a), y(b);
-  tRaisedFaults = 0;
-  Outcome o;
-  switch (op) {
-    case Operation::kAdd: o.Bits = (x + y).Bits(); break;
-    case Operation::kSubtract: o.Bits = (x - y).Bits(); break;
-    case Operation::kMultiply: o.Bits = (x * y).Bits(); break;
-    case Operation::kDivide: o.Bits = (x / y).Bits(); break;
-    case Operation::kSquareRoot: o.Bits = Sqrt(x).Bits(); break;
-    case Operation::kTrunc: o.Bits = Trunc(x).Bits(); break;
-    case Operation::kToInt32:
-      o.Bits = {0, static_cast<std::uint32_t>(ToInt32(x))};
-      break;
-    case Operation::kEqual: o.Bits = {0, x == y}; break;
-    case Operation::kNotEqual: o.Bits = {0, x != y}; break;
-    case Operation::kLess: o.Bits = {0, x < y}; break;
-    case Operation::kLessEqual: o.Bits = {0, x <= y}; break;
-    case Operation::kGreater: o.Bits = {0, x > y}; break;
-    case Operation::kGreaterEqual: o.Bits = {0, x >= y}; break;
-    case Operation::kNegate: o.Bits = (-x).Bits(); break;
-    case Operation::kAbs: o.Bits = Abs(x).Bits(); break;
-  }
-  o.Flags = tRaisedFaults;
-  return o;
-}
-
 testing::AssertionResult Same(const Outcome& got, const Outcome& want) {
   if (got.Bits == want.Bits && (got.Flags & kComparedFlags) == (want.Flags & kComparedFlags))
     return testing::AssertionSuccess();
@@ -204,7 +176,8 @@ TEST(PortableExt80, ConvertsIntegersExactly) {
     // Back through the exact integer: nothing lost.
     const std::uint64_t magnitude = got.Significand >> (63 - ((got.SignExponent & 0x7FFF) - 16383));
     if (v != 0) {
-      ASSERT_EQ(magnitude, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v))
+      ASSERT_EQ(magnitude,
+                v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v))
           << v;
     }
   }
@@ -233,10 +206,10 @@ class OperandSource {
 
   std::uint64_t Significand() {
     switch (Below(8)) {
-      case 0: return kExt80IntegerBit | (Bits() >> Below(64));           // few low bits
-      case 1: return ~std::uint64_t{0} << Below(64);                     // trailing zeros
-      case 2: return kExt80IntegerBit | (Bits() << Below(64));           // trailing zeros, random top
-      case 3: return ~std::uint64_t{0} >> Below(3) | kExt80IntegerBit;   // all ones
+      case 0: return kExt80IntegerBit | (Bits() >> Below(64));  // few low bits
+      case 1: return ~std::uint64_t{0} << Below(64);            // trailing zeros
+      case 2: return kExt80IntegerBit | (Bits() << Below(64));  // trailing zeros, random top
+      case 3: return ~std::uint64_t{0} >> Below(3) | kExt80IntegerBit;  // all ones
       default: return Bits() | kExt80IntegerBit;
     }
   }
@@ -246,19 +219,31 @@ class OperandSource {
     std::uint16_t exponent;
     std::uint64_t significand = Significand();
     switch (Below(16)) {
-      case 0: exponent = static_cast<std::uint16_t>(Below(0x7FFF)); break;  // anywhere
+      case 0: exponent = static_cast<std::uint16_t>(Below(0x7FFF)); break;       // anywhere
       case 1: exponent = static_cast<std::uint16_t>(0x7FFE - Below(70)); break;  // near overflow
       case 2:
       case 3: exponent = static_cast<std::uint16_t>(1 + Below(140)); break;  // near underflow
-      case 4: exponent = 0; significand &= ~kExt80IntegerBit; significand >>= Below(64); break;
+      case 4:
+        exponent = 0;
+        significand &= ~kExt80IntegerBit;
+        significand >>= Below(64);
+        break;
       case 5: exponent = 0; break;  // a pseudo-denormal
-      case 6: exponent = 0; significand = 0; break;
+      case 6:
+        exponent = 0;
+        significand = 0;
+        break;
       case 7:  // infinity or a not-a-number, quiet or signalling; now and then a pseudo one
         exponent = 0x7FFF;
-        if (Below(3) == 0) significand = kExt80IntegerBit;
-        else if (Below(8) == 0) significand &= ~kExt80IntegerBit;
+        if (Below(3) == 0)
+          significand = kExt80IntegerBit;
+        else if (Below(8) == 0)
+          significand &= ~kExt80IntegerBit;
         break;
-      case 8: exponent = static_cast<std::uint16_t>(1 + Below(0x7FFE)); significand &= ~kExt80IntegerBit; break;
+      case 8:
+        exponent = static_cast<std::uint16_t>(1 + Below(0x7FFE));
+        significand &= ~kExt80IntegerBit;
+        break;
       default: exponent = static_cast<std::uint16_t>(0x3FFF - 40 + Below(80)); break;
     }
     return {static_cast<std::uint16_t>(sign | exponent), significand};

@@ -4,20 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/ext80_bits.h"
-
-enum class Operation : std::uint8_t {
-  kAdd, kSubtract, kMultiply, kDivide, kSquareRoot, kTrunc, kToInt32,
-  kEqual, kNotEqual, kLess, kLessEqual, kGreater, kGreaterEqual, kNegate, kAbs,
-};
-inline constexpr int kOperationCount = 15;
-
-// A result's bits (for a comparison 0 or 1, for ToInt32 the integer's 32 bits, in Significand)
-// and the x87 exception flags raised, at the places FaultFlag names.
-struct Outcome {
-  Ext80Bits Bits;
-  unsigned Flags = 0;
-};
+#include "operation_outcome.h"
 
 #if defined(__x86_64__)
 #define VELKARO_HAS_X87_REFERENCE 1
@@ -85,10 +72,10 @@ inline Outcome X87(Operation op, Ext80Bits a, Ext80Bits b) {
   Memory80 r{};
   Outcome o;
   // st(0) = a, st(1) = b; "fsub %st(1), %st" is st(0) = st(0) - st(1) in this syntax.
-#define VELKARO_X87_BINARY(instruction)                                                  \
-  asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\t" instruction                            \
-               " %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"                              \
-               : "=m"(r)                                                                 \
+#define VELKARO_X87_BINARY(instruction)                       \
+  asm volatile("fnclex\n\tfldt %2\n\tfldt %1\n\t" instruction \
+               " %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"   \
+               : "=m"(r)                                      \
                : "m"(x), "m"(y))
   switch (op) {
     case Operation::kAdd: VELKARO_X87_BINARY("fadd"); break;
