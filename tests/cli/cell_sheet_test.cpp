@@ -126,7 +126,7 @@ std::string Cell(const CellSheet& sheet, char column, int row) {
   if (record == nullptr) return "missing";
   if (record->Kind == 0) return "text";
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6Lg", record->Value);
+  std::snprintf(buffer, sizeof buffer, "%.6Lg", AsLongDouble(record->Value));
   return buffer;
 }
 
