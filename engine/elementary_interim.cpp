@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "elementary.h"
+#include "ext80.h"
 
 namespace {
 
@@ -19,22 +20,25 @@ long double ToLongDouble(Ext80Bits x) {
   return std::bit_cast<long double>(X87Fields{x.Significand, x.SignExponent, {0, 0, 0}});
 }
 
-// The function applied on the x87 unit, with the fault flags it raised; the flags raised before
-// stay as they were (an unordered comparison's invalid flag waits there for the next check).
+// The function applied on the x87 unit, with the fault flags it raised. A fault raised before
+// and not yet checked (an unordered comparison's invalid operation) must survive the call, as
+// it did when the engine called the C library itself; in a portable build those live elsewhere.
 template <typename Function>
 RoundedResult OnX87(Ext80Bits x, Function function) {
-  struct {
-    std::uint16_t Words[14];
-  } environment;
-  asm volatile("fnstenv %0\n\tfnclex" : "=m"(environment));
+  std::uint16_t before;
+  asm volatile("fnstsw %0\n\tfnclex" : "=m"(before));
   const long double result = function(ToLongDouble(x));
-  std::uint16_t status;
-  asm volatile("fnstsw %%ax" : "=a"(status) : "m"(result));
-  asm volatile("fldenv %0" : : "m"(environment));
+  std::uint16_t after;
+  asm volatile("fnstsw %%ax" : "=a"(after) : "m"(result));
   const auto fields = std::bit_cast<X87Fields>(result);
-  return {{fields.SignExponent, fields.Significand},
-          status & (kFaultInvalid | kFaultZeroDivide | kFaultOverflow | kFaultUnderflow |
-                    kFaultInexact)};
+  unsigned faults =
+      after & (kFaultInvalid | kFaultZeroDivide | kFaultOverflow | kFaultUnderflow | kFaultInexact);
+#if VELKARO_NATIVE_EXT80
+  faults |= before & (kFaultInvalid | kFaultZeroDivide | kFaultOverflow);
+#else
+  (void)before;
+#endif
+  return {{fields.SignExponent, fields.Significand}, faults};
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ static_assert(std::numeric_limits<Ext80>::max_exponent == 16384 && sizeof(Ext80)
 struct Ext80Fields {
   std::uint64_t Significand;
   std::uint16_t SignExponent;
-  std::uint16_t Padding[3];
+  unsigned char Padding[6];  // bytes, which a constant bit_cast may leave indeterminate
 };
 static_assert(sizeof(Ext80Fields) == sizeof(Ext80));
 
 constexpr Ext80 MakeExt80(std::uint16_t signExponent, std::uint64_t significand) {
-  return std::bit_cast<Ext80>(Ext80Fields{significand, signExponent, {0, 0, 0}});
+  return std::bit_cast<Ext80>(Ext80Fields{significand, signExponent, {}});
 }
 
 constexpr std::uint16_t SignExponentOf(Ext80 value) {

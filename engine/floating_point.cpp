@@ -30,8 +30,13 @@ void SetUpFloatingPointUnit() {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// Each flag is raised by an x87 operation that raises it and, at most, inexact besides.
+// Each flag is raised by an x87 operation that raises it and, at most, inexact besides; flags
+// already raised (inexact, mostly) cost nothing.
 void RaiseFaults(unsigned faults) {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  faults &= ~static_cast<unsigned>(status);
+  if (faults == 0) return;
   static const double zero = 0, three = 3;
   static const Ext80 largest = MakeExt80(0x7FFE, 0xFFFFFFFFFFFFFFFF);
   static const Ext80 smallest = MakeExt80(0x0001, 0x8000000000000000);

@@ -361,7 +361,7 @@ constexpr Ext80Bits FromHost(Host host) {
     struct Fields {
       std::uint64_t Significand;
       std::uint16_t SignExponent;
-      std::uint16_t Padding[3];
+      unsigned char Padding[6];  // bytes, which a constant bit_cast may leave indeterminate
     };
     const auto fields = std::bit_cast<Fields>(host);
     return {fields.SignExponent, fields.Significand};
