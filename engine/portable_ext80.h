@@ -200,7 +200,51 @@ constexpr Ext80Bits FromInteger(Integer value) {
 
 // The host's long double, exactly when it is the x87 format, else rounded to nearest-even.
 template <typename Host>
-constexpr Ext80Bits FromHost(Host host);
+constexpr Ext80Bits FromHost(Host host) {
+  using Limits = std::numeric_limits<Host>;
+  if constexpr (Limits::digits == 64) {
+    struct Fields {
+      std::uint64_t Significand;
+      std::uint16_t SignExponent;
+      unsigned char Padding[6];  // bytes, which a constant bit_cast may leave indeterminate
+    };
+    const auto fields = std::bit_cast<Fields>(host);
+    return {fields.SignExponent, fields.Significand};
+  } else {
+    // IEEE binary128 (or binary64 where long double is a double): a sign, a biased exponent and
+    // a fraction below an implicit integer bit.
+    constexpr int kFractionBits = Limits::digits - 1;
+    constexpr int kExponentBits = Limits::digits == 113 ? 15 : 11;
+    constexpr std::int32_t kHostBias = (1 << (kExponentBits - 1)) - 1;
+    U128 bits;
+    if constexpr (Limits::digits == 113) {
+      bits = std::bit_cast<U128>(host);
+    } else {
+      static_assert(Limits::digits == 53, "long double of an unknown format");
+      bits = std::bit_cast<std::uint64_t>(host);
+    }
+    const bool negative = ((bits >> (kFractionBits + kExponentBits)) & 1) != 0;
+    const auto biased =
+        static_cast<std::int32_t>((bits >> kFractionBits) & ((1u << kExponentBits) - 1));
+    const U128 fraction = bits & ((U128{1} << kFractionBits) - 1);
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (biased == (1 << kExponentBits) - 1) {
+      if (fraction == 0) return {static_cast<std::uint16_t>(sign | 0x7FFF), kExt80IntegerBit};
+      const auto payload = static_cast<std::uint64_t>(fraction << (127 - kFractionBits) >> 64);
+      return {static_cast<std::uint16_t>(sign | 0x7FFF), kExt80IntegerBit | payload};
+    }
+    if (biased == 0 && fraction == 0) return {sign, 0};
+    U128 m = biased == 0 ? fraction : fraction | (U128{1} << kFractionBits);
+    const int zeros = LeadingZeros(m);
+    m <<= zeros;
+    // The top bit of m weighs 2^(biased' - host bias), biased' being 1 for a denormal.
+    const std::int32_t exponent =
+        (biased == 0 ? 1 : biased) - kHostBias + kExt80Bias + 127 - kFractionBits - zeros;
+    unsigned faults = 0;
+    return RoundSlowly(negative, exponent, static_cast<std::uint64_t>(m >> 64),
+                       static_cast<std::uint64_t>(m), faults);
+  }
+}
 
 // The out-of-line paths: operands that are not all normal numbers.
 Ext80Bits AddSlowly(Ext80Bits a, Ext80Bits b, bool subtract, unsigned& faults);
@@ -351,57 +395,6 @@ class alignas(16) PortableExt80 {
 };
 
 static_assert(sizeof(PortableExt80) == 16 && std::is_trivially_copyable_v<PortableExt80>);
-
-namespace portable_ext80 {
-
-template <typename Host>
-constexpr Ext80Bits FromHost(Host host) {
-  using Limits = std::numeric_limits<Host>;
-  if constexpr (Limits::digits == 64) {
-    struct Fields {
-      std::uint64_t Significand;
-      std::uint16_t SignExponent;
-      unsigned char Padding[6];  // bytes, which a constant bit_cast may leave indeterminate
-    };
-    const auto fields = std::bit_cast<Fields>(host);
-    return {fields.SignExponent, fields.Significand};
-  } else {
-    // IEEE binary128 (or binary64 where long double is a double): a sign, a biased exponent and
-    // a fraction below an implicit integer bit.
-    constexpr int kFractionBits = Limits::digits - 1;
-    constexpr int kExponentBits = Limits::digits == 113 ? 15 : 11;
-    constexpr std::int32_t kHostBias = (1 << (kExponentBits - 1)) - 1;
-    U128 bits;
-    if constexpr (Limits::digits == 113) {
-      bits = std::bit_cast<U128>(host);
-    } else {
-      static_assert(Limits::digits == 53, "long double of an unknown format");
-      bits = std::bit_cast<std::uint64_t>(host);
-    }
-    const bool negative = ((bits >> (kFractionBits + kExponentBits)) & 1) != 0;
-    const auto biased =
-        static_cast<std::int32_t>((bits >> kFractionBits) & ((1u << kExponentBits) - 1));
-    const U128 fraction = bits & ((U128{1} << kFractionBits) - 1);
-    const std::uint16_t sign = negative ? 0x8000 : 0;
-    if (biased == (1 << kExponentBits) - 1) {
-      if (fraction == 0) return {static_cast<std::uint16_t>(sign | 0x7FFF), kExt80IntegerBit};
-      const auto payload = static_cast<std::uint64_t>(fraction << (127 - kFractionBits) >> 64);
-      return {static_cast<std::uint16_t>(sign | 0x7FFF), kExt80IntegerBit | payload};
-    }
-    if (biased == 0 && fraction == 0) return {sign, 0};
-    U128 m = biased == 0 ? fraction : fraction | (U128{1} << kFractionBits);
-    const int zeros = LeadingZeros(m);
-    m <<= zeros;
-    // The top bit of m weighs 2^(biased' - host bias), biased' being 1 for a denormal.
-    const std::int32_t exponent =
-        (biased == 0 ? 1 : biased) - kHostBias + kExt80Bias + 127 - kFractionBits - zeros;
-    unsigned faults = 0;
-    return RoundSlowly(negative, exponent, static_cast<std::uint64_t>(m >> 64),
-                       static_cast<std::uint64_t>(m), faults);
-  }
-}
-
-}  // namespace portable_ext80
 
 // The limits of the format, as the x87 long double's, so that generic code reads them alike.
 template <>
