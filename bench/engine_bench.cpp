@@ -12,6 +12,7 @@
 #include "corpus.h"
 #include "engine/evaluate.h"
 #include "engine/number_reader.h"
+#include "tests/support/host_long_double.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ void EvaluateLines(benchmark::State& state, const std::vector<CorpusLine>& lines
     EvalStatus status = 0;
     bool ready = true;
     const Ext80 value = engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
-    if (status != 1 || !MatchesReference(static_cast<double>(value), line.reference)) {
+    if (status != 1 ||
+        !MatchesReference(static_cast<double>(AsLongDouble(value)), line.reference)) {
       state.SkipWithError(("result differs from the reference: " + line.text).c_str());
       return;
     }

@@ -11,7 +11,14 @@ inline constexpr Ext80 kPi = MakeExt80(0x4000, 0xC90FDAA22168C235);
 inline constexpr Ext80 Sqrt2 = MakeExt80(0x3FFF, 0xB504F333F9DE6484);
 inline constexpr Ext80 kSqrt3 = MakeExt80(0x3FFF, 0xDDB3D742C265539E);
 
-static_assert(DegToRad > 0.0174532925199432957L && DegToRad < 0.0174532925199432958L);
-static_assert(HalfPi * 2 == kPi);
-static_assert(Sqrt2 > 1.41421356237309504L && Sqrt2 < 1.41421356237309505L);
-static_assert(kSqrt3 > 1.73205080756887729L && kSqrt3 < 1.73205080756887730L);
+// Each lies between the nearest Ext80s to decimal bounds of its value, and pi is twice pi/2.
+// clang-format off
+static_assert(SignificandOf(DegToRad) > 0x8EFA351294E9C885 &&  // 0.0174532925199432957
+              SignificandOf(DegToRad) < 0x8EFA351294E9C8C0);   // 0.0174532925199432958
+static_assert(SignificandOf(Sqrt2)    > 0xB504F333F9DE6433 &&  // 1.41421356237309504
+              SignificandOf(Sqrt2)    < 0xB504F333F9DE648F);   // 1.41421356237309505
+static_assert(SignificandOf(kSqrt3)   > 0xDDB3D742C265537D &&  // 1.73205080756887729
+              SignificandOf(kSqrt3)   < 0xDDB3D742C26553D9);   // 1.73205080756887730
+static_assert(SignificandOf(kPi) == SignificandOf(HalfPi) &&
+              SignExponentOf(kPi) == SignExponentOf(HalfPi) + 1);
+// clang-format on

@@ -1,10 +1,26 @@
-// Ext80: the x87 80-bit extended-precision number every engine value is made of,
-// with helpers to build a value from its bit fields and to read them back.
+// Ext80: the 80-bit extended-precision number every engine value is made of, on one of two back
+// ends chosen at build time, and the functions both offer: bit fields in and out, Abs, Trunc,
+// Sqrt and the truncating conversion to a 32-bit integer.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <limits>
+
+#include "ext80_bits.h"
+
+// The native back end is the x87 unit's long double; every other target, and any build that
+// asks for it, computes the same results in integers.
+#if defined(VELKARO_PORTABLE_EXT80) && VELKARO_PORTABLE_EXT80
+#define VELKARO_NATIVE_EXT80 0
+#elif (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && \
+    __LDBL_MANT_DIG__ == 64
+#define VELKARO_NATIVE_EXT80 1
+#else
+#define VELKARO_NATIVE_EXT80 0
+#endif
+
+#if VELKARO_NATIVE_EXT80
 
 using Ext80 = long double;
 
@@ -18,12 +34,12 @@ static_assert(std::numeric_limits<Ext80>::max_exponent == 16384 && sizeof(Ext80)
 struct Ext80Fields {
   std::uint64_t Significand;
   std::uint16_t SignExponent;
-  std::uint16_t Padding[3];
+  unsigned char Padding[6];  // bytes, which a constant bit_cast may leave indeterminate
 };
 static_assert(sizeof(Ext80Fields) == sizeof(Ext80));
 
 constexpr Ext80 MakeExt80(std::uint16_t signExponent, std::uint64_t significand) {
-  return std::bit_cast<Ext80>(Ext80Fields{significand, signExponent, {0, 0, 0}});
+  return std::bit_cast<Ext80>(Ext80Fields{significand, signExponent, {}});
 }
 
 constexpr std::uint16_t SignExponentOf(Ext80 value) {
@@ -34,6 +50,39 @@ constexpr std::uint64_t SignificandOf(Ext80 value) {
   return std::bit_cast<Ext80Fields>(value).Significand;
 }
 
-constexpr std::uint16_t BiasedExponentOf(Ext80 value) { return SignExponentOf(value) & 0x7FFF; }
+// The compiler's own x87 code for each: fabs, frndint toward zero, fsqrt, fistp toward zero.
+inline Ext80 Abs(Ext80 x) { return __builtin_fabsl(x); }
+inline Ext80 Trunc(Ext80 x) { return __builtin_truncl(x); }
+inline Ext80 Sqrt(Ext80 x) { return __builtin_sqrtl(x); }
+inline std::int32_t ToInt32(Ext80 x) { return static_cast<std::int32_t>(x); }
+
+#else
+
+#include "portable_ext80.h"
+
+using Ext80 = PortableExt80;
+
+constexpr Ext80 MakeExt80(std::uint16_t signExponent, std::uint64_t significand) {
+  return PortableExt80(Ext80Bits{signExponent, significand});
+}
+
+constexpr std::uint16_t SignExponentOf(Ext80 value) { return value.SignExponentBits(); }
+constexpr std::uint64_t SignificandOf(Ext80 value) { return value.SignificandBits(); }
+
+// Abs, Trunc, Sqrt and ToInt32 are PortableExt80's own.
+
+#endif
+
+constexpr std::uint16_t BiasedExponentOf(Ext80 value) {
+  return SignExponentOf(value) & kExt80ExponentMask;
+}
 
 constexpr bool SignBitOf(Ext80 value) { return (SignExponentOf(value) & 0x8000) != 0; }
+
+constexpr Ext80Bits BitsOf(Ext80 value) { return {SignExponentOf(value), SignificandOf(value)}; }
+
+constexpr Ext80 FromBits(Ext80Bits bits) { return MakeExt80(bits.SignExponent, bits.Significand); }
+
+constexpr bool IsInfinity(Ext80 value) {
+  return BiasedExponentOf(value) == kExt80ExponentMask && SignificandOf(value) == kExt80IntegerBit;
+}

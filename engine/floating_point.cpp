@@ -1,4 +1,5 @@
-// Setting up the floating-point unit and turning raised flags into the engine's one exception.
+// Setting up the floating point, raising fault flags, and turning raised flags into the
+// engine's one exception.
 #include "floating_point.h"
 
 const char* FloatingPointFault::what() const noexcept {
@@ -10,12 +11,16 @@ const char* FloatingPointFault::what() const noexcept {
   return "invalid floating-point operation";
 }
 
-void ThrowFloatingPointFault(int raisedFlags) {
+void ThrowFloatingPointFault(unsigned raisedFlags) {
   // Invalid first: an invalid operation may raise other flags on the way.
-  if (raisedFlags & FE_INVALID) throw FloatingPointFault(FloatingPointFault::kInvalid);
-  if (raisedFlags & FE_DIVBYZERO) throw FloatingPointFault(FloatingPointFault::kZeroDivide);
+  if (raisedFlags & kFaultInvalid) throw FloatingPointFault(FloatingPointFault::kInvalid);
+  if (raisedFlags & kFaultZeroDivide) throw FloatingPointFault(FloatingPointFault::kZeroDivide);
   throw FloatingPointFault(FloatingPointFault::kOverflow);
 }
+
+#if VELKARO_NATIVE_EXT80
+
+#include <cfenv>
 
 void SetUpFloatingPointUnit() {
   // 64-bit significand, rounding to nearest, every fault masked: faults are read from the flags.
@@ -24,3 +29,30 @@ void SetUpFloatingPointUnit() {
   std::fesetround(FE_TONEAREST);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+// Each flag is raised by an x87 operation that raises it and, at most, inexact besides; flags
+// already raised (inexact, mostly) cost nothing.
+void RaiseFaults(unsigned faults) {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  faults &= ~static_cast<unsigned>(status);
+  if (faults == 0) return;
+  static const double zero = 0, three = 3;
+  static const Ext80 largest = MakeExt80(0x7FFE, 0xFFFFFFFFFFFFFFFF);
+  static const Ext80 smallest = MakeExt80(0x0001, 0x8000000000000000);
+  if (faults & kFaultInvalid) asm volatile("fldz\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero));
+  if (faults & kFaultZeroDivide) asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero));
+  if (faults & kFaultOverflow)
+    asm volatile("fldt %0\n\tfmul %%st(0), %%st\n\tfstp %%st(0)" : : "m"(largest));
+  if (faults & kFaultUnderflow)
+    asm volatile("fldt %0\n\tfmul %%st(0), %%st\n\tfstp %%st(0)" : : "m"(smallest));
+  if (faults & kFaultInexact) asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(three));
+}
+
+#else
+
+void SetUpFloatingPointUnit() { ClearFloatingPointStatus(); }
+
+void RaiseFaults(unsigned faults) { portable_ext80::Raise(faults); }
+
+#endif

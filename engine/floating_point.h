@@ -3,7 +3,6 @@
 // The arithmetic runs with every fault masked, so no trap state leaks into the host.
 #pragma once
 
-#include <cfenv>
 #include <cstdint>
 #include <exception>
 
@@ -22,22 +21,46 @@ class FloatingPointFault : public std::exception {
   Kind FaultKind;
 };
 
-// Sets the processor's floating-point unit as the engine expects it; a host calls it at start.
+// Sets the floating point up as the engine expects it; a host calls it at start.
 void SetUpFloatingPointUnit();
 
-[[noreturn]] void ThrowFloatingPointFault(int raisedFlags);
+// raisedFlags: FaultFlag bits, of which at least one of the three faults.
+[[noreturn]] void ThrowFloatingPointFault(unsigned raisedFlags);
+
+inline constexpr unsigned kFaultsThatEnd = kFaultInvalid | kFaultZeroDivide | kFaultOverflow;
+
+// Raises FaultFlag bits as the arithmetic would: the engine's own functions report their faults
+// this way, so that Checked finds them like those of any other step.
+void RaiseFaults(unsigned faults);
+
+#if VELKARO_NATIVE_EXT80
 
 // Clears the x87 exception flags, the only ones Checked reads: an earlier fault of the host or
 // of the last call must not be taken for one of this call.
 inline void ClearFloatingPointStatus() { asm volatile("fnclex"); }
 
 // Returns value unless the step that produced it raised invalid operation, division by zero or
-// overflow. Every engine step computes on the x87 unit (the C library's long double functions
-// too), so its status word holds the flags; its exception bits are those of <cfenv>. The
-// value is an input of the read, so the compiler cannot move the computation past the test.
+// overflow. Every engine step computes on the x87 unit, so its status word holds the flags, at
+// the places FaultFlag names. The value is an input of the read, so the compiler cannot move
+// the computation past the test.
 inline Ext80 Checked(Ext80 value) {
   std::uint16_t status;
   asm volatile("fnstsw %%ax" : "=a"(status) : "m"(value));
-  if (status & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) ThrowFloatingPointFault(status);
+  if (status & kFaultsThatEnd) ThrowFloatingPointFault(status);
   return value;
 }
+
+#else
+
+// The portable arithmetic keeps its flags per thread; clearing them starts a call afresh.
+inline void ClearFloatingPointStatus() { portable_ext80::tRaisedFaults = 0; }
+
+// Returns value unless a step since the flags were cleared raised invalid operation, division
+// by zero or overflow: the value was computed, and its flags raised, before the call.
+inline Ext80 Checked(Ext80 value) {
+  if (portable_ext80::tRaisedFaults & kFaultsThatEnd) [[unlikely]]
+    ThrowFloatingPointFault(portable_ext80::tRaisedFaults);
+  return value;
+}
+
+#endif

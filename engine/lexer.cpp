@@ -1,8 +1,6 @@
 // The lexer: one table tells what each byte begins, and each kind of token has its reader.
 #include "lexer.h"
 
-#include <cmath>
-
 #include "constants.h"
 #include "floating_point.h"
 #include "keywords.h"
@@ -11,8 +9,13 @@
 namespace {
 
 constexpr unsigned char kDegreeSign = 0xB0;
-constexpr Ext80 kOneSixtieth = 1.0L / 60.0L;  // nearest Ext80 to 1/60
-constexpr Ext80 kOne3600th = 1.0L / 3600.0L;  // nearest Ext80 to 1/3600
+// Each the nearest Ext80 to its value.
+// clang-format off
+constexpr Ext80 kOneSixtieth = MakeExt80(0x3FF9, 0x8888888888888889);  // 1/60
+constexpr Ext80 kOne3600th   = MakeExt80(0x3FF3, 0x91A2B3C4D5E6F809);  // 1/3600
+constexpr Ext80 kOneQuarter  = MakeExt80(0x3FFD, 0x8000000000000000);  // 0.25
+constexpr Ext80 kOneHalf     = MakeExt80(0x3FFE, 0x8000000000000000);  // 0.5
+// clang-format on
 
 // What a byte begins.
 enum class Begins : std::uint8_t {
@@ -110,11 +113,11 @@ const Token& Lexer::NextToken(const Ext80& carried) {
       break;
     case Begins::kQuarter:
       ++Begin;
-      GiveNumber(0.25L);
+      GiveNumber(kOneQuarter);
       break;
     case Begins::kHalf:
       ++Begin;
-      GiveNumber(0.5L);
+      GiveNumber(kOneHalf);
       break;
     case Begins::kComment:
       ++Begin;
@@ -149,8 +152,8 @@ void Lexer::ReadNumber(const Ext80& carried) {
     quoted[literal.Length + 1] = '"';
     Errors.ReportMathError(std::string_view(quoted, literal.Length + 2));
     GiveNumber(carried);
-  } else if (std::isinf(literal.Value)) {
-    ThrowFloatingPointFault(FE_OVERFLOW);  // beyond the Ext80 range: an overflow like any other
+  } else if (IsInfinity(literal.Value)) {
+    ThrowFloatingPointFault(kFaultOverflow);  // beyond the Ext80 range: an overflow like any other
   } else {
     GiveNumber(literal.Value);
   }
@@ -160,7 +163,7 @@ void Lexer::ReadNumber(const Ext80& carried) {
   ++Begin;
   if (!literal.HasSeparator && !literal.HasExponent) ReadMinutesAndSeconds();
   // In radian mode an angle written in degrees becomes radians; in degree mode it stays.
-  if (Context.AngleFactor > 0.5L) Current.Value = Checked(Current.Value * DegToRad);
+  if (Context.AngleFactor > kOneHalf) Current.Value = Checked(Current.Value * DegToRad);
 }
 
 // minutes and seconds -> { digit{1,2} "'" } [ digit{1,2} '"' ], only while a mark is near

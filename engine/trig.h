@@ -2,11 +2,10 @@
 // instructions give up, they give 0 (so TAN of such an argument reports a zero cosine).
 #pragma once
 
-#include <cmath>
-
+#include "elementary_adapters.h"
 #include "ext80.h"
 
-inline constexpr Ext80 kTwoTo63 = 9223372036854775808.0L;
+inline constexpr Ext80 kTwoTo63 = MakeExt80(0x403E, 0x8000000000000000);  // 9223372036854775808
 
-inline Ext80 Sine(Ext80 x) { return std::fabs(x) >= kTwoTo63 ? 0 : std::sin(x); }
-inline Ext80 Cosine(Ext80 x) { return std::fabs(x) >= kTwoTo63 ? 0 : std::cos(x); }
+inline Ext80 Sine(Ext80 x) { return Abs(x) >= kTwoTo63 ? 0 : Sin(x); }
+inline Ext80 Cosine(Ext80 x) { return Abs(x) >= kTwoTo63 ? 0 : Cos(x); }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-targets=(fuzz_evaluate fuzz_format fuzz_history fuzz_history_file fuzz_cp1252 fuzz_line_reader fuzz_cell_sheet)
+targets=(fuzz_evaluate fuzz_backends fuzz_format fuzz_history fuzz_history_file fuzz_cp1252 fuzz_line_reader fuzz_cell_sheet)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELKARO_FUZZ=ON -DVELKARO_WINDOW=OFF \
   -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
@@ -14,9 +14,10 @@ cmake --build build-fuzz -j2 --target "${targets[@]}"
 
 # Per target: the longest input it reads and any extra options. fuzz_evaluate reads 13 bytes
 # of settings and up to 300 of text; fuzz_history_file makes files of up to a few MiB from its
-# input, so a short input is enough.
+# input, so a short input is enough. fuzz_backends reads an operation and two 10-byte operands.
 declare -A options=(
   [fuzz_evaluate]="-max_len=313 -dict=fuzz/evaluate.dict"
+  [fuzz_backends]="-max_len=21"
   [fuzz_format]="-max_len=64"
   [fuzz_history]="-max_len=4096"
   [fuzz_history_file]="-max_len=512"

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "host_long_double.h"
+
 namespace {
 
 std::string Format(double error, ErrorUnit unit) {
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
     } else {
       std::printf("| %s | `%s` | %s | %d | %s | %s | %.21Lg |\n", c.function.c_str(),
                   c.text.c_str(), c.range.c_str(), r.samples, Format(r.maximum, c.unit).c_str(),
-                  Format(r.median, c.unit).c_str(), r.worstArgument);
+                  Format(r.median, c.unit).c_str(), AsLongDouble(r.worstArgument));
     }
     if (r.failures > 0)
       std::fprintf(stderr, "%s: %d evaluations gave no value, the first: %s\n", c.id.c_str(),

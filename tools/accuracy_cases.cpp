@@ -17,7 +17,7 @@ using Reference = std::function<int(mpfr_ptr, mpfr_srcptr)>;
 // Evenly spread over [low, high], every significand bit random where the range allows.
 Argument Uniform(Ext80 low, Ext80 high) {
   return [low, high](Ext80Sampler& s) {
-    const Ext80 u = std::ldexp(static_cast<Ext80>(s.Bits()), -64);
+    const Ext80 u = std::ldexp(static_cast<long double>(s.Bits()), -64);
     return std::clamp(low + u * (high - low), low, high);
   };
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host_long_double.h"
+
 namespace {
 
 constexpr int kBias = 16383;
@@ -63,7 +65,7 @@ double AbsoluteError(Ext80 computed, mpfr_srcptr exact) {
 std::string Describe(Ext80 value) {
   char text[96];
   std::snprintf(text, sizeof text, "%04X:%016llX (%.21Lg)", SignExponentOf(value),
-                static_cast<unsigned long long>(SignificandOf(value)), value);
+                static_cast<unsigned long long>(SignificandOf(value)), AsLongDouble(value));
   return text;
 }
 
@@ -105,13 +107,15 @@ Ext80 Ext80Sampler::Subnormal() {
   return MakeExt80(static_cast<std::uint16_t>(Coin() ? 0x8000 : 0), significand);
 }
 
-Ext80 Ext80Sampler::LogUniform(Ext80 low, Ext80 high) {
-  const Ext80 u = std::uniform_real_distribution<double>(0, 1)(rng);
+// Drawn with the host's long double functions, whichever back end the engine has.
+Ext80 Ext80Sampler::LogUniform(Ext80 lowValue, Ext80 highValue) {
+  const long double low = AsLongDouble(lowValue), high = AsLongDouble(highValue);
+  const long double u = std::uniform_real_distribution<double>(0, 1)(rng);
   const Ext80 v = std::exp(std::log(low) + u * (std::log(high) - std::log(low)));
   // The low significand bits of exp/log results carry little randomness: refresh them.
   const std::uint64_t s = (SignificandOf(v) & ~std::uint64_t{0xFFFFFF}) | (rng() & 0xFFFFFF);
   const Ext80 w = MakeExt80(SignExponentOf(v), s);
-  return std::fmin(std::fmax(w, low), high);
+  return std::fmin(std::fmax(AsLongDouble(w), low), high);
 }
 
 Evaluation EvaluateText(Engine& engine, std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "engine/number_reader.h"
+#include "host_long_double.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_P(CellNumbers, AreReadExactlyOrLeftAsText) {
   const NumberCase& c = GetParam();
   const auto value = ReadCellNumber(c.Field, c.Decimal, c.Thousands);
   if (c.Literal == nullptr) {
-    EXPECT_FALSE(value.has_value()) << static_cast<double>(*value);
+    EXPECT_FALSE(value.has_value()) << static_cast<double>(AsLongDouble(*value));
     return;
   }
   ASSERT_TRUE(value.has_value());
@@ -125,7 +126,7 @@ std::string Cell(const CellSheet& sheet, char column, int row) {
   if (record == nullptr) return "missing";
   if (record->Kind == 0) return "text";
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6Lg", record->Value);
+  std::snprintf(buffer, sizeof buffer, "%.6Lg", AsLongDouble(record->Value));
   return buffer;
 }
 

@@ -19,8 +19,9 @@ namespace {
 const NumberSettings kUs{".", ",", "$", 0, 0};
 const NumberSettings kGerman{",", ".", "DM", 3, 8};
 
+// The host's reading of a decimal text, as an Ext80 (exact where long double is the x87 format).
 Ext80 FromText(std::string_view text) {
-  Ext80 value = 0;
+  long double value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   EXPECT_TRUE(result.ec == std::errc{} && result.ptr == text.data() + text.size()) << text;
   return value;

@@ -11,11 +11,12 @@
 
 #include "case_name.h"
 #include "engine/evaluate.h"
+#include "host_long_double.h"
 
 inline std::string Describe(Ext80 value) {
   char text[96];
   std::snprintf(text, sizeof text, "%04X:%016llX (%.21Lg)", SignExponentOf(value),
-                static_cast<unsigned long long>(SignificandOf(value)), value);
+                static_cast<unsigned long long>(SignificandOf(value)), AsLongDouble(value));
   return text;
 }
 
@@ -25,13 +26,14 @@ inline bool SameBits(Ext80 a, Ext80 b) {
 
 // Equal bit for bit when tolerance is 0, else within that relative distance.
 inline testing::AssertionResult Near(Ext80 actual, Ext80 expected, long double tolerance) {
-  const bool ok = tolerance == 0 ? SameBits(actual, expected)
-                                 : std::fabs(actual - expected) <=
-                                       tolerance * std::fmax(std::fabs(expected), 1e-300L);
+  const bool ok = tolerance == 0
+                      ? SameBits(actual, expected)
+                      : std::fabs(AsLongDouble(actual) - AsLongDouble(expected)) <=
+                            tolerance * std::fmax(std::fabs(AsLongDouble(expected)), 1e-300L);
   if (ok) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "got " << Describe(actual) << ", want "
-                                     << Describe(expected) << " (tolerance " << (double)tolerance
-                                     << ")";
+  return testing::AssertionFailure()
+         << "got " << Describe(actual) << ", want " << Describe(expected) << " (tolerance "
+         << (double)tolerance << ")";
 }
 
 struct Outcome {

@@ -98,7 +98,7 @@ TEST(ArcSine, AccurateAcrossTheSeriesSplit) {
   for (const Ext80 x : {0.0L, 0.1L, 0.5L, 0.7071L, 0.7072L, 0.9L, 0.999L, -0.3L, -0.95L}) {
     const std::optional<Ext80> got = ArcSine(x, errors);
     ASSERT_TRUE(got.has_value()) << Describe(x);
-    EXPECT_LE(std::fabs(*got - std::asin(x)), 3e-15L) << Describe(x);
+    EXPECT_LE(std::fabs(AsLongDouble(*got) - std::asin(AsLongDouble(x))), 3e-15L) << Describe(x);
   }
   EXPECT_TRUE(Near(ArcSine(1, errors).value_or(0), HalfPi, 0));
   EXPECT_TRUE(Near(ArcSine(-1, errors).value_or(0), -HalfPi, 0));

@@ -89,7 +89,7 @@ TEST(Keywords, LongerWordsWinOverTheirPrefixes) {
     const char* text;
     Ext80 value;
     long double tolerance;
-  } cases[] = {{"SINH(1)", std::sinh(1.0L), 1e-18L}, {"SIN(1)", std::sin(1.0L * DegToRad), 1e-18L},
+  } cases[] = {{"SINH(1)", std::sinh(1.0L), 1e-18L}, {"SIN(1)", std::sin(AsLongDouble(DegToRad)), 1e-18L},
                {"SIGN(-1)", -1, 0},                   {"SQRT(4)", 2, 0},
                {"SQR(4)", 16, 0},                     {"TANH(1)", std::tanh(1.0L), 1e-18L},
                {"COSH(0)", 1, 0},                     {"COS(0)", 1, 0},

@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<LiteralCase>);
 
 TEST(NumberReader, BeyondRangeIsInfinite) {
-  EXPECT_TRUE(std::isinf(ReadDecimal("1.2E4932")));
-  EXPECT_TRUE(std::isinf(ReadDecimal("1E99999")));
+  EXPECT_TRUE(IsInfinity(ReadDecimal("1.2E4932")));
+  EXPECT_TRUE(IsInfinity(ReadDecimal("1E99999")));
 }
 
 // The window's toolkit sets the process locale from the user's environment; under a German

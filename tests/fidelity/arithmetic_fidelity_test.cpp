@@ -101,14 +101,14 @@ Operands EdgeOfRange(Ext80Sampler& s, bool quotient) {
 
 Operands PositiveAny(Ext80Sampler& s) {
   const Ext80 x = s.Uniform(0, 4) == 0 ? s.Subnormal() : s.Normal(1, kMaxBiased);
-  return {std::fabs(x), 0};
+  return {Abs(x), 0};
 }
 
 // A square root close to halfway between two neighbours: the square, rounded to 64 bits, of a
 // 65-bit midpoint.
 Operands SquareRootNearTie(Ext80Sampler& s) {
   Mpfr midpoint(65), square(64);
-  SetExact(midpoint.get(), std::fabs(s.Normal(8200, 24500)));  // squares stay in range
+  SetExact(midpoint.get(), Abs(s.Normal(8200, 24500)));  // squares stay in range
   mpfr_nextabove(midpoint.get());  // at 65 bits: halfway to the next Ext80
   mpfr_sqr(square.get(), midpoint.get(), MPFR_RNDN);
   return {ToExt80(square.get()), 0};
@@ -171,7 +171,7 @@ TEST_P(Arithmetic, MatchesCorrectRounding) {
     const Ext80 expected = Reference(c.op, a, b);
     const Evaluation got = EvaluateText(engine, text);
     bool ok;
-    if (std::isinf(expected)) {
+    if (IsInfinity(expected)) {
       ++overflows;
       ok = got.fault && got.faultKind == FloatingPointFault::kOverflow;
     } else {

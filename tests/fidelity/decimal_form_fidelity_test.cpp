@@ -10,6 +10,7 @@
 #include "case_name.h"
 #include "mpfr_reference.h"
 #include "display/result_display.h"
+#include "host_long_double.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ Ext80 DecimalTie(Ext80Sampler& s) {
 // The neighbours of a tie: within one unit in the last binary place of the halfway point.
 Ext80 BesideDecimalTie(Ext80Sampler& s) {
   const Ext80 tie = DecimalTie(s);
-  return s.Coin() ? std::nextafter(tie, Ext80{0}) : std::nextafter(tie, tie * 2);
+  const long double value = AsLongDouble(tie);
+  return s.Coin() ? std::nextafter(value, 0.0L) : std::nextafter(value, AsLongDouble(tie * 2));
 }
 
 // The reference as a DecimalForm's parts: sign, digits without trailing zeros, exponent.

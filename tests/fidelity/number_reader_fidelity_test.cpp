@@ -78,7 +78,7 @@ std::string AddToDigits(std::string digits, int delta) {
 // A positive Ext80 whose decimal exponent stays within what five exponent digits and 25
 // digits can write; now and then a subnormal.
 Ext80 LiteralRangeValue(Ext80Sampler& s) {
-  return std::fabs(s.Uniform(0, 9) == 0 ? s.Subnormal() : s.Normal(1, 0x7FFE));
+  return Abs(s.Uniform(0, 9) == 0 ? s.Subnormal() : s.Normal(1, 0x7FFE));
 }
 
 // The exact midpoint between a positive value and its upper neighbour: half the spacing of
