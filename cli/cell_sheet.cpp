@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 #include "engine/number_reader.h"
@@ -226,7 +225,7 @@ std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view dec
     literal += exponent;
   }
   const Ext80 value = ReadDecimal(literal);
-  if (std::isinf(value)) return std::nullopt;  // beyond the range of any cell
+  if (IsInfinity(value)) return std::nullopt;  // beyond the range of any cell
   return negative ? -value : value;
 }
 
