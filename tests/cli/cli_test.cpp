@@ -1,6 +1,5 @@
 // velkaro2-cli run as a user runs it: arguments and standard input in, lines and an exit
 // status out; failing streams; the prompt on a terminal of its own.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -703,13 +702,6 @@ class CliPrompt : public testing::Test {
     StateHome = pattern;
     if (const char* earlier = std::getenv("XDG_STATE_HOME")) EarlierLines = earlier;
     setenv("XDG_STATE_HOME", StateHome.c_str(), 1);
-#ifdef VELKARO_EMULATED
-    // A cross build's target may lack the line editor (Debian's cross tree has no libedit):
-    // the program then leaves the editing to the terminal, which these tests do not drive.
-    // What this process can load under the emulator, the program can.
-    if (void* editor = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL)) dlclose(editor);
-    else GTEST_SKIP() << "no libedit.so.2 for this processor, so no line editor at the prompt";
-#endif
   }
   void TearDown() override {
     if (EarlierLines) setenv("XDG_STATE_HOME", EarlierLines->c_str(), 1);
