@@ -93,7 +93,7 @@ TEST_F(CellHost, CurrentCellFlagsRoundRangesButNotSingleCells) {
     EXPECT_TRUE(Near(Eval("C1").value, 1.005L, 0));
   }
   Put('D', 9, 0).Flags = 4;  // other bits do not round
-  EXPECT_TRUE(Near(Eval("C1:C2").value, 1.005L + 2.004L, 0));
+  EXPECT_TRUE(Near(Eval("C1:C2").value, Ext80{1.005L} + Ext80{2.004L}, 0));  // the cells' own sum
 }
 
 TEST_F(CellHost, CurrentCellStandsInForAtAndRowZero) {
