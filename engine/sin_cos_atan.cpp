@@ -43,28 +43,41 @@ struct Fixed {
 };
 
 template <int N>
-Fixed<N> Zero() {
+[[gnu::always_inline]] inline Fixed<N> Zero() {
   Fixed<N> f;
   for (int i = 0; i < N; ++i) f.w[i] = 0;
   return f;
 }
 
 template <int N>
-Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
+[[gnu::always_inline]] inline Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
   Fixed<N> f;
   for (int i = 0; i < N; ++i) f.w[i] = limbs[i];
   return f;
 }
 
 template <int N>
-bool IsZero(const Fixed<N>& a) {
+[[gnu::always_inline]] inline bool IsZero(const Fixed<N>& a) {
   uint64_t any = 0;
   for (int i = 0; i < N; ++i) any |= a.w[i];
   return any == 0;
 }
 
+// The fast precision as one wide integer, where the compiler's carries beat the limb loops.
+[[gnu::always_inline]] inline U128 Wide(const Fixed<2>& a) { return (U128{a.w[0]} << 64) | a.w[1]; }
+[[gnu::always_inline]] inline Fixed<2> Narrow(U128 v) {
+  return {{static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)}};
+}
+
 template <int N>
-uint64_t Add(Fixed<N>& a, const Fixed<N>& b) {  // a += b, giving the carry out
+[[gnu::always_inline]] inline uint64_t Add(Fixed<N>& a,
+                                           const Fixed<N>& b) {  // a += b, giving the carry out
+  if constexpr (N == 2) {
+    const U128 s = Wide(a) + Wide(b);
+    const uint64_t carry = s < Wide(b) ? 1 : 0;
+    a = Narrow(s);
+    return carry;
+  }
   uint64_t carry = 0;
   for (int i = N - 1; i >= 0; --i) {
     const U128 s = U128{a.w[i]} + b.w[i] + carry;
@@ -75,7 +88,13 @@ uint64_t Add(Fixed<N>& a, const Fixed<N>& b) {  // a += b, giving the carry out
 }
 
 template <int N>
-uint64_t Sub(Fixed<N>& a, const Fixed<N>& b) {  // a -= b, giving the borrow out
+[[gnu::always_inline]] inline uint64_t Sub(Fixed<N>& a,
+                                           const Fixed<N>& b) {  // a -= b, giving the borrow out
+  if constexpr (N == 2) {
+    const uint64_t borrow = Wide(a) < Wide(b) ? 1 : 0;
+    a = Narrow(Wide(a) - Wide(b));
+    return borrow;
+  }
   uint64_t borrow = 0;
   for (int i = N - 1; i >= 0; --i) {
     const U128 d = U128{a.w[i]} - b.w[i] - borrow;
@@ -86,14 +105,14 @@ uint64_t Sub(Fixed<N>& a, const Fixed<N>& b) {  // a -= b, giving the borrow out
 }
 
 template <int N>
-Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
+[[gnu::always_inline]] inline Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
   Sub(a, b);
   return a;
 }
 
 // The product truncated to N limbs: below the exact one by less than one unit of the last limb.
 template <int N>
-Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
+[[gnu::always_inline]] inline Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
   uint64_t p[2 * N] = {};
   for (int i = N - 1; i >= 0; --i) {
     uint64_t carry = 0;
@@ -111,7 +130,7 @@ Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
 
 // The fast precision's product from three 64-bit products: the fourth, and the low halves of the
 // middle two, are dropped, which keeps it below the exact one by less than two units.
-Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
+[[gnu::always_inline]] inline Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
   const U128 high = U128{a.w[0]} * b.w[0];
   const U128 cross1 = U128{a.w[0]} * b.w[1];
   const U128 cross2 = U128{a.w[1]} * b.w[0];
@@ -124,8 +143,14 @@ Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
 // Shifts that drop what falls off; ShiftRight keeps a lost bit in the last place when asked
 // (sticky), so that rounding still sees the value was above a tie.
 template <int N>
-Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
+[[gnu::always_inline]] inline Fixed<N> ShiftRight(const Fixed<N>& a, int bits,
+                                                  bool sticky = false) {
   if (bits <= 0) return a;
+  if constexpr (N == 2) {  // the fast precision in one wide register, without loops
+    if (bits >= 128) return Narrow(sticky && Wide(a) != 0 ? 1 : 0);
+    const U128 v = Wide(a), shifted = v >> bits;
+    return Narrow(sticky && (shifted << bits) != v ? shifted | 1 : shifted);
+  }
   Fixed<N> f = Zero<N>();
   const int limbs = bits / 64, rest = bits % 64;
   uint64_t lost = 0;
@@ -149,8 +174,9 @@ Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
 }
 
 template <int N>
-Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
+[[gnu::always_inline]] inline Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
   if (bits <= 0) return a;
+  if constexpr (N == 2) return Narrow(bits >= 128 ? 0 : Wide(a) << bits);
   Fixed<N> f = Zero<N>();
   const int limbs = bits / 64, rest = bits % 64;
   for (int i = 0; i < N; ++i) {
@@ -163,7 +189,11 @@ Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
 }
 
 template <int N>
-int LeadingZeros(const Fixed<N>& a) {
+[[gnu::always_inline]] inline int LeadingZeros(const Fixed<N>& a) {
+  if constexpr (N == 2) {
+    if (a.w[0] != 0) return __builtin_clzll(a.w[0]);
+    return a.w[1] != 0 ? 64 + __builtin_clzll(a.w[1]) : 128;
+  }
   for (int i = 0; i < N; ++i)
     if (a.w[i] != 0) return 64 * i + __builtin_clzll(a.w[i]);
   return 64 * N;
@@ -233,7 +263,7 @@ struct Num {
 };
 
 template <int N>
-Num<N> Normalize(const Fixed<N>& f, int exp) {
+[[gnu::always_inline]] inline Num<N> Normalize(const Fixed<N>& f, int exp) {
   const int shift = LeadingZeros(f);
   if (shift == 64 * N) return {f, 0};
   return {ShiftLeft(f, shift), exp - shift};
@@ -241,7 +271,7 @@ Num<N> Normalize(const Fixed<N>& f, int exp) {
 
 // z = m^2 2^(2 exp) as a fraction (exp <= 0), below the exact square by at most two units.
 template <int N>
-Fixed<N> Square(const Num<N>& r) {
+[[gnu::always_inline]] inline Fixed<N> Square(const Num<N>& r) {
   const int shift = -2 * r.exp;
   if (shift >= 64 * N) return Zero<N>();
   return ShiftRight(Mul(r.m, r.m), shift);
