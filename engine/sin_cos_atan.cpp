@@ -1,6 +1,8 @@
 // Sine, cosine and arc tangent of 80-bit numbers in integers alone, correctly rounded: the value
 // is computed in N-limb fixed point with a proven error bound, and when that interval straddles
 // a rounding boundary of the 64-bit significand it is computed again with more limbs.
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "elementary.h"
@@ -288,40 +290,67 @@ Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_table
   return t;
 }
 
-// The short series below 2^-7 (z < 2^-14), unrolled: the first omitted term, z^7/15! in the sine
-// and z^7/14! in the cosine, lies below 2^-134.
+// The last term the short series on z = r^2 < 2^(2e) need, e <= -7: the first one left out,
+// z^(J+1)/(first + 2J)! relative to the result, lies below 2^-126 (15! still fits 64 bits).
+// None fits within six terms: -1.
+constexpr int ShortSeriesLast(int first, int e) {
+  for (int last = 0; last <= 5; ++last) {
+    const int omitted = last + 1;
+    uint64_t factorial = 1;
+    for (int n = 2; n <= first + 2 * omitted; ++n) factorial *= static_cast<uint64_t>(n);
+    if (2 * e * (omitted + 1) - (static_cast<int>(std::bit_width(factorial)) - 1) <= -126)
+      return last;
+  }
+  return -1;
+}
+static_assert(ShortSeriesLast(3, -7) == 5 && ShortSeriesLast(2, -7) == 5);
+
+// The sine's (first = 3) or cosine's (first = 2) last term for r < 2^e, by -e clamped to 7..64.
 template <int First>
-Fixed<2> ShortFactorialSeries(const Fixed<2>& z) {
-  Fixed<2> t = FromTable<2>(trig_tables::kInverseFactorial[First + 10]);
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 8]), Mul(z, t));
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 6]), Mul(z, t));
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 4]), Mul(z, t));
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 2]), Mul(z, t));
-  return Difference(FromTable<2>(trig_tables::kInverseFactorial[First]), Mul(z, t));
+constexpr auto kShortSeriesLast = [] {
+  std::array<int8_t, 65> last{};
+  for (int i = 0; i <= 64; ++i)
+    last[i] = static_cast<int8_t>(ShortSeriesLast(First, -(i < 7 ? 7 : i)));
+  return last;
+}();
+
+// The short series below 2^-7 (z < 2^-14) up to 1/(First + 2 last)!: six terms at most, and
+// fewer the smaller z is.
+template <int First>
+Fixed<2> ShortFactorialSeries(const Fixed<2>& z, int last = 5) {
+  Fixed<2> t = FromTable<2>(trig_tables::kInverseFactorial[First + 2 * last]);
+  for (int n = First + 2 * last - 2; n >= First; n -= 2)
+    t = Difference(FromTable<2>(trig_tables::kInverseFactorial[n]), Mul(z, t));
+  return t;
+}
+
+template <int First>
+Fixed<2> ShortFactorialSeriesBelow(const Fixed<2>& z, int e) {
+  return ShortFactorialSeries<First>(z, kShortSeriesLast<First>[-e > 64 ? 64 : -e]);
 }
 
 // sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little (the fast
 // precision: below 2^-7): within 24 units of the result's last limb (each Horner step adds at
-// most three, shrunk by z < 0.62).
+// most three, shrunk by z < 0.62), and 8 more for the terms the short series leave out.
 template <int N>
 Num<N> SinNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeries<3>(z);
+    t = ShortFactorialSeriesBelow<3>(z, r.exp);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 3, Terms<N>::kLastFactorial, 2);
   }
   return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
 }
 
-// cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units.
+// cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units, and 4 more for the terms left out.
 template <int N>
 Num<N> CosNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeries<2>(z);
+    t = ShortFactorialSeriesBelow<2>(z, r.exp);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 2, Terms<N>::kLastFactorial - 1, 2);
   }
@@ -377,7 +406,7 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
     }
   }
   result = cosine ? CosNear0(r) : SinNear0(r);
-  return 32;
+  return 40;
 }
 
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
