@@ -216,7 +216,7 @@ inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d) {
 // floor(a 2^(64N) / b) for a < b with the top bit of b set: long division by 64-bit digits,
 // each estimated from the two leading limbs and corrected at most twice.
 template <int N>
-Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
+[[gnu::always_inline]] inline Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
   uint64_t v[N], r[N + 1];  // least significant first
   for (int i = 0; i < N; ++i) {
     v[i] = b.w[N - 1 - i];
@@ -333,7 +333,7 @@ Fixed<2> ShortFactorialSeriesBelow(const Fixed<2>& z, int e) {
 // precision: below 2^-7): within 24 units of the result's last limb (each Horner step adds at
 // most three, shrunk by z < 0.62), and 8 more for the terms the short series leave out.
 template <int N>
-Num<N> SinNear0(const Num<N>& r) {
+[[gnu::always_inline]] inline Num<N> SinNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
@@ -346,7 +346,7 @@ Num<N> SinNear0(const Num<N>& r) {
 
 // cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units, and 4 more for the terms left out.
 template <int N>
-Num<N> CosNear0(const Num<N>& r) {
+[[gnu::always_inline]] inline Num<N> CosNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
@@ -411,7 +411,7 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
 
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
 template <int N>
-Num<N> ArcTanNear0(const Num<N>& h) {
+[[gnu::always_inline]] inline Num<N> ArcTanNear0(const Num<N>& h) {
   const Fixed<N> z = Square(h);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
@@ -472,7 +472,7 @@ Rounding RoundToExt80(const Num<N>& v, bool negative) {
 // Rounds v, known within `error` units of its last limb, when both ends of that interval round
 // alike; otherwise the rounding is not proven.
 template <int N>
-Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
+[[gnu::always_inline]] inline Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
   if constexpr (N == 2) {
     // The usual case in a glance: a normal result whose last limb stays, over the whole interval,
     // clear of the tie at 2^63 and of the carries at 0 and 2^64.
@@ -619,7 +619,8 @@ Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
 
 // atan c + atan h for c = k/64 from the table, with h = q 2^exp (q a fraction) of either sign.
 template <int N>
-Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp, bool hNegative) {
+[[gnu::always_inline]] inline Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp,
+                                                      bool hNegative) {
   Fixed<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
   if (!IsZero(q)) {
     const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
