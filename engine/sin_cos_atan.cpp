@@ -409,25 +409,30 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
   return 40;
 }
 
+// The arc tangent's series factor t = 1/3 - z (1/5 - z (1/7 - ...)) in the fast precision for
+// z < 2^-14 + a little, within 4 units: the partial sums from 1/11 on reach the result shrunk by
+// z^5 < 2^-69, so that their 64-bit errors, a few units of 2^-64, end below 2^-130; the terms
+// from z^9 on are left out (below 2^-139 relative).
+Fixed<2> ShortOddSeries(const Fixed<2>& z) {
+  static_assert(Terms<kFastLimbs>::kLastOdd == 9);
+  const uint64_t z64 = z.w[0];
+  uint64_t tail = trig_tables::kInverseOdd[9][0];
+  for (int j = 8; j >= 5; --j)
+    tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
+  Fixed<2> t{{tail, 0}};
+  t = Difference(FromTable<2>(trig_tables::kInverseOdd[4]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseOdd[3]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, t));
+  return Difference(FromTable<2>(trig_tables::kInverseOdd[1]), Mul(z, t));
+}
+
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
 template <int N>
 [[gnu::always_inline]] inline Num<N> ArcTanNear0(const Num<N>& h) {
   const Fixed<N> z = Square(h);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    // With z < 2^-14 the partial sums from 1/13 on reach the result shrunk by z^5 < 2^-70: their
-    // 64-bit errors, a few units of 2^-64, end below 2^-130. The terms from z^9 on are left out.
-    static_assert(Terms<N>::kLastOdd == 9);
-    const uint64_t z64 = z.w[0];
-    uint64_t tail = trig_tables::kInverseOdd[9][0];
-    for (int j = 8; j >= 6; --j)
-      tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
-    t = Fixed<N>{{tail, 0}};
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[5]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[4]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[3]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[2]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[1]), Mul(z, t));
+    t = ShortOddSeries(z);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
   }
@@ -623,8 +628,18 @@ template <int N>
                                                       bool hNegative) {
   Fixed<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
   if (!IsZero(q)) {
-    const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
-    const Fixed<N> f = ShiftRight(atanH.m, -atanH.exp);
+    Fixed<N> f;
+    if constexpr (N == kFastLimbs) {
+      // In fixed point throughout, |h| at most 2^-7 + a little: atan h = 2^exp (q - q z t) with
+      // z = h^2 = q^2 2^(2 exp). Beside q's own error, q - q z t is within 2.1 units (z within 2,
+      // t within 4, z t within 3, its product with q below 2^-6 within 2.1), and the last shift
+      // adds one.
+      const Fixed<2> z = ShiftRight(Mul(q, q), -2 * exp);
+      f = ShiftRight(Difference(q, Mul(q, Mul(z, ShortOddSeries(z)))), -exp);
+    } else {
+      const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
+      f = ShiftRight(atanH.m, -atanH.exp);
+    }
     if (hNegative)
       Sub(a, f);
     else
@@ -716,8 +731,8 @@ Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
   cScaled.w[0] = static_cast<uint64_t>(k) << 50;  // c/256
   Add(denominator, cScaled);
   const int shift = LeadingZeros(denominator);
-  // The quotient within a unit; atan h, its shift and the table add 3.
-  error = 4;
+  // The quotient within a unit; atan h and the table add 4.
+  error = 5;
   return AtanOfStepPlus(k, Div(ShiftLeft(numerator, shift), ShiftLeft(denominator, shift)), 0,
                         hNegative);
 }
