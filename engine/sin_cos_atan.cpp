@@ -71,6 +71,15 @@ template <int N>
   return {{static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)}};
 }
 
+// A fraction of 128 bits in N limbs, exactly.
+template <int N>
+[[gnu::always_inline]] inline Fixed<N> FromWide(U128 v) {
+  Fixed<N> f = Zero<N>();
+  f.w[0] = static_cast<uint64_t>(v >> 64);
+  f.w[1] = static_cast<uint64_t>(v);
+  return f;
+}
+
 template <int N>
 [[gnu::always_inline]] inline uint64_t Add(Fixed<N>& a,
                                            const Fixed<N>& b) {  // a += b, giving the carry out
@@ -668,26 +677,15 @@ bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fi
     direct = RoundProven(ArcTanNear0(Num<N>{m, e}), 32, negative);
     return true;
   }
-  const Fixed<N> tFixed = ShiftRight(m, -e);  // exact: 64 bits moved down at most 6 places
-  Fixed<N> c = Zero<N>();
-  c.w[0] = static_cast<uint64_t>(k) << 58;
-  Fixed<N> d = tFixed;
-  const bool hNegative = Sub(d, c) != 0;
-  if (hNegative) d = Difference(c, tFixed);
-  // (1 + t c)/2 = 1/2 + t k / 128, so that the divisor is a fraction with its top bit set.
-  Fixed<N + 1> tk;
-  uint64_t carry = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const U128 p = U128{tFixed.w[i]} * static_cast<uint64_t>(k) + carry;
-    tk.w[i + 1] = static_cast<uint64_t>(p);
-    carry = static_cast<uint64_t>(p >> 64);
-  }
-  tk.w[0] = carry;  // the integer part, below 64
-  tk = ShiftLeft(tk, 64 - 7);
-  Fixed<N> b;
-  for (int i = 0; i < N; ++i) b.w[i] = tk.w[i];
-  b.w[0] |= uint64_t{1} << 63;
-  // The divisor within a unit, the quotient 2h within 2; atan h, its shift and the table add 3.
+  // t, c and (1 + t c)/2 = 1/2 + t k/128 (a divisor with its top bit set) all fit 128 bits
+  // exactly: t = m 2^(e - 64) with -6 <= e <= 0, and m k < 2^70.
+  const U128 significand = m.w[0], tWide = significand << (64 + e);
+  const U128 cWide = U128{static_cast<uint64_t>(k)} << 122;
+  const bool hNegative = tWide < cWide;
+  const Fixed<N> d = FromWide<N>(hNegative ? cWide - tWide : tWide - cWide);
+  const Fixed<N> b =
+      FromWide<N>((U128{1} << 127) + ((significand * static_cast<uint64_t>(k)) << (57 + e)));
+  // The quotient 2h within a unit (say 2); atan h, its shift and the table add 3.
   a = AtanOfStepPlus(k, Div(d, b), -1, hNegative);
   error = 6;
   return false;
@@ -709,27 +707,14 @@ Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
   // k = 64/t rounded, from a 32-bit quotient: close enough to keep |h| near 2^-7.
   const uint64_t twice = (uint64_t{1} << (39 - e)) / (m.w[0] >> 32);
   const auto k = static_cast<int>((twice + 1) >> 1);
-  const Fixed<N> t = ShiftRight(m, 8 - e);  // t/256, exact
-  Fixed<N + 1> tk;                          // t k / 256
-  uint64_t carry = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const U128 p = U128{t.w[i]} * static_cast<uint64_t>(k) + carry;
-    tk.w[i + 1] = static_cast<uint64_t>(p);
-    carry = static_cast<uint64_t>(p >> 64);
-  }
-  tk.w[0] = carry;
-  tk = ShiftLeft(tk, 64 - 6);  // c t / 256
-  Fixed<N> ct;
-  for (int i = 0; i < N; ++i) ct.w[i] = tk.w[i];
-  Fixed<N> one = Zero<N>();
-  one.w[0] = uint64_t{1} << 56;  // 1/256
-  Fixed<N> numerator = one;
-  const bool hNegative = Sub(numerator, ct) != 0;
-  if (hNegative) numerator = Difference(ct, one);
-  Fixed<N> denominator = t;
-  Fixed<N> cScaled = Zero<N>();
-  cScaled.w[0] = static_cast<uint64_t>(k) << 50;  // c/256
-  Add(denominator, cScaled);
+  // t/256, c t/256 and (t + c)/256 fit 128 bits exactly: t = m 2^(e - 64) with 1 <= e <= 7, and
+  // m k < 2^70.
+  const U128 significand = m.w[0], tWide = significand << (56 + e);
+  const U128 ctWide = (significand * static_cast<uint64_t>(k)) << (50 + e),
+             oneWide = U128{1} << 120;
+  const bool hNegative = oneWide < ctWide;
+  const Fixed<N> numerator = FromWide<N>(hNegative ? ctWide - oneWide : oneWide - ctWide);
+  const Fixed<N> denominator = FromWide<N>(tWide + (U128{static_cast<uint64_t>(k)} << 114));
   const int shift = LeadingZeros(denominator);
   // The quotient within a unit; atan h and the table add 4.
   error = 5;
