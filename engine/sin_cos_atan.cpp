@@ -435,6 +435,23 @@ Fixed<2> ShortOddSeries(const Fixed<2>& z) {
   return Difference(FromTable<2>(trig_tables::kInverseOdd[1]), Mul(z, t));
 }
 
+// Beside the table the arc tangent's fast precision settles for some 2^-110 absolute: its result,
+// above atan 2^-7 > 2^-7.01, is then known to 2^-103 relative, and the rounding test fails on
+// about one argument in 2^37.
+constexpr uint64_t kCoarseAtanError = uint64_t{1} << 19;
+
+// t = 1/3 - z (1/5 - z (1/7 - ...)) for z < 2^-13.9 to 2^-90 only, enough for q z t beside the
+// table (q below 2^-6): the partial sum from 1/7 on in 64 bits (within 2.3 2^-64, shrunk by
+// z^2 < 2^-27.8 in t); the terms from z^7/17 on are left out (below 2^-101).
+Fixed<2> CoarseOddSeries(const Fixed<2>& z) {
+  const uint64_t z64 = z.w[0];
+  uint64_t tail = trig_tables::kInverseOdd[7][0];
+  for (int j = 6; j >= 3; --j)
+    tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
+  const Fixed<2> t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, {{tail, 0}}));
+  return Difference(FromTable<2>(trig_tables::kInverseOdd[1]), Mul(z, t));
+}
+
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
 template <int N>
 [[gnu::always_inline]] inline Num<N> ArcTanNear0(const Num<N>& h) {
@@ -640,11 +657,10 @@ template <int N>
     Fixed<N> f;
     if constexpr (N == kFastLimbs) {
       // In fixed point throughout, |h| at most 2^-7 + a little: atan h = 2^exp (q - q z t) with
-      // z = h^2 = q^2 2^(2 exp). Beside q's own error, q - q z t is within 2.1 units (z within 2,
-      // t within 4, z t within 3, its product with q below 2^-6 within 2.1), and the last shift
-      // adds one.
+      // z = h^2 = q^2 2^(2 exp). Beside q's own error, q - q z t is within 2^18 + 3 units: t
+      // within 2^-90 times q z < 2^-19.9, and the products' few units. The last shift adds one.
       const Fixed<2> z = ShiftRight(Mul(q, q), -2 * exp);
-      f = ShiftRight(Difference(q, Mul(q, Mul(z, ShortOddSeries(z)))), -exp);
+      f = ShiftRight(Difference(q, Mul(q, Mul(z, CoarseOddSeries(z)))), -exp);
     } else {
       const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
       f = ShiftRight(atanH.m, -atanH.exp);
@@ -685,9 +701,10 @@ bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fi
   const Fixed<N> d = FromWide<N>(hNegative ? cWide - tWide : tWide - cWide);
   const Fixed<N> b =
       FromWide<N>((U128{1} << 127) + ((significand * static_cast<uint64_t>(k)) << (57 + e)));
-  // The quotient 2h within a unit (say 2); atan h, its shift and the table add 3.
+  // The quotient 2h within a unit (say 2); atan h, its shift and the table add 3, or far more in
+  // the coarse fast precision.
   a = AtanOfStepPlus(k, Div(d, b), -1, hNegative);
-  error = 6;
+  error = N == kFastLimbs ? kCoarseAtanError : 6;
   return false;
 }
 
@@ -716,8 +733,9 @@ Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
   const Fixed<N> numerator = FromWide<N>(hNegative ? ctWide - oneWide : oneWide - ctWide);
   const Fixed<N> denominator = FromWide<N>(tWide + (U128{static_cast<uint64_t>(k)} << 114));
   const int shift = LeadingZeros(denominator);
-  // The quotient within a unit; atan h and the table add 4.
-  error = 5;
+  // The quotient within a unit; atan h and the table add 4, or far more in the coarse fast
+  // precision.
+  error = N == kFastLimbs ? kCoarseAtanError : 5;
   return AtanOfStepPlus(k, Div(ShiftLeft(numerator, shift), ShiftLeft(denominator, shift)), 0,
                         hNegative);
 }
