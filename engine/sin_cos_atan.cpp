@@ -323,30 +323,59 @@ constexpr auto kShortSeriesLast = [] {
   return last;
 }();
 
-// The short series below 2^-7 (z < 2^-14) up to 1/(First + 2 last)!: six terms at most, and
-// fewer the smaller z is.
-template <int First>
-Fixed<2> ShortFactorialSeries(const Fixed<2>& z, int last = 5) {
-  Fixed<2> t = FromTable<2>(trig_tables::kInverseFactorial[First + 2 * last]);
-  for (int n = First + 2 * last - 2; n >= First; n -= 2)
-    t = Difference(FromTable<2>(trig_tables::kInverseFactorial[n]), Mul(z, t));
-  return t;
+// The sine's fast precision below 2^-7 settles for 2^-108 relative: the rounding test then fails
+// on about one argument in 2^40. Its Horner steps from j on may be taken in 64 bits when their
+// error, 2.3 2^-64, times z^(j+1) < 2^(2e(j+1)) in r z t stays below that: the first such j.
+constexpr int FirstNarrowStep(int e) {
+  int j = 0;
+  while (2 * e * (j + 1) - 62 > -108) ++j;
+  return j;
 }
+static_assert(FirstNarrowStep(-7) == 3 && FirstNarrowStep(-23) == 0);
+constexpr uint64_t kCoarseSineError = (uint64_t{1} << 21) + 40;
+constexpr auto kSineNarrowStep = [] {
+  std::array<int8_t, 65> narrow{};
+  for (int i = 0; i <= 64; ++i) narrow[i] = static_cast<int8_t>(FirstNarrowStep(-(i < 7 ? 7 : i)));
+  return narrow;
+}();
 
+// The short series below 2^-7 (z < 2^-14): the terms 1/(First + 2j)! for j = 0..last by Horner's
+// scheme, the partial sum from j = narrow on in 64 bits (within 2.3 2^-64: the table's, z's and
+// the product's truncations) and the steps below it in 128 bits (each within 3 units).
 template <int First>
-Fixed<2> ShortFactorialSeriesBelow(const Fixed<2>& z, int e) {
-  return ShortFactorialSeries<First>(z, kShortSeriesLast<First>[-e > 64 ? 64 : -e]);
+[[gnu::always_inline]] inline Fixed<2> ShortFactorialSeries(const Fixed<2>& z, int last,
+                                                            int narrow) {
+  int j = last;
+  Fixed<2> t;
+  if (j >= narrow) {
+    uint64_t tail = trig_tables::kInverseFactorial[First + 2 * j][0];
+    while (j > narrow) {
+      --j;
+      tail = trig_tables::kInverseFactorial[First + 2 * j][0] -
+             static_cast<uint64_t>((U128{z.w[0]} * tail) >> 64);
+    }
+    t = {{tail, 0}};
+  } else {
+    t = FromTable<2>(trig_tables::kInverseFactorial[First + 2 * j]);
+  }
+  while (j > 0) {
+    --j;
+    t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 2 * j]), Mul(z, t));
+  }
+  return t;
 }
 
 // sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little (the fast
 // precision: below 2^-7): within 24 units of the result's last limb (each Horner step adds at
-// most three, shrunk by z < 0.62), and 8 more for the terms the short series leave out.
+// most three, shrunk by z < 0.62), and 8 more for the terms the short series leave out; the
+// fast precision's 64-bit steps add up to 2^-108 relative, 2^21 units.
 template <int N>
 [[gnu::always_inline]] inline Num<N> SinNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeriesBelow<3>(z, r.exp);
+    const int i = -r.exp > 64 ? 64 : -r.exp;
+    t = ShortFactorialSeries<3>(z, kShortSeriesLast<3>[i], kSineNarrowStep[i]);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 3, Terms<N>::kLastFactorial, 2);
   }
@@ -359,7 +388,7 @@ template <int N>
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeriesBelow<2>(z, r.exp);
+    t = ShortFactorialSeries<2>(z, kShortSeriesLast<2>[-r.exp > 64 ? 64 : -r.exp], 6);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 2, Terms<N>::kLastFactorial - 1, 2);
   }
@@ -388,8 +417,8 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
   Fixed<2> sum = cosine ? cosA : sinA;
   if (!IsZero(b)) {
     const Fixed<2> z = Square(Normalize(b, 0));
-    const Fixed<2> s = ShortFactorialSeries<3>(z);
-    const Fixed<2> c = ShortFactorialSeries<2>(z);
+    const Fixed<2> s = ShortFactorialSeries<3>(z, 5, 6);
+    const Fixed<2> c = ShortFactorialSeries<2>(z, 5, 6);
     const Fixed<2> sinB = Difference(b, Mul(b, Mul(z, s)));
     const Fixed<2> oneMinusCosB = Mul(z, c);
     Sub(sum, Mul(sum, oneMinusCosB));
@@ -414,8 +443,12 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
       if (k != 0) return SinOrCosByTable(r, k, cosine, result);
     }
   }
-  result = cosine ? CosNear0(r) : SinNear0(r);
-  return 40;
+  if (cosine) {
+    result = CosNear0(r);
+    return 40;
+  }
+  result = SinNear0(r);
+  return N == kFastLimbs ? kCoarseSineError : 40;
 }
 
 // The arc tangent's series factor t = 1/3 - z (1/5 - z (1/7 - ...)) in the fast precision for
