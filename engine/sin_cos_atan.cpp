@@ -401,6 +401,8 @@ template <int N>
   return {Difference(Zero<N>(), w), 0};
 }
 
+constexpr uint64_t kCoarseTableError = (uint64_t{1} << 18) + 16;
+
 // The fast precision's sin r or cos r for 1/128 < r < pi/4, within the returned number of units
 // of the result's last limb: r = a + b with a = k/64 from the tables and |b| <= 1/128, where two
 // short series run side by side: sin(a+b) = sin a - sin a (1 - cos b) + cos a sin b, and
@@ -416,9 +418,9 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
   const Fixed<2> cosA = FromTable<2>(trig_tables::kCosOfStep[k]);
   Fixed<2> sum = cosine ? cosA : sinA;
   if (!IsZero(b)) {
-    const Fixed<2> z = Square(Normalize(b, 0));
-    const Fixed<2> s = ShortFactorialSeries<3>(z, 5, 6);
-    const Fixed<2> c = ShortFactorialSeries<2>(z, 5, 6);
+    const Fixed<2> z = Mul(b, b);
+    const Fixed<2> s = ShortFactorialSeries<3>(z, 4, 2);
+    const Fixed<2> c = ShortFactorialSeries<2>(z, 4, 3);
     const Fixed<2> sinB = Difference(b, Mul(b, Mul(z, s)));
     const Fixed<2> oneMinusCosB = Mul(z, c);
     Sub(sum, Mul(sum, oneMinusCosB));
@@ -428,10 +430,13 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
     else
       Add(sum, cross);
   }
-  // b within 1, z within 3, the series within 9, sin b and 1 - cos b within 3, the tables within
-  // 1 each, the products within 2 each: 16 units in all, at 2^-7 and more.
+  // b within 1, z within 3, the series' 128-bit steps within 9, sin b and 1 - cos b within 3, the
+  // tables within 1 each, the products within 2 each: 16 units, at 2^-7 and more. The fast
+  // precision settles for 2^-110 beside: the sine's series from 1/7! on in 64 bits (2.3 2^-64
+  // times z^2, then b z: 2^-111.8), the cosine's from 1/8! on (times z^4: 2^-118.8), the terms
+  // b^13/13! and b^12/12! left out (2^-123.5 and 2^-112.8).
   result = Normalize(sum, 0);
-  return (uint64_t{16} << (LeadingZeros(sum))) + 1;
+  return (kCoarseTableError << LeadingZeros(sum)) + 1;
 }
 
 // sin r or cos r for 0 < r < pi/4, within the returned number of units of its last limb.
