@@ -475,7 +475,7 @@ Fixed<2> ShortOddSeries(const Fixed<2>& z) {
 
 // Beside the table the arc tangent's fast precision settles for some 2^-110 absolute: its result,
 // above atan 2^-7 > 2^-7.01, is then known to 2^-103 relative, and the rounding test fails on
-// about one argument in 2^37.
+// about one argument in 2^36.
 constexpr uint64_t kCoarseAtanError = uint64_t{1} << 19;
 
 // t = 1/3 - z (1/5 - z (1/7 - ...)) for z < 2^-13.9 to 2^-90 only, enough for q z t beside the
