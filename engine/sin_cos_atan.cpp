@@ -801,7 +801,9 @@ template <typename Attempt>
 RoundedResult Ziv(TrigPath path, Attempt attempt) {
   if (path == TrigPath::kAdaptive) {
     const Rounding fast = attempt.template operator()<kFastLimbs>();
-    if (fast.proven) return {fast.value, fast.faults};
+    // Field by field: copied whole, the result was read back wider than it had just been
+    // written, and the processor stalled on it.
+    if (fast.proven) return {{fast.value.SignExponent, fast.value.Significand}, fast.faults};
   }
   ++slowPathCount;
   // 384 bits leave some 250 beyond the 64-bit significand for any margin a hard case needs;
