@@ -1,6 +1,8 @@
 // Sine, cosine and arc tangent of 80-bit numbers in integers alone, correctly rounded: the value
 // is computed in N-limb fixed point with a proven error bound, and when that interval straddles
 // a rounding boundary of the 64-bit significand it is computed again with more limbs.
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "elementary.h"
@@ -43,28 +45,50 @@ struct Fixed {
 };
 
 template <int N>
-Fixed<N> Zero() {
+[[gnu::always_inline]] inline Fixed<N> Zero() {
   Fixed<N> f;
   for (int i = 0; i < N; ++i) f.w[i] = 0;
   return f;
 }
 
 template <int N>
-Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
+[[gnu::always_inline]] inline Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
   Fixed<N> f;
   for (int i = 0; i < N; ++i) f.w[i] = limbs[i];
   return f;
 }
 
 template <int N>
-bool IsZero(const Fixed<N>& a) {
+[[gnu::always_inline]] inline bool IsZero(const Fixed<N>& a) {
   uint64_t any = 0;
   for (int i = 0; i < N; ++i) any |= a.w[i];
   return any == 0;
 }
 
+// The fast precision as one wide integer, where the compiler's carries beat the limb loops.
+[[gnu::always_inline]] inline U128 Wide(const Fixed<2>& a) { return (U128{a.w[0]} << 64) | a.w[1]; }
+[[gnu::always_inline]] inline Fixed<2> Narrow(U128 v) {
+  return {{static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)}};
+}
+
+// A fraction of 128 bits in N limbs, exactly.
 template <int N>
-uint64_t Add(Fixed<N>& a, const Fixed<N>& b) {  // a += b, giving the carry out
+[[gnu::always_inline]] inline Fixed<N> FromWide(U128 v) {
+  Fixed<N> f = Zero<N>();
+  f.w[0] = static_cast<uint64_t>(v >> 64);
+  f.w[1] = static_cast<uint64_t>(v);
+  return f;
+}
+
+template <int N>
+[[gnu::always_inline]] inline uint64_t Add(Fixed<N>& a,
+                                           const Fixed<N>& b) {  // a += b, giving the carry out
+  if constexpr (N == 2) {
+    const U128 s = Wide(a) + Wide(b);
+    const uint64_t carry = s < Wide(b) ? 1 : 0;
+    a = Narrow(s);
+    return carry;
+  }
   uint64_t carry = 0;
   for (int i = N - 1; i >= 0; --i) {
     const U128 s = U128{a.w[i]} + b.w[i] + carry;
@@ -75,7 +99,13 @@ uint64_t Add(Fixed<N>& a, const Fixed<N>& b) {  // a += b, giving the carry out
 }
 
 template <int N>
-uint64_t Sub(Fixed<N>& a, const Fixed<N>& b) {  // a -= b, giving the borrow out
+[[gnu::always_inline]] inline uint64_t Sub(Fixed<N>& a,
+                                           const Fixed<N>& b) {  // a -= b, giving the borrow out
+  if constexpr (N == 2) {
+    const uint64_t borrow = Wide(a) < Wide(b) ? 1 : 0;
+    a = Narrow(Wide(a) - Wide(b));
+    return borrow;
+  }
   uint64_t borrow = 0;
   for (int i = N - 1; i >= 0; --i) {
     const U128 d = U128{a.w[i]} - b.w[i] - borrow;
@@ -86,14 +116,14 @@ uint64_t Sub(Fixed<N>& a, const Fixed<N>& b) {  // a -= b, giving the borrow out
 }
 
 template <int N>
-Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
+[[gnu::always_inline]] inline Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
   Sub(a, b);
   return a;
 }
 
 // The product truncated to N limbs: below the exact one by less than one unit of the last limb.
 template <int N>
-Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
+[[gnu::always_inline]] inline Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
   uint64_t p[2 * N] = {};
   for (int i = N - 1; i >= 0; --i) {
     uint64_t carry = 0;
@@ -111,7 +141,7 @@ Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
 
 // The fast precision's product from three 64-bit products: the fourth, and the low halves of the
 // middle two, are dropped, which keeps it below the exact one by less than two units.
-Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
+[[gnu::always_inline]] inline Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
   const U128 high = U128{a.w[0]} * b.w[0];
   const U128 cross1 = U128{a.w[0]} * b.w[1];
   const U128 cross2 = U128{a.w[1]} * b.w[0];
@@ -124,8 +154,14 @@ Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
 // Shifts that drop what falls off; ShiftRight keeps a lost bit in the last place when asked
 // (sticky), so that rounding still sees the value was above a tie.
 template <int N>
-Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
+[[gnu::always_inline]] inline Fixed<N> ShiftRight(const Fixed<N>& a, int bits,
+                                                  bool sticky = false) {
   if (bits <= 0) return a;
+  if constexpr (N == 2) {  // the fast precision in one wide register, without loops
+    if (bits >= 128) return Narrow(sticky && Wide(a) != 0 ? 1 : 0);
+    const U128 v = Wide(a), shifted = v >> bits;
+    return Narrow(sticky && (shifted << bits) != v ? shifted | 1 : shifted);
+  }
   Fixed<N> f = Zero<N>();
   const int limbs = bits / 64, rest = bits % 64;
   uint64_t lost = 0;
@@ -149,8 +185,9 @@ Fixed<N> ShiftRight(const Fixed<N>& a, int bits, bool sticky = false) {
 }
 
 template <int N>
-Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
+[[gnu::always_inline]] inline Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
   if (bits <= 0) return a;
+  if constexpr (N == 2) return Narrow(bits >= 128 ? 0 : Wide(a) << bits);
   Fixed<N> f = Zero<N>();
   const int limbs = bits / 64, rest = bits % 64;
   for (int i = 0; i < N; ++i) {
@@ -163,7 +200,11 @@ Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
 }
 
 template <int N>
-int LeadingZeros(const Fixed<N>& a) {
+[[gnu::always_inline]] inline int LeadingZeros(const Fixed<N>& a) {
+  if constexpr (N == 2) {
+    if (a.w[0] != 0) return __builtin_clzll(a.w[0]);
+    return a.w[1] != 0 ? 64 + __builtin_clzll(a.w[1]) : 128;
+  }
   for (int i = 0; i < N; ++i)
     if (a.w[i] != 0) return 64 * i + __builtin_clzll(a.w[i]);
   return 64 * N;
@@ -184,7 +225,7 @@ inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d) {
 // floor(a 2^(64N) / b) for a < b with the top bit of b set: long division by 64-bit digits,
 // each estimated from the two leading limbs and corrected at most twice.
 template <int N>
-Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
+[[gnu::always_inline]] inline Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
   uint64_t v[N], r[N + 1];  // least significant first
   for (int i = 0; i < N; ++i) {
     v[i] = b.w[N - 1 - i];
@@ -233,7 +274,7 @@ struct Num {
 };
 
 template <int N>
-Num<N> Normalize(const Fixed<N>& f, int exp) {
+[[gnu::always_inline]] inline Num<N> Normalize(const Fixed<N>& f, int exp) {
   const int shift = LeadingZeros(f);
   if (shift == 64 * N) return {f, 0};
   return {ShiftLeft(f, shift), exp - shift};
@@ -241,7 +282,7 @@ Num<N> Normalize(const Fixed<N>& f, int exp) {
 
 // z = m^2 2^(2 exp) as a fraction (exp <= 0), below the exact square by at most two units.
 template <int N>
-Fixed<N> Square(const Num<N>& r) {
+[[gnu::always_inline]] inline Fixed<N> Square(const Num<N>& r) {
   const int shift = -2 * r.exp;
   if (shift >= 64 * N) return Zero<N>();
   return ShiftRight(Mul(r.m, r.m), shift);
@@ -258,40 +299,96 @@ Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_table
   return t;
 }
 
-// The short series below 2^-7 (z < 2^-14), unrolled: the first omitted term, z^7/15! in the sine
-// and z^7/14! in the cosine, lies below 2^-134.
+// The last term the short series on z = r^2 < 2^(2e) need, e <= -7: the first one left out,
+// z^(J+1)/(first + 2J)! relative to the result, lies below 2^-126 (15! still fits 64 bits).
+// None fits within six terms: -1.
+constexpr int ShortSeriesLast(int first, int e) {
+  for (int last = 0; last <= 5; ++last) {
+    const int omitted = last + 1;
+    uint64_t factorial = 1;
+    for (int n = 2; n <= first + 2 * omitted; ++n) factorial *= static_cast<uint64_t>(n);
+    if (2 * e * (omitted + 1) - (static_cast<int>(std::bit_width(factorial)) - 1) <= -126)
+      return last;
+  }
+  return -1;
+}
+static_assert(ShortSeriesLast(3, -7) == 5 && ShortSeriesLast(2, -7) == 5);
+
+// The sine's (first = 3) or cosine's (first = 2) last term for r < 2^e, by -e clamped to 7..64.
 template <int First>
-Fixed<2> ShortFactorialSeries(const Fixed<2>& z) {
-  Fixed<2> t = FromTable<2>(trig_tables::kInverseFactorial[First + 10]);
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 8]), Mul(z, t));
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 6]), Mul(z, t));
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 4]), Mul(z, t));
-  t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 2]), Mul(z, t));
-  return Difference(FromTable<2>(trig_tables::kInverseFactorial[First]), Mul(z, t));
+constexpr auto kShortSeriesLast = [] {
+  std::array<int8_t, 65> last{};
+  for (int i = 0; i <= 64; ++i)
+    last[i] = static_cast<int8_t>(ShortSeriesLast(First, -(i < 7 ? 7 : i)));
+  return last;
+}();
+
+// The sine's fast precision below 2^-7 settles for 2^-108 relative: the rounding test then fails
+// on about one argument in 2^40. Its Horner steps from j on may be taken in 64 bits when their
+// error, 2.3 2^-64, times z^(j+1) < 2^(2e(j+1)) in r z t stays below that: the first such j.
+constexpr int FirstNarrowStep(int e) {
+  int j = 0;
+  while (2 * e * (j + 1) - 62 > -108) ++j;
+  return j;
+}
+static_assert(FirstNarrowStep(-7) == 3 && FirstNarrowStep(-23) == 0);
+constexpr uint64_t kCoarseSineError = (uint64_t{1} << 21) + 40;
+constexpr auto kSineNarrowStep = [] {
+  std::array<int8_t, 65> narrow{};
+  for (int i = 0; i <= 64; ++i) narrow[i] = static_cast<int8_t>(FirstNarrowStep(-(i < 7 ? 7 : i)));
+  return narrow;
+}();
+
+// The short series below 2^-7 (z < 2^-14): the terms 1/(First + 2j)! for j = 0..last by Horner's
+// scheme, the partial sum from j = narrow on in 64 bits (within 2.3 2^-64: the table's, z's and
+// the product's truncations) and the steps below it in 128 bits (each within 3 units).
+template <int First>
+[[gnu::always_inline]] inline Fixed<2> ShortFactorialSeries(const Fixed<2>& z, int last,
+                                                            int narrow) {
+  int j = last;
+  Fixed<2> t;
+  if (j >= narrow) {
+    uint64_t tail = trig_tables::kInverseFactorial[First + 2 * j][0];
+    while (j > narrow) {
+      --j;
+      tail = trig_tables::kInverseFactorial[First + 2 * j][0] -
+             static_cast<uint64_t>((U128{z.w[0]} * tail) >> 64);
+    }
+    t = {{tail, 0}};
+  } else {
+    t = FromTable<2>(trig_tables::kInverseFactorial[First + 2 * j]);
+  }
+  while (j > 0) {
+    --j;
+    t = Difference(FromTable<2>(trig_tables::kInverseFactorial[First + 2 * j]), Mul(z, t));
+  }
+  return t;
 }
 
 // sin r = r (1 - z (1/3! - z (1/5! - ...))), z = r^2, for 0 < r < pi/4 + a little (the fast
 // precision: below 2^-7): within 24 units of the result's last limb (each Horner step adds at
-// most three, shrunk by z < 0.62).
+// most three, shrunk by z < 0.62), and 8 more for the terms the short series leave out; the
+// fast precision's 64-bit steps add up to 2^-108 relative, 2^21 units.
 template <int N>
-Num<N> SinNear0(const Num<N>& r) {
+[[gnu::always_inline]] inline Num<N> SinNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeries<3>(z);
+    const int i = -r.exp > 64 ? 64 : -r.exp;
+    t = ShortFactorialSeries<3>(z, kShortSeriesLast<3>[i], kSineNarrowStep[i]);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 3, Terms<N>::kLastFactorial, 2);
   }
   return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
 }
 
-// cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units.
+// cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units, and 4 more for the terms left out.
 template <int N>
-Num<N> CosNear0(const Num<N>& r) {
+[[gnu::always_inline]] inline Num<N> CosNear0(const Num<N>& r) {
   const Fixed<N> z = Square(r);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeries<2>(z);
+    t = ShortFactorialSeries<2>(z, kShortSeriesLast<2>[-r.exp > 64 ? 64 : -r.exp], 6);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 2, Terms<N>::kLastFactorial - 1, 2);
   }
@@ -303,6 +400,8 @@ Num<N> CosNear0(const Num<N>& r) {
   }
   return {Difference(Zero<N>(), w), 0};
 }
+
+constexpr uint64_t kCoarseTableError = (uint64_t{1} << 18) + 16;
 
 // The fast precision's sin r or cos r for 1/128 < r < pi/4, within the returned number of units
 // of the result's last limb: r = a + b with a = k/64 from the tables and |b| <= 1/128, where two
@@ -319,9 +418,9 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
   const Fixed<2> cosA = FromTable<2>(trig_tables::kCosOfStep[k]);
   Fixed<2> sum = cosine ? cosA : sinA;
   if (!IsZero(b)) {
-    const Fixed<2> z = Square(Normalize(b, 0));
-    const Fixed<2> s = ShortFactorialSeries<3>(z);
-    const Fixed<2> c = ShortFactorialSeries<2>(z);
+    const Fixed<2> z = Mul(b, b);
+    const Fixed<2> s = ShortFactorialSeries<3>(z, 4, 2);
+    const Fixed<2> c = ShortFactorialSeries<2>(z, 4, 3);
     const Fixed<2> sinB = Difference(b, Mul(b, Mul(z, s)));
     const Fixed<2> oneMinusCosB = Mul(z, c);
     Sub(sum, Mul(sum, oneMinusCosB));
@@ -331,10 +430,13 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
     else
       Add(sum, cross);
   }
-  // b within 1, z within 3, the series within 9, sin b and 1 - cos b within 3, the tables within
-  // 1 each, the products within 2 each: 16 units in all, at 2^-7 and more.
+  // b within 1, z within 3, the series' 128-bit steps within 9, sin b and 1 - cos b within 3, the
+  // tables within 1 each, the products within 2 each: 16 units, at 2^-7 and more. The fast
+  // precision settles for 2^-110 beside: the sine's series from 1/7! on in 64 bits (2.3 2^-64
+  // times z^2, then b z: 2^-111.8), the cosine's from 1/8! on (times z^4: 2^-118.8), the terms
+  // b^13/13! and b^12/12! left out (2^-123.5 and 2^-112.8).
   result = Normalize(sum, 0);
-  return (uint64_t{16} << (LeadingZeros(sum))) + 1;
+  return (kCoarseTableError << LeadingZeros(sum)) + 1;
 }
 
 // sin r or cos r for 0 < r < pi/4, within the returned number of units of its last limb.
@@ -346,29 +448,55 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
       if (k != 0) return SinOrCosByTable(r, k, cosine, result);
     }
   }
-  result = cosine ? CosNear0(r) : SinNear0(r);
-  return 32;
+  if (cosine) {
+    result = CosNear0(r);
+    return 40;
+  }
+  result = SinNear0(r);
+  return N == kFastLimbs ? kCoarseSineError : 40;
+}
+
+// The arc tangent's series factor t = 1/3 - z (1/5 - z (1/7 - ...)) in the fast precision for
+// z < 2^-14 + a little, within 4 units: the partial sums from 1/11 on reach the result shrunk by
+// z^5 < 2^-69, so that their 64-bit errors, a few units of 2^-64, end below 2^-130; the terms
+// from z^9 on are left out (below 2^-139 relative).
+Fixed<2> ShortOddSeries(const Fixed<2>& z) {
+  static_assert(Terms<kFastLimbs>::kLastOdd == 9);
+  const uint64_t z64 = z.w[0];
+  uint64_t tail = trig_tables::kInverseOdd[9][0];
+  for (int j = 8; j >= 5; --j)
+    tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
+  Fixed<2> t{{tail, 0}};
+  t = Difference(FromTable<2>(trig_tables::kInverseOdd[4]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseOdd[3]), Mul(z, t));
+  t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, t));
+  return Difference(FromTable<2>(trig_tables::kInverseOdd[1]), Mul(z, t));
+}
+
+// Beside the table the arc tangent's fast precision settles for some 2^-110 absolute: its result,
+// above atan 2^-7 > 2^-7.01, is then known to 2^-103 relative, and the rounding test fails on
+// about one argument in 2^36.
+constexpr uint64_t kCoarseAtanError = uint64_t{1} << 19;
+
+// t = 1/3 - z (1/5 - z (1/7 - ...)) for z < 2^-13.9 to 2^-90 only, enough for q z t beside the
+// table (q below 2^-6): the partial sum from 1/7 on in 64 bits (within 2.3 2^-64, shrunk by
+// z^2 < 2^-27.8 in t); the terms from z^7/17 on are left out (below 2^-101).
+Fixed<2> CoarseOddSeries(const Fixed<2>& z) {
+  const uint64_t z64 = z.w[0];
+  uint64_t tail = trig_tables::kInverseOdd[7][0];
+  for (int j = 6; j >= 3; --j)
+    tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
+  const Fixed<2> t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, {{tail, 0}}));
+  return Difference(FromTable<2>(trig_tables::kInverseOdd[1]), Mul(z, t));
 }
 
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
 template <int N>
-Num<N> ArcTanNear0(const Num<N>& h) {
+[[gnu::always_inline]] inline Num<N> ArcTanNear0(const Num<N>& h) {
   const Fixed<N> z = Square(h);
   Fixed<N> t;
   if constexpr (N == kFastLimbs) {
-    // With z < 2^-14 the partial sums from 1/13 on reach the result shrunk by z^5 < 2^-70: their
-    // 64-bit errors, a few units of 2^-64, end below 2^-130. The terms from z^9 on are left out.
-    static_assert(Terms<N>::kLastOdd == 9);
-    const uint64_t z64 = z.w[0];
-    uint64_t tail = trig_tables::kInverseOdd[9][0];
-    for (int j = 8; j >= 6; --j)
-      tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
-    t = Fixed<N>{{tail, 0}};
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[5]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[4]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[3]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[2]), Mul(z, t));
-    t = Difference(FromTable<N>(trig_tables::kInverseOdd[1]), Mul(z, t));
+    t = ShortOddSeries(z);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
   }
@@ -413,7 +541,7 @@ Rounding RoundToExt80(const Num<N>& v, bool negative) {
 // Rounds v, known within `error` units of its last limb, when both ends of that interval round
 // alike; otherwise the rounding is not proven.
 template <int N>
-Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
+[[gnu::always_inline]] inline Rounding RoundProven(const Num<N>& v, uint64_t error, bool negative) {
   if constexpr (N == 2) {
     // The usual case in a glance: a normal result whose last limb stays, over the whole interval,
     // clear of the tie at 2^63 and of the carries at 0 and 2^64.
@@ -560,11 +688,21 @@ Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
 
 // atan c + atan h for c = k/64 from the table, with h = q 2^exp (q a fraction) of either sign.
 template <int N>
-Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp, bool hNegative) {
+[[gnu::always_inline]] inline Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp,
+                                                      bool hNegative) {
   Fixed<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
   if (!IsZero(q)) {
-    const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
-    const Fixed<N> f = ShiftRight(atanH.m, -atanH.exp);
+    Fixed<N> f;
+    if constexpr (N == kFastLimbs) {
+      // In fixed point throughout, |h| at most 2^-7 + a little: atan h = 2^exp (q - q z t) with
+      // z = h^2 = q^2 2^(2 exp). Beside q's own error, q - q z t is within 2^18 + 3 units: t
+      // within 2^-90 times q z < 2^-19.9, and the products' few units. The last shift adds one.
+      const Fixed<2> z = ShiftRight(Mul(q, q), -2 * exp);
+      f = ShiftRight(Difference(q, Mul(q, Mul(z, CoarseOddSeries(z)))), -exp);
+    } else {
+      const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
+      f = ShiftRight(atanH.m, -atanH.exp);
+    }
     if (hNegative)
       Sub(a, f);
     else
@@ -593,28 +731,18 @@ bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fi
     direct = RoundProven(ArcTanNear0(Num<N>{m, e}), 32, negative);
     return true;
   }
-  const Fixed<N> tFixed = ShiftRight(m, -e);  // exact: 64 bits moved down at most 6 places
-  Fixed<N> c = Zero<N>();
-  c.w[0] = static_cast<uint64_t>(k) << 58;
-  Fixed<N> d = tFixed;
-  const bool hNegative = Sub(d, c) != 0;
-  if (hNegative) d = Difference(c, tFixed);
-  // (1 + t c)/2 = 1/2 + t k / 128, so that the divisor is a fraction with its top bit set.
-  Fixed<N + 1> tk;
-  uint64_t carry = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const U128 p = U128{tFixed.w[i]} * static_cast<uint64_t>(k) + carry;
-    tk.w[i + 1] = static_cast<uint64_t>(p);
-    carry = static_cast<uint64_t>(p >> 64);
-  }
-  tk.w[0] = carry;  // the integer part, below 64
-  tk = ShiftLeft(tk, 64 - 7);
-  Fixed<N> b;
-  for (int i = 0; i < N; ++i) b.w[i] = tk.w[i];
-  b.w[0] |= uint64_t{1} << 63;
-  // The divisor within a unit, the quotient 2h within 2; atan h, its shift and the table add 3.
+  // t, c and (1 + t c)/2 = 1/2 + t k/128 (a divisor with its top bit set) all fit 128 bits
+  // exactly: t = m 2^(e - 64) with -6 <= e <= 0, and m k < 2^70.
+  const U128 significand = m.w[0], tWide = significand << (64 + e);
+  const U128 cWide = U128{static_cast<uint64_t>(k)} << 122;
+  const bool hNegative = tWide < cWide;
+  const Fixed<N> d = FromWide<N>(hNegative ? cWide - tWide : tWide - cWide);
+  const Fixed<N> b =
+      FromWide<N>((U128{1} << 127) + ((significand * static_cast<uint64_t>(k)) << (57 + e)));
+  // The quotient 2h within a unit (say 2); atan h, its shift and the table add 3, or far more in
+  // the coarse fast precision.
   a = AtanOfStepPlus(k, Div(d, b), -1, hNegative);
-  error = 6;
+  error = N == kFastLimbs ? kCoarseAtanError : 6;
   return false;
 }
 
@@ -634,30 +762,18 @@ Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
   // k = 64/t rounded, from a 32-bit quotient: close enough to keep |h| near 2^-7.
   const uint64_t twice = (uint64_t{1} << (39 - e)) / (m.w[0] >> 32);
   const auto k = static_cast<int>((twice + 1) >> 1);
-  const Fixed<N> t = ShiftRight(m, 8 - e);  // t/256, exact
-  Fixed<N + 1> tk;                          // t k / 256
-  uint64_t carry = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const U128 p = U128{t.w[i]} * static_cast<uint64_t>(k) + carry;
-    tk.w[i + 1] = static_cast<uint64_t>(p);
-    carry = static_cast<uint64_t>(p >> 64);
-  }
-  tk.w[0] = carry;
-  tk = ShiftLeft(tk, 64 - 6);  // c t / 256
-  Fixed<N> ct;
-  for (int i = 0; i < N; ++i) ct.w[i] = tk.w[i];
-  Fixed<N> one = Zero<N>();
-  one.w[0] = uint64_t{1} << 56;  // 1/256
-  Fixed<N> numerator = one;
-  const bool hNegative = Sub(numerator, ct) != 0;
-  if (hNegative) numerator = Difference(ct, one);
-  Fixed<N> denominator = t;
-  Fixed<N> cScaled = Zero<N>();
-  cScaled.w[0] = static_cast<uint64_t>(k) << 50;  // c/256
-  Add(denominator, cScaled);
+  // t/256, c t/256 and (t + c)/256 fit 128 bits exactly: t = m 2^(e - 64) with 1 <= e <= 7, and
+  // m k < 2^70.
+  const U128 significand = m.w[0], tWide = significand << (56 + e);
+  const U128 ctWide = (significand * static_cast<uint64_t>(k)) << (50 + e),
+             oneWide = U128{1} << 120;
+  const bool hNegative = oneWide < ctWide;
+  const Fixed<N> numerator = FromWide<N>(hNegative ? ctWide - oneWide : oneWide - ctWide);
+  const Fixed<N> denominator = FromWide<N>(tWide + (U128{static_cast<uint64_t>(k)} << 114));
   const int shift = LeadingZeros(denominator);
-  // The quotient within a unit; atan h, its shift and the table add 3.
-  error = 4;
+  // The quotient within a unit; atan h and the table add 4, or far more in the coarse fast
+  // precision.
+  error = N == kFastLimbs ? kCoarseAtanError : 5;
   return AtanOfStepPlus(k, Div(ShiftLeft(numerator, shift), ShiftLeft(denominator, shift)), 0,
                         hNegative);
 }
@@ -685,7 +801,9 @@ template <typename Attempt>
 RoundedResult Ziv(TrigPath path, Attempt attempt) {
   if (path == TrigPath::kAdaptive) {
     const Rounding fast = attempt.template operator()<kFastLimbs>();
-    if (fast.proven) return {fast.value, fast.faults};
+    // Field by field: copied whole, the result was read back wider than it had just been
+    // written, and the processor stalled on it.
+    if (fast.proven) return {{fast.value.SignExponent, fast.value.Significand}, fast.faults};
   }
   ++slowPathCount;
   // 384 bits leave some 250 beyond the 64-bit significand for any margin a hard case needs;

@@ -188,6 +188,10 @@ TEST_P(RandomArguments, AreCorrectlyRounded) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(checker.mismatches, 0) << "of " << checker.checked;
+  // The fast precision's error bounds are loose enough to prove, tight enough to settle nearly
+  // every random argument: more than one in 10^5 falling back would make the functions slow.
+  EXPECT_LE(checker.slowPaths * 100000, static_cast<uint64_t>(checker.checked))
+      << checker.slowPaths << " slow paths";
   std::printf("%s: %ld arguments, %llu took the slow path, %.2f s\n", c.name, checker.checked,
               static_cast<unsigned long long>(checker.slowPaths), seconds);
 }
