@@ -85,7 +85,24 @@ RoundedResult Overflow(std::uint16_t sign) {
     settled = true;  // at or above 2^16384 less an error far below the last half place
     return Overflow(sign);
   }
-  const int discarded = biased >= 1 ? 64 : 65 - biased;  // subnormals keep fewer bits
+  if (biased >= 1) [[likely]] {  // a normal result: the low 64 bits are cut off
+    const auto field = static_cast<std::uint64_t>(v);
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    const std::uint64_t distance = field > half ? field - half : half - field;
+    settled = (error >> 64) == 0 && distance > static_cast<std::uint64_t>(error);
+    auto s = static_cast<std::uint64_t>(v >> 64);
+    const std::uint64_t up =
+        static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
+    s += up;
+    if (s == 0) {  // rounded up to the next power of two
+      s = kExt80IntegerBit;
+      if (++biased > kMaxBiased) return Overflow(sign);
+    }
+    // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
+    // approximation's own cut bits may happen to be zero, the exact value's never are.
+    return {{static_cast<std::uint16_t>(sign | biased), s}, kFaultInexact};
+  }
+  const int discarded = 65 - biased;  // subnormals keep fewer bits
   if (discarded > 128) {                                 // below half the smallest subnormal
     settled = discarded > 129 || v <= ~U128{0} - error;
     return {{sign, 0}, kFaultUnderflow | kFaultInexact};
@@ -95,20 +112,10 @@ RoundedResult Overflow(std::uint16_t sign) {
   U128 s = discarded == 128 ? 0 : v >> discarded;
   settled = (field > half ? field - half : half - field) > error;
   s += static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
-  // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
-  // approximation's own cut bits may happen to be zero, the exact value's never are.
-  const unsigned faults = kFaultInexact;
-  if (biased >= 1) {
-    if ((s >> 64) != 0) {  // rounded up to the next power of two
-      s >>= 1;
-      if (++biased > kMaxBiased) return Overflow(sign);
-    }
-    return {{static_cast<std::uint16_t>(sign | biased), static_cast<std::uint64_t>(s)}, faults};
-  }
   // A subnormal that rounded up into the integer bit is the smallest normal number.
   const std::uint16_t exponent = (s >> 63) != 0 ? 1 : 0;
   return {{static_cast<std::uint16_t>(sign | exponent), static_cast<std::uint64_t>(s)},
-          faults | kFaultUnderflow};
+          kFaultInexact | kFaultUnderflow};
 }
 
 // ---- Operands ----
