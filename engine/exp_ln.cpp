@@ -103,7 +103,7 @@ RoundedResult Overflow(std::uint16_t sign) {
     return {{static_cast<std::uint16_t>(sign | biased), s}, kFaultInexact};
   }
   const int discarded = 65 - biased;  // subnormals keep fewer bits
-  if (discarded > 128) {                                 // below half the smallest subnormal
+  if (discarded > 128) {              // below half the smallest subnormal
     settled = discarded > 129 || v <= ~U128{0} - error;
     return {{sign, 0}, kFaultUnderflow | kFaultInexact};
   }
@@ -506,25 +506,38 @@ static_assert(LnSecondRemainderBound() >= 0 &&
                   LnSecondRemainderBound() < (static_cast<S128>(129) << 77),
               "the second step of ln leaves 0 <= t2 < 2^-15.98");
 
-// log1p(t) = t - t^2 (1/2 - t/3 + t^2 (1/4 - t (1/5 - t/6 + t^2/7))) for 0 <= t < 2^-15.98:
-// the first term left out is below 2^-130. The innermost part runs in 64 bits (units of 2^-66).
-constexpr std::uint64_t kLog1pTail[3] = {static_cast<std::uint64_t>((U128{1} << 66) / 7),
-                                         static_cast<std::uint64_t>((U128{1} << 66) / 6),
-                                         static_cast<std::uint64_t>((U128{1} << 66) / 5)};
-constexpr U128 kThird = ~U128{0} / 3;
+// log1p(t) = t - t^2/2 + t^3 P(t), P = 1/3 - t/4 + t^2/5 - t^3/6 + t^4/7, for
+// 0 <= t < 2^-15.98: the first term left out, t^8/8, is below 2^-130. Only t^2/2 needs more
+// than 64 bits; t^3 P is below 2^-49.5, so 64-bit factors leave it within 2^-109 and no
+// 128-bit product is needed beyond the square.
+constexpr std::uint64_t Log1pCoefficient(int n) {  // floor(2^65 / n)
+  return static_cast<std::uint64_t>((U128{1} << 65) / static_cast<unsigned>(n));
+}
 
-// log1p(t) * 2^142 for t * 2^128 below 2^112.02.
+// Below, in units of 2^-142 (t exact, t * 2^128 < 2^112.02; th = floor(t * 2^79) < 2^63.02):
+// - the square sq, in units of 2^-158, is th^2 plus th times t's 49 low bits: it leaves out
+//   less than 2 units (that cross product's cut and the low bits' square), so t^2/2 = sq / 2^17
+//   is off by less than 1.001 units after its cut;
+// - P, in units of 2^-65 by Horner on th, is off by less than 2.02 units (a coefficient's cut
+//   and a product's cut per step, each step's error scaled down by t, and the term left out);
+//   p < 2^63.42;
+// - t^3 = (sq / 2^64) * th / 2^64, in units of 2^-109 below 2^61.06, is off by less than 1.77
+//   units (the cut factors weigh 2^-0.98 and 2^-1.96 units, the product's cut 1);
+// - t^3 P in units of 2^-142 is then off by less than 1.77 * 2^63.42 / 2^32 + 2.02 * 2^61.06 /
+//   2^32 + 1 < 2^32.54, and the whole by less than that plus t^2/2's 1.001.
+constexpr U128 kLog1pError = (U128{1} << 33) + 2;
+
+// log1p(t) * 2^142 for t * 2^128 below 2^112.02, within kLog1pError.
 [[gnu::always_inline]] inline U128 Log1p(U128 t) {
-  const auto t79 = static_cast<std::uint64_t>(t >> 49);
-  std::uint64_t tail = kLog1pTail[0];
-  for (int i = 1; i < 3; ++i)
-    tail = kLog1pTail[i] - static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
-  const U128 e = (U128{1} << 126) - (MulHigh64(t, tail) >> 2);
-  const U128 a = (U128{1} << 127) - MulHighShort(t, kThird);
-  const U128 t142 = t << 14;
-  const U128 t2 = MulHighShort(t142, t142);  // units of 2^-156
-  const U128 p = a + (MulHighShort(t2, e) >> 28);
-  return t142 - (MulHighShort(t2, p) >> 14);
+  const auto th = static_cast<std::uint64_t>(t >> 49);  // units of 2^-79
+  const std::uint64_t tl = static_cast<std::uint64_t>(t) & ((std::uint64_t{1} << 49) - 1);
+  const U128 sq = static_cast<U128>(th) * th + ((static_cast<U128>(th) * tl) >> 48);
+  std::uint64_t p = Log1pCoefficient(7);
+  for (int n = 6; n >= 3; --n)
+    p = Log1pCoefficient(n) - static_cast<std::uint64_t>((static_cast<U128>(th) * p) >> 79);
+  const auto cube = static_cast<std::uint64_t>(
+      (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * th) >> 64);
+  return (t << 14) - (sq >> 17) + ((static_cast<U128>(cube) * p) >> 32);
 }
 
 // ln(1 + u) = u Q(u) for |u| < 2^-16, u in units of 2^-64, Q = 1 - u/2 + ... - u^7/8 kept
@@ -561,9 +574,11 @@ Approximation NearOne(std::int64_t u) {
   return FromWide(u < 0, high, static_cast<std::uint64_t>(low), -190, U128{au} << 2);
 }
 
-// In units of 2^-128 (2^-135 near 1): each table value half a unit, the series and the cuts
-// between scales about one more; taken twice over.
-constexpr U128 kLnError = 8;
+// The series' error carried to ln m: in units of 2^-135 where the second step serves alone
+// (its table value half a unit, the cut to 2^-135 one), in units of 2^-128 after both steps
+// (each table value half a unit, the cuts between scales one more); taken twice over.
+constexpr U128 kLnNearError = 2 * ((kLog1pError >> 7) + 3);
+constexpr U128 kLnError = 2 * ((kLog1pError >> 14) + 3);
 
 // ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
 Approximation LnApproximation(const Operand& x) {
@@ -583,7 +598,7 @@ Approximation LnApproximation(const Operand& x) {
     const LnStep& step = kLnSecondStep[static_cast<int>(u >> 48) - kLnSecondLow];
     const U128 t = ((m << 12) * step.Reciprocal - (U128{1} << 100)) << 28;
     const S128 sum = Signed(step.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
-    return {sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), -kLnSecondScale, kLnError};
+    return {sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), -kLnSecondScale, kLnNearError};
   }
 
   const LnStep& first = kLnFirstStep[static_cast<int>(m >> 56) - kLnFirstLow];
