@@ -580,6 +580,9 @@ Approximation NearOne(std::int64_t u) {
 constexpr U128 kLnNearError = 2 * ((kLog1pError >> 7) + 3);
 constexpr U128 kLnError = 2 * ((kLog1pError >> 14) + 3);
 
+// floor(ln 2 * 2^113): |e| ln 2 for any exponent is then a 64 x 128-bit product in 127 bits.
+constexpr U128 kLn2At113 = Make128(kLn2[0], kLn2[1]) >> 15;
+
 // ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
 Approximation LnApproximation(const Operand& x) {
   // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), held as m * 2^64, so that ln m never cancels
@@ -612,22 +615,15 @@ Approximation LnApproximation(const Operand& x) {
     const bool negative = fraction < 0;
     return {negative, static_cast<U128>(negative ? -fraction : fraction), -128, kLnError};
   }
-  // |e| ln 2 * 2^128 from ln 2 * 2^192, then ln m added with e's sign: |ln x| * 2^128 in
-  // 192 bits (high:low).
+  // |ln x| = |e| ln 2 + ln m with e's sign, in units of 2^-113: below 2^126.5 for every
+  // exponent, and at least ln 2 - ln sqrt 2 > 2^-1.53, so that ln 2 cut to 2^-113 leaves an
+  // error of at most |e| units, below 2^-111 of the result.
   const auto ae = static_cast<std::uint64_t>(e < 0 ? -e : e);
-  const U128 p0 = static_cast<U128>(ae) * kLn2[2];
-  const U128 p1 = static_cast<U128>(ae) * kLn2[1] + (p0 >> 64);
-  const U128 p2 = static_cast<U128>(ae) * kLn2[0] + (p1 >> 64);
-  const U128 low = (p2 << 64) | static_cast<std::uint64_t>(p1);
+  const U128 eLn2 = static_cast<U128>(ae) * static_cast<std::uint64_t>(kLn2At113) +
+                    (static_cast<U128>(ae * static_cast<std::uint64_t>(kLn2At113 >> 64)) << 64);
   const S128 eSign = e >> 31;
-  const S128 addend = (fraction ^ eSign) - eSign;
-  const U128 sum = low + static_cast<U128>(addend);
-  // The addend's sign extended into the top limb, and the carry out of the lower two.
-  const auto high = static_cast<std::uint64_t>(p2 >> 64) +
-                    static_cast<std::uint64_t>(addend >> 127) +
-                    static_cast<std::uint64_t>(sum < low);
-  return FromWide(e < 0, Make128(high, static_cast<std::uint64_t>(sum >> 64)),
-                  static_cast<std::uint64_t>(sum), -128, kLnError);
+  const S128 addend = ((fraction >> 15) ^ eSign) - eSign;
+  return {e < 0, eLn2 + static_cast<U128>(addend), -113, ae + (kLnError >> 15) + 2};
 }
 
 RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
