@@ -41,12 +41,6 @@ inline U128 MulHighShort(U128 a, U128 b) {
   return static_cast<U128>(a1) * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
 }
 
-// floor(a * b / 2^64) for a 64-bit b.
-inline U128 MulHigh64(U128 a, std::uint64_t b) {
-  return static_cast<U128>(static_cast<std::uint64_t>(a >> 64)) * b +
-         ((static_cast<U128>(static_cast<std::uint64_t>(a)) * b) >> 64);
-}
-
 // ---- Rounding an approximation whose error is bounded ----
 
 // value * 2^scale lies within error * 2^scale of the exact result.
@@ -395,29 +389,34 @@ constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
 // ---- e^x ----
 
 // x = N ln2/4096 + r with N = 4096 k + 64 j1 + j2 and 0 <= r < ln2/4096 < 2^-12.53: e^x is
-// 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2 (1/2 + r/6 + ... + r^6/8!), whose first
-// term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down, never up.
-//
-// The further in a coefficient sits, the less its error weighs (it is scaled by r^n): the part
-// from 1/5! to 1/8! runs in 64 bits, the rest in 128.
-constexpr std::uint64_t ExpTailCoefficient(int n, int scale) {  // 2^scale / n!
+// 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2/2 + r^3 P(r), P = 1/3! + r/4! + ... +
+// r^5/8!, whose first term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down,
+// never up. Only r^2/2 needs more than 64 bits; r^3 P is below 2^-40, so 64-bit factors leave
+// it within 2^-100 and no 128-bit product is needed beyond the square.
+constexpr std::uint64_t ExpCoefficient(int n) {  // floor(2^66 / n!)
   std::uint64_t factorial = 1;
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
-  return static_cast<std::uint64_t>((U128{1} << scale) / factorial);
+  return static_cast<std::uint64_t>((U128{1} << 66) / factorial);
 }
-constexpr U128 kExpSixth = ~U128{0} / 6;          // 1/3! in units of 2^-128
-constexpr U128 kExpTwentyFourth = ~U128{0} / 24;  // 1/4! in units of 2^-128
-// 1/n! for n = 8, 7, 6, 5 at 2^-79, 2^-76, 2^-73, 2^-70: each just below 2^64.
-constexpr std::uint64_t kExpTail[4] = {ExpTailCoefficient(8, 79), ExpTailCoefficient(7, 76),
-                                       ExpTailCoefficient(6, 73), ExpTailCoefficient(5, 70)};
+
+// Below, in units of 2^-140 (r exact, r * 2^128 < 2^115.47; rh = floor(r * 2^76) < 2^63.47):
+// - the square sq, in units of 2^-152, is rh^2 plus rh times r's 52 low bits: it leaves out
+//   less than 2 units, so r^2/2 = sq / 2^13 is short by less than 1.001 units after its cut;
+// - P, in units of 2^-66 by Horner on rh, is short by less than 2.01 units; p < 2^63.42;
+// - r^3 = (sq / 2^64) * rh / 2^64, in units of 2^-100 below 2^62.41, is short by less than
+//   2.18 units (the cut factors weigh 2^-0.53 and 2^-1.06 units, the product's cut 1);
+// - r^3 P is then short by less than 2.18 * 2^63.42 / 2^26 + 2.01 * 2^62.41 / 2^26 + 1
+//   < 2^39.09, and e^r - 1 by less than that plus r^2/2's 1.001: below 2^40 units.
+constexpr U128 kExpm1Error = U128{1} << 40;
 
 // ln 2 * 2^180 (three limbs from the top): |N| ln2/4096 * 2^128 with 64 bits to spare.
 constexpr std::uint64_t kLn2At180[3] = {kLn2[0] >> 12, (kLn2[0] << 52) | (kLn2[1] >> 12),
                                         (kLn2[1] << 52) | (kLn2[2] >> 12)};
 
-// In units of 2^-126 of the result in [1, 2): the tables and their product 3, r's 3 units
-// of 2^-128 about 1.5, the series and the last products 1 more; taken twice over.
-constexpr U128 kExpError = 16;
+// In units of 2^-126 of the result in [1, 2): e^r - 1's error times the table value (below 2),
+// the tables and their product 3, r's 3 units of 2^-128 about 1.5, the last products 1 more;
+// taken twice over.
+constexpr U128 kExpError = 2 * ((kExpm1Error >> 13) + 6);
 
 // For 2^-70 <= |x| < 11400.
 Approximation ExpApproximation(const Operand& x) {
@@ -449,18 +448,16 @@ Approximation ExpApproximation(const Operand& x) {
   const U128 nLn2 = (((p2 << 64) | static_cast<std::uint64_t>(p1)) ^ nWideSign) - nWideSign;
   const U128 r = xFixed - nLn2;
 
-  // e^r - 1 = r + r^2 (A + r^2 C), A = 1/2 + r/6, C = 1/24 + r (1/120 + ... + r^3/8!): the
-  // three parts run side by side rather than one after the other.
-  const auto r76 = static_cast<std::uint64_t>(r >> 52);
-  std::uint64_t tail = kExpTail[0];
-  for (int i = 1; i < 4; ++i)
-    tail = kExpTail[i] + static_cast<std::uint64_t>((static_cast<U128>(r76) * tail) >> 79);
-  const U128 c = kExpTwentyFourth + (MulHigh64(r, tail) >> 6);
-  const U128 a = (U128{1} << 127) + MulHighShort(r, kExpSixth);
-  const U128 r140 = r << 12;
-  const U128 r2 = MulHighShort(r140, r140);  // units of 2^-152
-  const U128 b = a + (MulHighShort(r2, c) >> 24);
-  const U128 expm1 = r140 + (MulHighShort(r2, b) >> 12);  // units of 2^-140
+  // e^r - 1 in units of 2^-140; P's steps run beside the square and the cube.
+  const auto rh = static_cast<std::uint64_t>(r >> 52);  // units of 2^-76
+  const std::uint64_t rl = static_cast<std::uint64_t>(r) & ((std::uint64_t{1} << 52) - 1);
+  const U128 sq = static_cast<U128>(rh) * rh + ((static_cast<U128>(rh) * rl) >> 51);
+  std::uint64_t p = ExpCoefficient(8);
+  for (int i = 7; i >= 3; --i)
+    p = ExpCoefficient(i) + static_cast<std::uint64_t>((static_cast<U128>(rh) * p) >> 76);
+  const auto cube = static_cast<std::uint64_t>(
+      (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * rh) >> 64);
+  const U128 expm1 = (r << 12) + (sq >> 13) + ((static_cast<U128>(cube) * p) >> 26);
 
   const int j = static_cast<int>(n & 4095);
   const Limbs128& coarse = kExp2Coarse[j >> 6];
