@@ -467,6 +467,27 @@ Approximation ExpApproximation(const Operand& x) {
   return {false, value, static_cast<int>(n >> 12) - 126, kExpError};
 }
 
+// e^x = 1 + x + x^2/2 + x^3/6 for 2^-70 <= |x| < 2^-32, in units of 2^-127: the term left out
+// is below 0.03 units and each of the three cuts below 1.34. Where e^x lies within about x^2/2
+// of a rounding boundary, this tells it apart down to |x| near 2^-62, as the series above
+// cannot (its r is near ln2/4096 for a negative x, its error near 2^-100).
+constexpr int kExpSmallExponent = -32;
+
+Approximation SmallExp(const Operand& x) {
+  const std::uint64_t s = x.significand;
+  const int e = x.exponent;  // -70 to -33
+  const U128 linear = e + 64 >= 0 ? static_cast<U128>(s) << (e + 64) : U128{s >> -(e + 64)};
+  const U128 square = static_cast<U128>(s) * s;
+  const U128 half = -2 * e >= 128 ? 0 : square >> (-2 * e);
+  const auto cube = static_cast<std::uint64_t>(
+      (static_cast<U128>(static_cast<std::uint64_t>(square >> 64)) * s) >> 64);  // s^3 / 2^128
+  const int cubeShift = -3 * e - 66;
+  const U128 sixth = cubeShift >= 64 ? 0 : U128{(cube / 6) >> cubeShift};
+  const U128 one = U128{1} << 127;
+  const U128 value = x.negative ? one - linear + half - sixth : one + linear + half + sixth;
+  return {false, value, -127, 8};
+}
+
 // e^x rounds to 1 for |x| below 2^-70; it overflows from 11357 up and is below half the
 // smallest subnormal from -11400 down (ln 2^-16446 = -11399.6).
 constexpr int kExpTinyExponent = -70;
@@ -491,7 +512,8 @@ RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
   }
   if (!accurateOnly) {
     bool settled = false;
-    const RoundedResult fast = Round(ExpApproximation(x), settled);
+    const RoundedResult fast =
+        Round(x.exponent < kExpSmallExponent ? SmallExp(x) : ExpApproximation(x), settled);
     if (settled) return fast;
   }
   return ExpAccurate(x);
