@@ -601,6 +601,8 @@ constexpr U128 kLnError = 2 * ((kLog1pError >> 14) + 3);
 
 // floor(ln 2 * 2^113): |e| ln 2 for any exponent is then a 64 x 128-bit product in 127 bits.
 constexpr U128 kLn2At113 = Make128(kLn2[0], kLn2[1]) >> 15;
+static_assert(kLn2At113 * 16446 + (kLn2At113 >> 1) < (U128{1} << 127),
+              "|e| ln 2 + |ln m| fits 127 bits for every exponent, subnormals' included");
 
 // ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
 Approximation LnApproximation(const Operand& x) {
