@@ -537,14 +537,13 @@ constexpr std::uint64_t Log1pCoefficient(int n) {  // floor(2^65 / n)
 // - the square sq, in units of 2^-158, is th^2 plus th times t's 49 low bits: it leaves out
 //   less than 2 units (that cross product's cut and the low bits' square), so t^2/2 = sq / 2^17
 //   is off by less than 1.001 units after its cut;
-// - P, in units of 2^-65, is (1/3 - t/4) + t^2 (1/5 - t/6 + t^2/7) on th and t^2 = sq / 2^79,
-//   two short chains side by side: off by less than 2 units in the first part, 3 in the second
-//   (a coefficient's cut and a product's cut each), 1 for the last product, the error of the
-//   second part scaled down by t^2: below 3.01 units in all; p < 2^63.42;
+// - P, in units of 2^-65 by Horner on th, is off by less than 2.02 units (a coefficient's cut
+//   and a product's cut per step, each step's error scaled down by t, and the term left out);
+//   p < 2^63.42;
 // - t^3 = (sq / 2^64) * th / 2^64, in units of 2^-109 below 2^61.06, is off by less than 1.77
 //   units (the cut factors weigh 2^-0.98 and 2^-1.96 units, the product's cut 1);
-// - t^3 P in units of 2^-142 is then off by less than 1.77 * 2^63.42 / 2^32 + 3.01 * 2^61.06 /
-//   2^32 + 1 < 2^32.66, and the whole by less than that plus t^2/2's 1.001.
+// - t^3 P in units of 2^-142 is then off by less than 1.77 * 2^63.42 / 2^32 + 2.02 * 2^61.06 /
+//   2^32 + 1 < 2^32.54, and the whole by less than that plus t^2/2's 1.001.
 constexpr U128 kLog1pError = (U128{1} << 33) + 2;
 
 // log1p(t) * 2^142 for t * 2^128 below 2^112.02, within kLog1pError.
@@ -552,14 +551,9 @@ constexpr U128 kLog1pError = (U128{1} << 33) + 2;
   const auto th = static_cast<std::uint64_t>(t >> 49);  // units of 2^-79
   const std::uint64_t tl = static_cast<std::uint64_t>(t) & ((std::uint64_t{1} << 49) - 1);
   const U128 sq = static_cast<U128>(th) * th + ((static_cast<U128>(th) * tl) >> 48);
-  const auto square = static_cast<std::uint64_t>(sq >> 79);  // units of 2^-79
-  const auto times = [](std::uint64_t a, std::uint64_t b) {  // a * b / 2^79
-    return static_cast<std::uint64_t>((static_cast<U128>(a) * b) >> 79);
-  };
-  const std::uint64_t low = Log1pCoefficient(3) - times(th, Log1pCoefficient(4));
-  const std::uint64_t high =
-      Log1pCoefficient(5) - times(th, Log1pCoefficient(6)) + times(square, Log1pCoefficient(7));
-  const std::uint64_t p = low + times(square, high);
+  std::uint64_t p = Log1pCoefficient(7);
+  for (int n = 6; n >= 3; --n)
+    p = Log1pCoefficient(n) - static_cast<std::uint64_t>((static_cast<U128>(th) * p) >> 79);
   const auto cube = static_cast<std::uint64_t>(
       (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * th) >> 64);
   return (t << 14) - (sq >> 17) + ((static_cast<U128>(cube) * p) >> 32);
