@@ -608,13 +608,12 @@ static_assert(kLn2At113 * 16446 + (kLn2At113 >> 1) < (U128{1} << 127),
 Approximation LnApproximation(const Operand& x) {
   // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), held as m * 2^64, so that ln m never cancels
   // against e ln 2.
-  int e = x.exponent;
-  U128 m = static_cast<U128>(x.significand) << 1;
-  if (x.significand >= kSqrt2Significand) {
-    m = x.significand;
-    ++e;
-  }
-  const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));  // m - 1 near 1
+  // Chosen by a mask, not a branch: either side is as likely as the other.
+  const bool upper = x.significand >= kSqrt2Significand;
+  const int e = x.exponent + static_cast<int>(upper);
+  const U128 m = static_cast<U128>(x.significand) +
+                 (x.significand & (static_cast<std::uint64_t>(upper) - 1));  // s or 2 s
+  const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));   // m - 1 near 1
   const std::int64_t au = u < 0 ? -u : u;
   if (e == 0 && au < (std::int64_t{1} << 55)) {  // |m - 1| < 2^-9: ln m may be tiny
     if (au < (std::int64_t{1} << 48)) return NearOne(u);
