@@ -41,12 +41,6 @@ inline U128 MulHighShort(U128 a, U128 b) {
   return static_cast<U128>(a1) * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
 }
 
-// floor(a * b / 2^64) for a 64-bit b.
-inline U128 MulHigh64(U128 a, std::uint64_t b) {
-  return static_cast<U128>(static_cast<std::uint64_t>(a >> 64)) * b +
-         ((static_cast<U128>(static_cast<std::uint64_t>(a)) * b) >> 64);
-}
-
 // ---- Rounding an approximation whose error is bounded ----
 
 // value * 2^scale lies within error * 2^scale of the exact result.
@@ -85,8 +79,25 @@ RoundedResult Overflow(std::uint16_t sign) {
     settled = true;  // at or above 2^16384 less an error far below the last half place
     return Overflow(sign);
   }
-  const int discarded = biased >= 1 ? 64 : 65 - biased;  // subnormals keep fewer bits
-  if (discarded > 128) {                                 // below half the smallest subnormal
+  if (biased >= 1) [[likely]] {  // a normal result: the low 64 bits are cut off
+    const auto field = static_cast<std::uint64_t>(v);
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    const std::uint64_t distance = field > half ? field - half : half - field;
+    settled = (error >> 64) == 0 && distance > static_cast<std::uint64_t>(error);
+    auto s = static_cast<std::uint64_t>(v >> 64);
+    const std::uint64_t up =
+        static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
+    s += up;
+    if (s == 0) {  // rounded up to the next power of two
+      s = kExt80IntegerBit;
+      if (++biased > kMaxBiased) return Overflow(sign);
+    }
+    // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
+    // approximation's own cut bits may happen to be zero, the exact value's never are.
+    return {{static_cast<std::uint16_t>(sign | biased), s}, kFaultInexact};
+  }
+  const int discarded = 65 - biased;  // subnormals keep fewer bits
+  if (discarded > 128) {              // below half the smallest subnormal
     settled = discarded > 129 || v <= ~U128{0} - error;
     return {{sign, 0}, kFaultUnderflow | kFaultInexact};
   }
@@ -95,20 +106,10 @@ RoundedResult Overflow(std::uint16_t sign) {
   U128 s = discarded == 128 ? 0 : v >> discarded;
   settled = (field > half ? field - half : half - field) > error;
   s += static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
-  // e^x and ln x are exact only where their callers answer before rounding (e^0, ln 1): the
-  // approximation's own cut bits may happen to be zero, the exact value's never are.
-  const unsigned faults = kFaultInexact;
-  if (biased >= 1) {
-    if ((s >> 64) != 0) {  // rounded up to the next power of two
-      s >>= 1;
-      if (++biased > kMaxBiased) return Overflow(sign);
-    }
-    return {{static_cast<std::uint16_t>(sign | biased), static_cast<std::uint64_t>(s)}, faults};
-  }
   // A subnormal that rounded up into the integer bit is the smallest normal number.
   const std::uint16_t exponent = (s >> 63) != 0 ? 1 : 0;
   return {{static_cast<std::uint16_t>(sign | exponent), static_cast<std::uint64_t>(s)},
-          faults | kFaultUnderflow};
+          kFaultInexact | kFaultUnderflow};
 }
 
 // ---- Operands ----
@@ -388,29 +389,34 @@ constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
 // ---- e^x ----
 
 // x = N ln2/4096 + r with N = 4096 k + 64 j1 + j2 and 0 <= r < ln2/4096 < 2^-12.53: e^x is
-// 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2 (1/2 + r/6 + ... + r^6/8!), whose first
-// term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down, never up.
-//
-// The further in a coefficient sits, the less its error weighs (it is scaled by r^n): the part
-// from 1/5! to 1/8! runs in 64 bits, the rest in 128.
-constexpr std::uint64_t ExpTailCoefficient(int n, int scale) {  // 2^scale / n!
+// 2^k 2^(j1/64) 2^(j2/4096) e^r, and e^r - 1 = r + r^2/2 + r^3 P(r), P = 1/3! + r/4! + ... +
+// r^5/8!, whose first term left out, r^9/9!, is below 2^-131. All unsigned: N is rounded down,
+// never up. Only r^2/2 needs more than 64 bits; r^3 P is below 2^-40, so 64-bit factors leave
+// it within 2^-100 and no 128-bit product is needed beyond the square.
+constexpr std::uint64_t ExpCoefficient(int n) {  // floor(2^66 / n!)
   std::uint64_t factorial = 1;
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
-  return static_cast<std::uint64_t>((U128{1} << scale) / factorial);
+  return static_cast<std::uint64_t>((U128{1} << 66) / factorial);
 }
-constexpr U128 kExpSixth = ~U128{0} / 6;          // 1/3! in units of 2^-128
-constexpr U128 kExpTwentyFourth = ~U128{0} / 24;  // 1/4! in units of 2^-128
-// 1/n! for n = 8, 7, 6, 5 at 2^-79, 2^-76, 2^-73, 2^-70: each just below 2^64.
-constexpr std::uint64_t kExpTail[4] = {ExpTailCoefficient(8, 79), ExpTailCoefficient(7, 76),
-                                       ExpTailCoefficient(6, 73), ExpTailCoefficient(5, 70)};
+
+// Below, in units of 2^-140 (r exact, r * 2^128 < 2^115.47; rh = floor(r * 2^76) < 2^63.47):
+// - the square sq, in units of 2^-152, is rh^2 plus rh times r's 52 low bits: it leaves out
+//   less than 2 units, so r^2/2 = sq / 2^13 is short by less than 1.001 units after its cut;
+// - P, in units of 2^-66 by Horner on rh, is short by less than 2.01 units; p < 2^63.42;
+// - r^3 = (sq / 2^64) * rh / 2^64, in units of 2^-100 below 2^62.41, is short by less than
+//   2.18 units (the cut factors weigh 2^-0.53 and 2^-1.06 units, the product's cut 1);
+// - r^3 P is then short by less than 2.18 * 2^63.42 / 2^26 + 2.01 * 2^62.41 / 2^26 + 1
+//   < 2^39.09, and e^r - 1 by less than that plus r^2/2's 1.001: below 2^40 units.
+constexpr U128 kExpm1Error = U128{1} << 40;
 
 // ln 2 * 2^180 (three limbs from the top): |N| ln2/4096 * 2^128 with 64 bits to spare.
 constexpr std::uint64_t kLn2At180[3] = {kLn2[0] >> 12, (kLn2[0] << 52) | (kLn2[1] >> 12),
                                         (kLn2[1] << 52) | (kLn2[2] >> 12)};
 
-// In units of 2^-126 of the result in [1, 2): the tables and their product 3, r's 3 units
-// of 2^-128 about 1.5, the series and the last products 1 more; taken twice over.
-constexpr U128 kExpError = 16;
+// In units of 2^-126 of the result in [1, 2): e^r - 1's error times the table value (below 2),
+// the tables and their product 3, r's 3 units of 2^-128 about 1.5, the last products 1 more;
+// taken twice over.
+constexpr U128 kExpError = 2 * ((kExpm1Error >> 13) + 6);
 
 // For 2^-70 <= |x| < 11400.
 Approximation ExpApproximation(const Operand& x) {
@@ -442,18 +448,16 @@ Approximation ExpApproximation(const Operand& x) {
   const U128 nLn2 = (((p2 << 64) | static_cast<std::uint64_t>(p1)) ^ nWideSign) - nWideSign;
   const U128 r = xFixed - nLn2;
 
-  // e^r - 1 = r + r^2 (A + r^2 C), A = 1/2 + r/6, C = 1/24 + r (1/120 + ... + r^3/8!): the
-  // three parts run side by side rather than one after the other.
-  const auto r76 = static_cast<std::uint64_t>(r >> 52);
-  std::uint64_t tail = kExpTail[0];
-  for (int i = 1; i < 4; ++i)
-    tail = kExpTail[i] + static_cast<std::uint64_t>((static_cast<U128>(r76) * tail) >> 79);
-  const U128 c = kExpTwentyFourth + (MulHigh64(r, tail) >> 6);
-  const U128 a = (U128{1} << 127) + MulHighShort(r, kExpSixth);
-  const U128 r140 = r << 12;
-  const U128 r2 = MulHighShort(r140, r140);  // units of 2^-152
-  const U128 b = a + (MulHighShort(r2, c) >> 24);
-  const U128 expm1 = r140 + (MulHighShort(r2, b) >> 12);  // units of 2^-140
+  // e^r - 1 in units of 2^-140; P's steps run beside the square and the cube.
+  const auto rh = static_cast<std::uint64_t>(r >> 52);  // units of 2^-76
+  const std::uint64_t rl = static_cast<std::uint64_t>(r) & ((std::uint64_t{1} << 52) - 1);
+  const U128 sq = static_cast<U128>(rh) * rh + ((static_cast<U128>(rh) * rl) >> 51);
+  std::uint64_t p = ExpCoefficient(8);
+  for (int i = 7; i >= 3; --i)
+    p = ExpCoefficient(i) + static_cast<std::uint64_t>((static_cast<U128>(rh) * p) >> 76);
+  const auto cube = static_cast<std::uint64_t>(
+      (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * rh) >> 64);
+  const U128 expm1 = (r << 12) + (sq >> 13) + ((static_cast<U128>(cube) * p) >> 26);
 
   const int j = static_cast<int>(n & 4095);
   const Limbs128& coarse = kExp2Coarse[j >> 6];
@@ -461,6 +465,27 @@ Approximation ExpApproximation(const Operand& x) {
   const U128 table = MulHighShort(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
   const U128 value = table + (MulHighShort(table, expm1) >> 12);  // below 2^127
   return {false, value, static_cast<int>(n >> 12) - 126, kExpError};
+}
+
+// e^x = 1 + x + x^2/2 + x^3/6 for 2^-70 <= |x| < 2^-32, in units of 2^-127: the term left out
+// is below 0.03 units and each of the three cuts below 1.34. Where e^x lies within about x^2/2
+// of a rounding boundary, this tells it apart down to |x| near 2^-62, as the series above
+// cannot (its r is near ln2/4096 for a negative x, its error near 2^-100).
+constexpr int kExpSmallExponent = -32;
+
+Approximation SmallExp(const Operand& x) {
+  const std::uint64_t s = x.significand;
+  const int e = x.exponent;  // -70 to -33
+  const U128 linear = e + 64 >= 0 ? static_cast<U128>(s) << (e + 64) : U128{s >> -(e + 64)};
+  const U128 square = static_cast<U128>(s) * s;
+  const U128 half = -2 * e >= 128 ? 0 : square >> (-2 * e);
+  const auto cube = static_cast<std::uint64_t>(
+      (static_cast<U128>(static_cast<std::uint64_t>(square >> 64)) * s) >> 64);  // s^3 / 2^128
+  const int cubeShift = -3 * e - 66;
+  const U128 sixth = cubeShift >= 64 ? 0 : U128{(cube / 6) >> cubeShift};
+  const U128 one = U128{1} << 127;
+  const U128 value = x.negative ? one - linear + half - sixth : one + linear + half + sixth;
+  return {false, value, -127, 8};
 }
 
 // e^x rounds to 1 for |x| below 2^-70; it overflows from 11357 up and is below half the
@@ -487,7 +512,8 @@ RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
   }
   if (!accurateOnly) {
     bool settled = false;
-    const RoundedResult fast = Round(ExpApproximation(x), settled);
+    const RoundedResult fast =
+        Round(x.exponent < kExpSmallExponent ? SmallExp(x) : ExpApproximation(x), settled);
     if (settled) return fast;
   }
   return ExpAccurate(x);
@@ -499,25 +525,38 @@ static_assert(LnSecondRemainderBound() >= 0 &&
                   LnSecondRemainderBound() < (static_cast<S128>(129) << 77),
               "the second step of ln leaves 0 <= t2 < 2^-15.98");
 
-// log1p(t) = t - t^2 (1/2 - t/3 + t^2 (1/4 - t (1/5 - t/6 + t^2/7))) for 0 <= t < 2^-15.98:
-// the first term left out is below 2^-130. The innermost part runs in 64 bits (units of 2^-66).
-constexpr std::uint64_t kLog1pTail[3] = {static_cast<std::uint64_t>((U128{1} << 66) / 7),
-                                         static_cast<std::uint64_t>((U128{1} << 66) / 6),
-                                         static_cast<std::uint64_t>((U128{1} << 66) / 5)};
-constexpr U128 kThird = ~U128{0} / 3;
+// log1p(t) = t - t^2/2 + t^3 P(t), P = 1/3 - t/4 + t^2/5 - t^3/6 + t^4/7, for
+// 0 <= t < 2^-15.98: the first term left out, t^8/8, is below 2^-130. Only t^2/2 needs more
+// than 64 bits; t^3 P is below 2^-49.5, so 64-bit factors leave it within 2^-109 and no
+// 128-bit product is needed beyond the square.
+constexpr std::uint64_t Log1pCoefficient(int n) {  // floor(2^65 / n)
+  return static_cast<std::uint64_t>((U128{1} << 65) / static_cast<unsigned>(n));
+}
 
-// log1p(t) * 2^142 for t * 2^128 below 2^112.02.
+// Below, in units of 2^-142 (t exact, t * 2^128 < 2^112.02; th = floor(t * 2^79) < 2^63.02):
+// - the square sq, in units of 2^-158, is th^2 plus th times t's 49 low bits: it leaves out
+//   less than 2 units (that cross product's cut and the low bits' square), so t^2/2 = sq / 2^17
+//   is off by less than 1.001 units after its cut;
+// - P, in units of 2^-65 by Horner on th, is off by less than 2.02 units (a coefficient's cut
+//   and a product's cut per step, each step's error scaled down by t, and the term left out);
+//   p < 2^63.42;
+// - t^3 = (sq / 2^64) * th / 2^64, in units of 2^-109 below 2^61.06, is off by less than 1.77
+//   units (the cut factors weigh 2^-0.98 and 2^-1.96 units, the product's cut 1);
+// - t^3 P in units of 2^-142 is then off by less than 1.77 * 2^63.42 / 2^32 + 2.02 * 2^61.06 /
+//   2^32 + 1 < 2^32.54, and the whole by less than that plus t^2/2's 1.001.
+constexpr U128 kLog1pError = (U128{1} << 33) + 2;
+
+// log1p(t) * 2^142 for t * 2^128 below 2^112.02, within kLog1pError.
 [[gnu::always_inline]] inline U128 Log1p(U128 t) {
-  const auto t79 = static_cast<std::uint64_t>(t >> 49);
-  std::uint64_t tail = kLog1pTail[0];
-  for (int i = 1; i < 3; ++i)
-    tail = kLog1pTail[i] - static_cast<std::uint64_t>((static_cast<U128>(t79) * tail) >> 79);
-  const U128 e = (U128{1} << 126) - (MulHigh64(t, tail) >> 2);
-  const U128 a = (U128{1} << 127) - MulHighShort(t, kThird);
-  const U128 t142 = t << 14;
-  const U128 t2 = MulHighShort(t142, t142);  // units of 2^-156
-  const U128 p = a + (MulHighShort(t2, e) >> 28);
-  return t142 - (MulHighShort(t2, p) >> 14);
+  const auto th = static_cast<std::uint64_t>(t >> 49);  // units of 2^-79
+  const std::uint64_t tl = static_cast<std::uint64_t>(t) & ((std::uint64_t{1} << 49) - 1);
+  const U128 sq = static_cast<U128>(th) * th + ((static_cast<U128>(th) * tl) >> 48);
+  std::uint64_t p = Log1pCoefficient(7);
+  for (int n = 6; n >= 3; --n)
+    p = Log1pCoefficient(n) - static_cast<std::uint64_t>((static_cast<U128>(th) * p) >> 79);
+  const auto cube = static_cast<std::uint64_t>(
+      (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * th) >> 64);
+  return (t << 14) - (sq >> 17) + ((static_cast<U128>(cube) * p) >> 32);
 }
 
 // ln(1 + u) = u Q(u) for |u| < 2^-16, u in units of 2^-64, Q = 1 - u/2 + ... - u^7/8 kept
@@ -554,21 +593,27 @@ Approximation NearOne(std::int64_t u) {
   return FromWide(u < 0, high, static_cast<std::uint64_t>(low), -190, U128{au} << 2);
 }
 
-// In units of 2^-128 (2^-135 near 1): each table value half a unit, the series and the cuts
-// between scales about one more; taken twice over.
-constexpr U128 kLnError = 8;
+// The series' error carried to ln m: in units of 2^-135 where the second step serves alone
+// (its table value half a unit, the cut to 2^-135 one), in units of 2^-128 after both steps
+// (each table value half a unit, the cuts between scales one more); taken twice over.
+constexpr U128 kLnNearError = 2 * ((kLog1pError >> 7) + 3);
+constexpr U128 kLnError = 2 * ((kLog1pError >> 14) + 3);
+
+// floor(ln 2 * 2^113): |e| ln 2 for any exponent is then a 64 x 128-bit product in 127 bits.
+constexpr U128 kLn2At113 = Make128(kLn2[0], kLn2[1]) >> 15;
+static_assert(kLn2At113 * 16446 + (kLn2At113 >> 1) < (U128{1} << 127),
+              "|e| ln 2 + |ln m| fits 127 bits for every exponent, subnormals' included");
 
 // ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
 Approximation LnApproximation(const Operand& x) {
   // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), held as m * 2^64, so that ln m never cancels
   // against e ln 2.
-  int e = x.exponent;
-  U128 m = static_cast<U128>(x.significand) << 1;
-  if (x.significand >= kSqrt2Significand) {
-    m = x.significand;
-    ++e;
-  }
-  const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));  // m - 1 near 1
+  // Chosen by a mask, not a branch: either side is as likely as the other.
+  const bool upper = x.significand >= kSqrt2Significand;
+  const int e = x.exponent + static_cast<int>(upper);
+  const U128 m = static_cast<U128>(x.significand) +
+                 (x.significand & (static_cast<std::uint64_t>(upper) - 1));  // s or 2 s
+  const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));   // m - 1 near 1
   const std::int64_t au = u < 0 ? -u : u;
   if (e == 0 && au < (std::int64_t{1} << 55)) {  // |m - 1| < 2^-9: ln m may be tiny
     if (au < (std::int64_t{1} << 48)) return NearOne(u);
@@ -576,7 +621,7 @@ Approximation LnApproximation(const Operand& x) {
     const LnStep& step = kLnSecondStep[static_cast<int>(u >> 48) - kLnSecondLow];
     const U128 t = ((m << 12) * step.Reciprocal - (U128{1} << 100)) << 28;
     const S128 sum = Signed(step.MinusLn) + static_cast<S128>(Log1p(t) >> 7);  // 2^-135
-    return {sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), -kLnSecondScale, kLnError};
+    return {sum < 0, static_cast<U128>(sum < 0 ? -sum : sum), -kLnSecondScale, kLnNearError};
   }
 
   const LnStep& first = kLnFirstStep[static_cast<int>(m >> 56) - kLnFirstLow];
@@ -590,22 +635,15 @@ Approximation LnApproximation(const Operand& x) {
     const bool negative = fraction < 0;
     return {negative, static_cast<U128>(negative ? -fraction : fraction), -128, kLnError};
   }
-  // |e| ln 2 * 2^128 from ln 2 * 2^192, then ln m added with e's sign: |ln x| * 2^128 in
-  // 192 bits (high:low).
+  // |ln x| = |e| ln 2 + ln m with e's sign, in units of 2^-113: below 2^126.5 for every
+  // exponent, and at least ln 2 - ln sqrt 2 > 2^-1.53, so that ln 2 cut to 2^-113 leaves an
+  // error of at most |e| units, below 2^-111 of the result.
   const auto ae = static_cast<std::uint64_t>(e < 0 ? -e : e);
-  const U128 p0 = static_cast<U128>(ae) * kLn2[2];
-  const U128 p1 = static_cast<U128>(ae) * kLn2[1] + (p0 >> 64);
-  const U128 p2 = static_cast<U128>(ae) * kLn2[0] + (p1 >> 64);
-  const U128 low = (p2 << 64) | static_cast<std::uint64_t>(p1);
+  const U128 eLn2 = static_cast<U128>(ae) * static_cast<std::uint64_t>(kLn2At113) +
+                    (static_cast<U128>(ae * static_cast<std::uint64_t>(kLn2At113 >> 64)) << 64);
   const S128 eSign = e >> 31;
-  const S128 addend = (fraction ^ eSign) - eSign;
-  const U128 sum = low + static_cast<U128>(addend);
-  // The addend's sign extended into the top limb, and the carry out of the lower two.
-  const auto high = static_cast<std::uint64_t>(p2 >> 64) +
-                    static_cast<std::uint64_t>(addend >> 127) +
-                    static_cast<std::uint64_t>(sum < low);
-  return FromWide(e < 0, Make128(high, static_cast<std::uint64_t>(sum >> 64)),
-                  static_cast<std::uint64_t>(sum), -128, kLnError);
+  const S128 addend = ((fraction >> 15) ^ eSign) - eSign;
+  return {e < 0, eLn2 + static_cast<U128>(addend), -113, ae + (kLnError >> 15) + 2};
 }
 
 RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
