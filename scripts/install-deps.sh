@@ -25,13 +25,6 @@ packages=(
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
-# The ARM64 build's prompt loads the ARM64 line editor under qemu: Debian's multiarch brings it
-# (and the ARM64 C library beside the host's), which needs the foreign architecture first.
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  "${sudo_cmd[@]}" dpkg --add-architecture arm64
-fi
-packages+=(libedit2:arm64)
-
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
