@@ -135,9 +135,10 @@ the rule that builds the function from these is the cause.
   error of about |x ln 10| * 2^-64 grows into a relative error of the same size. Near the
   bounds (|x| near 666) that is over a thousand ulp, about 2^-54 relative.
 - The power rule with a positive base is `exp(ln L * R)`: the same growth with |R ln L| (up to
-  2000, the rule's limit), so whole powers need not be exact (`10^3` is 1000 - 3 ulp with the
-  C library's functions). A base below zero multiplies |R| times, one rounding per step.
-- `TAN` divides a rounded sine by a rounded cosine: up to about 1.5 ulp.
+  2000, the rule's limit), so whole powers are not exact either (`2^10` is 1024 + 1 ulp,
+  `10^3` is 1000 - 3 ulp, so `INT(10^3)` gives 999), however exact e^x and ln x are. A base
+  below zero multiplies |R| times, one rounding per step.
+- `TAN` divides a rounded sine by a rounded cosine: three roundings, up to about 2 ulp.
 - `SINH` and `TANH` take `e - 1/e` with `e = exp x`: for small |x| the subtraction cancels
   the leading bits, so the relative error is about 2^-64 / |x|; below about 2^-64 both give 0.
 - `ASIN` and `ACOS` sum a 17-term series whose coefficients have 15 decimals: up to about
