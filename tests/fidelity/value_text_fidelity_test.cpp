@@ -8,6 +8,7 @@
 
 #include "cli/output_line.h"
 #include "engine/ext80_bits.h"
+#include "host_long_double.h"
 #include "mpfr_reference.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string ValueField(Ext80 value) {
 
 std::string CLibraryText(Ext80 value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.21Lg", value);
+  std::snprintf(buffer, sizeof buffer, "%.21Lg", AsLongDouble(value));
   return buffer;
 }
 
