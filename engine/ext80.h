@@ -5,7 +5,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "ext80_bits.h"
 
@@ -42,12 +44,20 @@ constexpr Ext80 MakeExt80(std::uint16_t signExponent, std::uint64_t significand)
   return std::bit_cast<Ext80>(Ext80Fields{significand, signExponent, {}});
 }
 
+// At run time each field is read on its own: the x87 unit stores 10 bytes, and reading 16 back
+// at once waits for the store to drain (a stall that cost a tenth of a literal's reading).
 constexpr std::uint16_t SignExponentOf(Ext80 value) {
-  return std::bit_cast<Ext80Fields>(value).SignExponent;
+  if (std::is_constant_evaluated()) return std::bit_cast<Ext80Fields>(value).SignExponent;
+  std::uint16_t word;
+  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof word);
+  return word;
 }
 
 constexpr std::uint64_t SignificandOf(Ext80 value) {
-  return std::bit_cast<Ext80Fields>(value).Significand;
+  if (std::is_constant_evaluated()) return std::bit_cast<Ext80Fields>(value).Significand;
+  std::uint64_t significand;
+  std::memcpy(&significand, &value, sizeof significand);
+  return significand;
 }
 
 // The compiler's own x87 code for each: fabs, frndint toward zero, fsqrt, fistp toward zero.
