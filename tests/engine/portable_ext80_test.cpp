@@ -173,9 +173,10 @@ TEST(PortableExt80, ConvertsIntegersExactly) {
     ASSERT_EQ(got, X87FromInt64(v).Bits) << v;
 #endif
     ASSERT_EQ(tRaisedFaults, 0u);
-    // Back through the exact integer: nothing lost.
-    const std::uint64_t magnitude = got.Significand >> (63 - ((got.SignExponent & 0x7FFF) - 16383));
+    // Back through the exact integer: nothing lost (zero has no exponent to shift by).
     if (v != 0) {
+      const int shift = 63 - ((got.SignExponent & 0x7FFF) - 16383);
+      const std::uint64_t magnitude = got.Significand >> shift;
       ASSERT_EQ(magnitude,
                 v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v))
           << v;
