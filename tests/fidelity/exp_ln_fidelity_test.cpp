@@ -17,9 +17,12 @@
 #include "engine/elementary.h"
 #include "engine/exp_ln_internal.h"
 #include "engine/exp_ln_tables.h"
+#include "ext80_patterns.h"
 #include "mpfr_reference.h"
 
 namespace {
+
+using namespace ext80_patterns;
 
 constexpr int kBias = 16383;
 constexpr int kMaxBiased = 0x7FFE;
@@ -306,16 +309,8 @@ struct SpecialCase {
   unsigned faults;
 };
 
-constexpr Ext80Bits kOne{0x3FFF, kTop};
 constexpr Ext80Bits kPlusZero{0x0000, 0};
 constexpr Ext80Bits kMinusZero{0x8000, 0};
-constexpr Ext80Bits kPlusInf{0x7FFF, kTop};
-constexpr Ext80Bits kMinusInf{0xFFFF, kTop};
-constexpr Ext80Bits kQuietNaN{0x7FFF, 0xC000000000000123};
-constexpr Ext80Bits kSignallingNaN{0xFFFF, 0x8000000000000123};
-constexpr Ext80Bits kQuietedNaN{0xFFFF, 0xC000000000000123};
-constexpr Ext80Bits kPseudoInfinity{0x7FFF, 0};
-constexpr Ext80Bits kUnnormal{0x4000, 0x4000000000000000};
 constexpr Ext80Bits kSmallestSubnormal{0x0000, 1};
 constexpr Ext80Bits kMinusSubnormal{0x8000, 1};
 constexpr Ext80Bits kLargest{0x7FFE, ~std::uint64_t{0}};

@@ -20,8 +20,11 @@
 #include "engine/elementary.h"
 #include "engine/sin_cos_atan_internal.h"
 #include "engine/sin_cos_atan_tables.h"
+#include "ext80_patterns.h"
 
 namespace {
+
+using namespace ext80_patterns;
 
 using std::uint64_t;
 
@@ -380,14 +383,6 @@ struct SpecialCase {
   unsigned faults;  // the faults the engine reads: invalid, zero divide, overflow
 };
 
-constexpr Ext80Bits kOne{kBias, uint64_t{1} << 63};
-constexpr Ext80Bits kPlusInf{0x7FFF, uint64_t{1} << 63};
-constexpr Ext80Bits kMinusInf{0xFFFF, uint64_t{1} << 63};
-constexpr Ext80Bits kQuietNaN{0x7FFF, 0xC000000000000123};
-constexpr Ext80Bits kSignallingNaN{0xFFFF, 0x8000000000000123};
-constexpr Ext80Bits kQuietedNaN{0xFFFF, 0xC000000000000123};
-constexpr Ext80Bits kUnnormal{0x4000, 0x4000000000000000};
-constexpr Ext80Bits kPseudoInfinity{0x7FFF, 0};
 constexpr Ext80Bits kTwoTo63{kBias + 63, uint64_t{1} << 63};
 constexpr Ext80Bits kHugeNegative{0xC100, 0xABCDEF0123456789};
 constexpr Ext80Bits kHalfPi{kBias, 0xC90FDAA22168C235};
