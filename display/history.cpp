@@ -13,100 +13,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "display/own_files.h"
 #include "display/state_folder.h"
 #include "engine/short_string.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// How many links a save follows to reach the file it writes, as the system does for open.
-constexpr int kLinkHops = 40;
-
-// A descriptor closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : Fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  int Get() const { return Fd; }
-  // Closes now, so that the result of close can be checked; false when it failed.
-  bool Close() {
-    const int fd = Fd;
-    Fd = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int Fd;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The file a save writes: the path with every symbolic link at its end followed, so that the
-// link stays and its target gets the new history. Unlike realpath this also follows a link
-// whose target does not exist yet. Empty after too many links (a loop).
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < kLinkHops; ++hop) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return {};
-    target.resize(static_cast<std::size_t>(n));
-    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
-  }
-  return {};
-}
-
-// Creates "<path>.tmp-<suffix>" for writing with the given mode, which the umask can only
-// narrow: the history is never readable by more users than the file it replaces, not even for
-// a moment. O_EXCL never opens a file (or a planted link) that is already there.
-int CreateTemporary(const std::string& path, mode_t mode, std::string& temporary) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                            (static_cast<unsigned long long>(now.tv_sec) << 30) ^
-                            (static_cast<unsigned long long>(::getpid()) << 16);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path + ".tmp-";
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      temporary += kDigits[(seed >> 33) % 36];
-    }
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Makes the rename itself last: without it a crash soon after could bring back the old file.
-// A failure is not reported, since the new history is in place either way.
-void SyncFolder(const std::string& folder) {
-  Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.Get() >= 0) (void)::fsync(handle.Get());
-}
 
 // The reasons a file was not read, as the message names them.
 // clang-format off
@@ -120,6 +33,7 @@ constexpr ReadingText kReadingTexts[] = {
   {LoadStatus::kTooLarge,     "größer als 1 MiB"},
   {LoadStatus::kTooManyItems, "mehr als 1024 Zeilen"},
   {LoadStatus::kReadError,    "Lesefehler"},
+  {LoadStatus::kRefused,      "Verknüpfung eines anderen Benutzers"},
 };
 // clang-format on
 static_assert(kHistoryByteLimit == 1 << 20 && kHistoryItemLimit == 1024,
@@ -148,6 +62,19 @@ void KeepWithinBounds(HistoryList& items) {
     size -= items.back().size() + kLineEnd.size();
     items.pop_back();
   }
+}
+
+// Why the history is not kept where it would be, for a refused place.
+std::string RefusalMessage(PlaceProblem problem, const std::string& shown, std::string folder) {
+  if (problem == PlaceProblem::kForeignFolder) {
+    if (folder.empty()) folder = SplitPath(shown).Folder;
+    return "Ordner " + folder +
+           " gehört einem anderen Benutzer oder ist für andere beschreibbar; der Verlauf wird "
+           "dort nicht gespeichert.";
+  }
+  return "Datei " + shown +
+         " ist eine Verknüpfung, die einem anderen Benutzer gehört oder zu dessen Datei führt; "
+         "der Verlauf wird dort nicht gespeichert.";
 }
 
 const char* ReadingReason(LoadStatus status) {
@@ -205,16 +132,21 @@ bool AddToHistory(HistoryList& items, std::string_view text) {
   return true;
 }
 
-LoadedHistory LoadHistory(const std::string& path) {
+namespace {
+
+// Reads the file `name` of an open folder whole, within the bounds. A link at the name is not
+// followed: the name was resolved once, and a link found there now was put there since.
+LoadedHistory LoadFrom(int folder, const std::string& name) {
   // O_NONBLOCK so that opening a FIFO with no writer returns at once; only a regular file is
   // then read.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
+  Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.Valid()) {
     switch (errno) {
       case ENOENT:
       case ENOTDIR: return {{}, LoadStatus::kNoFile};
       case EACCES:
       case EPERM: return {{}, LoadStatus::kNoAccess};
+      case ELOOP: return {{}, LoadStatus::kRefused};
       default: return {{}, LoadStatus::kReadError};
     }
   }
@@ -248,61 +180,115 @@ LoadedHistory LoadHistory(const std::string& path) {
   return {std::move(items), LoadStatus::kLoaded};
 }
 
-SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t newFileMode) {
-  if (items.empty()) return SaveResult::kNothingToSave;
-
-  const std::string target = FollowLinks(path);
-  if (target.empty()) return SaveResult::kCannotCreate;
-  struct stat earlier {};
-  const bool replacing = ::lstat(target.c_str(), &earlier) == 0;
-  if (replacing && !S_ISREG(earlier.st_mode)) return SaveResult::kCannotCreate;
-  const mode_t mode = replacing ? (earlier.st_mode & 0777) : newFileMode;
-
-  std::string temporary;
-  Descriptor file(CreateTemporary(target, mode, temporary));
-  if (file.Get() < 0) return SaveResult::kCannotCreate;
-  if (replacing) {
-    // The earlier owner where the system permits it (root, or a group the user is in); the
-    // mode again afterwards, since the umask may have narrowed it and a change of owner may
-    // clear bits. Failing here does not fail the save: the history is written either way.
-    if (::fchown(file.Get(), earlier.st_uid, earlier.st_gid) != 0 &&
-        ::fchown(file.Get(), static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-      // Neither owner nor group could be kept: the file is the user's own, as any new one.
-    }
-    (void)::fchmod(file.Get(), mode);
+SaveResult SaveResultOf(ReplaceResult result) {
+  switch (result) {
+    case ReplaceResult::kReplaced: return SaveResult::kSaved;
+    case ReplaceResult::kWriteFailed: return SaveResult::kWriteFailed;
+    case ReplaceResult::kCannotCreate: break;
   }
-
-  // fsync before rename: otherwise a crash soon after could leave the new name on a file whose
-  // bytes never reached the disk.
-  if (!WriteAll(file.Get(), SerializeHistory(items)) || ::fsync(file.Get()) != 0 || !file.Close()) {
-    ::unlink(temporary.c_str());
-    return SaveResult::kWriteFailed;
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return SaveResult::kCannotCreate;
-  }
-  SyncFolder(FolderOf(target));
-  return SaveResult::kSaved;
+  return SaveResult::kCannotCreate;
 }
 
-CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place) {
+CloseOutcome Refused(PlaceProblem problem) {
+  // A loop of links is a file that cannot be made, as it always was; the rest are refusals.
+  if (problem == PlaceProblem::kLinkLoop) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+  return {SaveResult::kRefused, LoadStatus::kLoaded, problem};
+}
+
+}  // namespace
+
+HistoryPlace ResolveHistoryPlace(HistoryPlace place) {
+  if (place.File.empty() || place.Problem != PlaceProblem::kNone) return place;
+  if (!place.FolderToMake.empty()) {
+    struct stat folder {};
+    if (::stat(place.FolderToMake.c_str(), &folder) == 0 && !IsPrivateFolder(folder, ::geteuid())) {
+      place.Problem = PlaceProblem::kForeignFolder;
+      return place;
+    }
+  }
+  const ResolvedFile resolved = ResolveOwnLinks(place.File, ::geteuid());
+  place.Problem = resolved.Problem;
+  if (resolved.Problem == PlaceProblem::kNone && resolved.Followed)
+    place.File = resolved.File.Folder + "/" + resolved.File.Name;
+  return place;
+}
+
+LoadedHistory LoadHistory(const HistoryPlace& place) {
+  if (place.Problem != PlaceProblem::kNone) return {{}, LoadStatus::kRefused};
+  return LoadHistory(place.File);
+}
+
+LoadedHistory LoadHistory(const std::string& path) {
+  const ResolvedFile resolved = ResolveOwnLinks(path, ::geteuid());
+  if (resolved.Problem == PlaceProblem::kForeignLink) return {{}, LoadStatus::kRefused};
+  if (resolved.Problem == PlaceProblem::kLinkLoop) return {{}, LoadStatus::kReadError};
+  const Descriptor folder = OpenFolder(resolved.File.Folder);
+  if (!folder.Valid()) {
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR: return {{}, LoadStatus::kNoFile};
+      case EACCES: return {{}, LoadStatus::kNoAccess};
+      default: return {{}, LoadStatus::kReadError};
+    }
+  }
+  return LoadFrom(folder.Get(), resolved.File.Name);
+}
+
+SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t newFileMode) {
+  if (items.empty()) return SaveResult::kNothingToSave;
+  const ResolvedFile resolved = ResolveOwnLinks(path, ::geteuid());
+  if (resolved.Problem == PlaceProblem::kForeignLink) return SaveResult::kRefused;
+  if (resolved.Problem != PlaceProblem::kNone) return SaveResult::kCannotCreate;
+  const Descriptor folder = OpenFolder(resolved.File.Folder);
+  if (!folder.Valid()) return SaveResult::kCannotCreate;
+  return SaveResultOf(
+      ReplaceFile(folder.Get(), resolved.File.Name, SerializeHistory(items), newFileMode));
+}
+
+CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
+                           std::chrono::milliseconds lockWait) {
   if (added.empty()) return {SaveResult::kNothingToSave, LoadStatus::kLoaded};
-  LoadedHistory now = LoadHistory(place.File);
+  if (place.File.empty()) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+  if (place.Problem != PlaceProblem::kNone) return Refused(place.Problem);
+  const uid_t uid = ::geteuid();
+
+  // The state folder is made on the first save, and checked at every one: a folder that
+  // someone else may write into could hold a link planted since the start.
+  if (!place.FolderToMake.empty()) {
+    if (!MakeStateFolder(place.FolderToMake)) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+    const Descriptor state = OpenFolder(place.FolderToMake);
+    struct stat info {};
+    if (!state.Valid() || ::fstat(state.Get(), &info) != 0)
+      return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+    if (!IsPrivateFolder(info, uid)) return Refused(PlaceProblem::kForeignFolder);
+  }
+  const ResolvedFile resolved = ResolveOwnLinks(place.File, uid);
+  if (resolved.Problem != PlaceProblem::kNone) return Refused(resolved.Problem);
+  const Descriptor folder = OpenFolder(resolved.File.Folder);
+  if (!folder.Valid()) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+
+  // Read, merge and replace under the folder's lock: another window closing at the same moment
+  // waits, then merges onto what this one wrote.
+  const FolderLock lock(folder.Get(), lockWait);
+  if (!lock.Held()) return {SaveResult::kBusy, LoadStatus::kLoaded};
+  RemoveStaleTemporaries(folder.Get(), resolved.File.Name, uid);
+  LoadedHistory now = LoadFrom(folder.Get(), resolved.File.Name);
   switch (now.Status) {
     case LoadStatus::kLoaded:
     case LoadStatus::kNoFile: break;
     case LoadStatus::kFolder: return {SaveResult::kCannotCreate, now.Status};
+    case LoadStatus::kRefused: return Refused(PlaceProblem::kForeignLink);
     default: return {SaveResult::kNotRead, now.Status};
   }
   for (const std::string& text : added) AddToHistory(now.Items, text);
   KeepWithinBounds(now.Items);
-  if (place.File.empty() || (!place.FolderToMake.empty() && !MakeStateFolder(place.FolderToMake)))
-    return {SaveResult::kCannotCreate, now.Status};
-  return {SaveHistory(now.Items, place.File, place.NewFileMode), now.Status};
+  return {SaveResultOf(ReplaceFile(folder.Get(), resolved.File.Name,
+                                   SerializeHistory(now.Items), place.NewFileMode)),
+          now.Status};
 }
 
-std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path) {
+std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path,
+                             const std::string& folder) {
   // Without a place the message still names the file that could not be made.
   const std::string shown = path.empty() ? std::string(kStateHistoryName) : path;
   switch (outcome.Result) {
@@ -311,6 +297,9 @@ std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& pat
              ") und bleibt unverändert.";
     case SaveResult::kCannotCreate: return "Datei " + shown + " kann nicht erstellt werden.";
     case SaveResult::kWriteFailed: return "Stream-Write-Fehler.";
+    case SaveResult::kBusy:
+      return "Datei " + shown + " ist gesperrt: ein anderes Velkaro 2 speichert sie gerade.";
+    case SaveResult::kRefused: return RefusalMessage(outcome.Problem, shown, folder);
     case SaveResult::kSaved:
     case SaveResult::kNothingToSave: break;
   }

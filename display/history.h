@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "display/history_place.h"
+#include "display/own_files.h"
 
 // Items as Windows-1252 bytes; index 0 is position 1, the top of the list.
 using HistoryList = std::vector<std::string>;
@@ -48,6 +50,7 @@ enum class LoadStatus {
   kTooLarge,      // over kHistoryByteLimit
   kTooManyItems,  // over kHistoryItemLimit
   kReadError,     // the system failed to read it
+  kRefused,       // a link that another user planted, or that leads to another user's file
 };
 
 struct LoadedHistory {
@@ -55,30 +58,51 @@ struct LoadedHistory {
   LoadStatus Status;
 };
 
-// Reads the file whole, within the bounds.
-LoadedHistory LoadHistory(const std::string& path);
+// The place as the run uses it from its start to its end: links followed once (only the user's
+// own, to the user's own file), so that loading and every save use the same file; a state
+// folder that belongs to another user or that others may write into is refused (Problem).
+HistoryPlace ResolveHistoryPlace(HistoryPlace place);
 
-enum class SaveResult { kSaved, kNothingToSave, kNotRead, kCannotCreate, kWriteFailed };
+// Reads the file whole, within the bounds. Of the links on the way only the user's own count.
+LoadedHistory LoadHistory(const std::string& path);
+// The same for a place; nothing (kRefused) from a refused one.
+LoadedHistory LoadHistory(const HistoryPlace& place);
+
+enum class SaveResult {
+  kSaved,
+  kNothingToSave,
+  kNotRead,       // the file is there but could not be read whole, so it stays
+  kCannotCreate,
+  kWriteFailed,
+  kBusy,          // another process held the folder's lock for the whole wait
+  kRefused,       // the place is not the user's own (CloseOutcome::Problem says how)
+};
 
 // Writes the list to the file: nothing for an empty list; otherwise into a temporary file in
 // the same folder that then replaces the file, so a failed save never loses the earlier
-// history. A symbolic link is written through to its target; an earlier file's mode and, where
-// the system permits, its owner carry over; a new file gets newFileMode.
+// history. A symbolic link of the user's own is written through to its target; an earlier
+// file's mode and, where the system permits, its owner carry over; a new file gets newFileMode.
 SaveResult SaveHistory(const HistoryList& items, const std::string& path,
                        mode_t newFileMode = 0644);
 
 // What closing the window did with the history.
 struct CloseOutcome {
   SaveResult Result;
-  LoadStatus Reading;  // for kNotRead: why the file could not be read
+  LoadStatus Reading;                           // for kNotRead: why the file could not be read
+  PlaceProblem Problem = PlaceProblem::kNone;   // for kRefused: what is wrong with the place
 };
 
-// Closing: reads the file again and applies this run's additions (oldest first, by the same
-// rule as AddToHistory) onto what it holds now, so that another window's entries saved
-// meanwhile stay. Writes nothing when nothing was added, and never replaces a file that exists
-// but could not be read whole (a folder in the way counts as a file that cannot be created).
-CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place);
+// Saving: reads the file again and applies the additions (oldest first, by the same rule as
+// AddToHistory) onto what it holds now, so that another window's entries saved meanwhile stay.
+// Read, merge and replace hold the folder's lock, waiting at most lockWait for another save;
+// what such a save left behind when it was killed is removed. Writes nothing when nothing was
+// added, and never replaces a file that exists but could not be read whole (a folder in the
+// way counts as a file that cannot be created).
+CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
+                           std::chrono::milliseconds lockWait = kFolderLockWait);
 
-// The message for a failed close, "Datei <path> kann nicht erstellt werden.",
-// "Stream-Write-Fehler." or the reason the file was not read; empty when nothing failed.
-std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path);
+// The message for a failed save, "Datei <path> kann nicht erstellt werden.",
+// "Stream-Write-Fehler.", the reason the file was not read or the place refused; empty when
+// nothing failed. folder: the state folder, named when it is the one refused.
+std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& path,
+                             const std::string& folder = {});

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "display/own_files.h"
+
 // The environment variable that names the history file explicitly.
 inline constexpr const char* kHistoryFileVariable = "VELKARO2_HISTORY";
 
@@ -19,6 +21,7 @@ struct HistoryPlace {
   std::string FolderToMake = {};  // the state folder, made (mode 0700) before the file is
                                   // first written; empty when the file's folder must exist
   mode_t NewFileMode = 0644;      // for a file written where none was (the umask applies)
+  PlaceProblem Problem = PlaceProblem::kNone;  // why the place is not used; kNone: it is
 };
 
 // The executable's path with its extension (what follows the last "." after the last "/")

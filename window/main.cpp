@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <cstdio>
 
 #include "display/history_place.h"
 #include "display/number_settings.h"
 #include "engine/evaluate.h"
 #include "window/main_window.h"
+#include "window/session_end.h"
 
 int main(int argc, char* argv[]) {
   SetUpFloatingPointUnit();
@@ -31,9 +33,20 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(kAppId);
   QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(":/icons/velkaro2.png")));
 
-  TForm1 form1(
-      settings,
-      ChooseHistoryPlace(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
-  form1.show();
-  return app.exec();
+  int status = 0;
+  int endingSignal = 0;
+  {
+    TForm1 form1(settings, ChooseHistoryPlace(QFile::encodeName(
+                               QCoreApplication::applicationFilePath()).toStdString()));
+    form1.show();
+    // No one can answer a question at a logout: a failure goes to standard error.
+    SessionEnd sessionEnd([&form1] {
+      const std::string message = form1.SaveHistoryNow();
+      if (!message.empty()) std::fprintf(stderr, "Velkaro2: %s\n", message.c_str());
+    });
+    status = app.exec();
+    endingSignal = sessionEnd.Signal();
+  }
+  SessionEnd::EndAsSignalled(endingSignal);
+  return status;
 }

@@ -91,7 +91,8 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       Settings(settings),
-      HistoryFilePlace(std::move(history)) {
+      HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
+      Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
   setWindowTitle(kCaption);
   setFont(SansSerifFont(11));
@@ -195,7 +196,7 @@ void TForm1::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   ResultDisplay->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  History = LoadHistory(HistoryFilePlace.File).Items;
+  History = LoadHistory(HistoryFilePlace).Items;
   ComboBox1->setEditText("Enter an expression");
   ShowHistory(HistoryChange::kWhole);
   Format = FormatFields{};
@@ -246,7 +247,7 @@ void TForm1::ExprKeypress() {
   if (outcome.Colour != ResultColour::kBlack) return;
   ResultDigits->setText(QString::fromStdString(controls.DigitsText));
   if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);
-  if (outcome.EnteredHistory) Added.push_back(outcome.Trimmed);
+  if (outcome.EnteredHistory) Saver->Add(outcome.Trimmed);
   ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
 }
 
@@ -256,13 +257,14 @@ void TForm1::RadioGroup1Click() {
   ExprEngine.AngleFactor = RadioGroup1->ItemIndex() == 0 ? DegToRad : Ext80{1};
 }
 
+std::string TForm1::SaveHistoryNow() {
+  return SaveErrorMessage(Saver->Flush(), HistoryFilePlace.File, HistoryFilePlace.FolderToMake);
+}
+
 bool TForm1::FormCloseQuery() {
-  const std::string message =
-      SaveErrorMessage(SaveAdditions(Added, HistoryFilePlace), HistoryFilePlace.File);
-  if (message.empty()) {
-    Added.clear();  // they are in the file now: a second close must not apply them again
-    return true;
-  }
+  // What is in the file already is not applied again: a failed save keeps only its own part.
+  const std::string message = SaveHistoryNow();
+  if (message.empty()) return true;
   QMessageBox::critical(this, kCaption, QFile::decodeName(QByteArray::fromStdString(message)));
   // The user must still be able to end the program while the file cannot be written. The
   // question speaks German like the message before it.

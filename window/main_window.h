@@ -4,9 +4,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "display/history.h"
+#include "display/history_saver.h"
 #include "display/number_settings.h"
 #include "display/res_digits.h"
 #include "engine/evaluate.h"
@@ -23,9 +25,14 @@ class TForm1 : public QWidget {
 
  public:
   // settings: the locale's number settings read at start-up; history: where the history file
-  // lives, loaded now, and given this run's additions when the window closes.
+  // lives, loaded now; each entry reaches it within about a second, the rest when the window
+  // closes.
   TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // Saves what the history still holds back, without asking anything: for an end that no one
+  // can answer (a signal, the session's end). The message for a failure, empty when none.
+  std::string SaveHistoryNow();
 
   QComboBox* ComboBox1;           // the entry line; its item list is the history
   QLineEdit* Edit1;               // the result line
@@ -73,7 +80,7 @@ class TForm1 : public QWidget {
   NumberSettings Settings;
   HistoryPlace HistoryFilePlace;
   HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
-  HistoryList Added;       // what this run added to the history, oldest first
+  std::unique_ptr<HistorySaver> Saver;  // this run's additions on their way to the file
   QPointer<TForm2> Form2;  // the help window opened last
   bool HelpOpen = false;   // a help window is open
   QSize Frame;             // outer size minus client size, once the platform knows it

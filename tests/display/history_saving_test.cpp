@@ -1,0 +1,410 @@
+// Saving the history while the window runs and when the session ends: entries in the file
+// within about a second, windows that save at the same instant, what a killed save left behind,
+// and places another user could have prepared.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/history.h"
+#include "display/history_saver.h"
+#include "display/own_files.h"
+#include "unprivileged.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A fresh folder per test under /tmp, so that an unprivileged user can be let in.
+class Saving : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::string(kUnprivilegedBase) + "velkaro-saving-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    TestFolder = pattern;
+    FilePath = TestFolder + "/Velkaro2.SAV";
+  }
+  void TearDown() override {
+    if (!TestFolder.empty()) fs::remove_all(TestFolder);
+  }
+
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+  }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Waits until the file holds bytes, at most `limit`; true when it did.
+  static bool Holds(const std::string& path, const std::string& bytes,
+                    std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ReadBytes(path) == bytes) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return ReadBytes(path) == bytes;
+  }
+
+  std::string TestFolder;
+  std::string FilePath;
+};
+
+// While the window runs
+
+TEST_F(Saving, EachEntryIsInTheFileWithinASecond) {
+  HistorySaver saver(HistoryPlace{FilePath});
+  saver.Add("1+2");
+  EXPECT_TRUE(Holds(FilePath, "1+2\r\n", 1000ms)) << ReadBytes(FilePath);
+  saver.Add("3*4");
+  EXPECT_TRUE(Holds(FilePath, "3*4\r\n1+2\r\n", 1000ms)) << ReadBytes(FilePath);
+  EXPECT_EQ(saver.Pending(), 0u);
+  EXPECT_EQ(saver.Flush().Result, SaveResult::kNothingToSave);  // nothing applied twice
+  EXPECT_EQ(ReadBytes(FilePath), "3*4\r\n1+2\r\n");
+}
+
+// A burst of entries is one save, or a few, not one per entry: counted as the renames that put
+// a new file in place.
+TEST_F(Saving, BurstIsGatheredIntoFewSaves) {
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  ASSERT_GE(::inotify_add_watch(watcher, TestFolder.c_str(), IN_MOVED_TO), 0);
+  std::string expected;
+  {
+    HistorySaver saver(HistoryPlace{FilePath});
+    for (int i = 0; i < 30; ++i) {
+      saver.Add("1+" + std::to_string(i));
+      expected.insert(0, "1+" + std::to_string(i) + "\r\n");
+    }
+    EXPECT_TRUE(Holds(FilePath, expected, 2000ms));
+  }
+  int renames = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      renames += event->len > 0 && std::string(event->name) == "Velkaro2.SAV";
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watcher);
+  EXPECT_GE(renames, 1);
+  EXPECT_LE(renames, 3);
+}
+
+TEST_F(Saving, NothingAddedWritesNothing) {
+  { HistorySaver saver(HistoryPlace{FilePath}); }
+  HistorySaver saver(HistoryPlace{FilePath});
+  EXPECT_EQ(saver.Flush().Result, SaveResult::kNothingToSave);
+  EXPECT_TRUE(Names(TestFolder).empty());
+}
+
+// A save that fails during the run says nothing and loses nothing: closing tries again, and
+// only closing reports.
+TEST_F(Saving, FailedSaveDuringTheRunIsRetriedAtClose) {
+  const std::string folder = TestFolder + "/later";
+  HistorySaver saver(HistoryPlace{folder + "/Velkaro2.SAV"});
+  saver.Add("1+2");
+  std::this_thread::sleep_for(kHistorySaveDelay + 300ms);
+  EXPECT_EQ(saver.Pending(), 1u);
+  EXPECT_EQ(saver.Flush().Result, SaveResult::kCannotCreate);
+  ASSERT_TRUE(fs::create_directory(folder));
+  EXPECT_EQ(saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(folder + "/Velkaro2.SAV"), "1+2\r\n");
+  EXPECT_EQ(saver.Pending(), 0u);
+}
+
+TEST_F(Saving, TwoWindowsRunningKeepEachOthersEntries) {
+  HistorySaver first(HistoryPlace{FilePath});
+  HistorySaver second(HistoryPlace{FilePath});
+  first.Add("a");
+  second.Add("b");
+  first.Add("c");
+  // Whatever the background has saved already, closing saves the rest.
+  for (HistorySaver* saver : {&first, &second}) {
+    const SaveResult result = saver->Flush().Result;
+    EXPECT_TRUE(result == SaveResult::kSaved || result == SaveResult::kNothingToSave);
+    EXPECT_EQ(saver->Pending(), 0u);
+  }
+  const HistoryList items = LoadHistory(FilePath).Items;
+  EXPECT_EQ(items.size(), 3u);
+  for (const char* entry : {"a", "b", "c"})
+    EXPECT_NE(std::find(items.begin(), items.end(), entry), items.end()) << entry;
+}
+
+// Windows that close at the same instant (a window manager closes them all at a logout) take
+// turns: here several processes save at once, released together, many times over.
+TEST_F(Saving, ProcessesSavingAtOnceLoseNothing) {
+  constexpr int kTrials = 25;
+  constexpr int kWindows = 4;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    fs::remove(FilePath);
+    WriteBytes(FilePath, "start\r\n");
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWindows; ++w) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(gate[1]);
+        char byte;
+        (void)!::read(gate[0], &byte, 1);  // returns when the parent closes its end
+        const CloseOutcome outcome =
+            SaveAdditions({"w" + std::to_string(w)}, HistoryPlace{FilePath});
+        ::_exit(outcome.Result == SaveResult::kSaved ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // all go
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "trial " << trial;
+    }
+    const HistoryList items = LoadHistory(FilePath).Items;
+    ASSERT_EQ(items.size(), kWindows + 1u) << "trial " << trial << ": " << ReadBytes(FilePath);
+    EXPECT_EQ(items.back(), "start");
+  }
+}
+
+// A lock that another process keeps is waited for only so long: the save fails, never hangs,
+// and the file stays as it was.
+TEST_F(Saving, LockHeldElsewhereIsAFailedSaveNotAHang) {
+  WriteBytes(FilePath, "x\r\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int folder = ::open(TestFolder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0 && ::flock(folder, LOCK_EX) == 0) (void)!::write(ready[1], "k", 1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  const CloseOutcome outcome = SaveAdditions({"1+2"}, HistoryPlace{FilePath}, 300ms);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(outcome.Result, SaveResult::kBusy);
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 2000ms);
+  EXPECT_EQ(ReadBytes(FilePath), "x\r\n");
+  EXPECT_EQ(SaveErrorMessage(outcome, FilePath),
+            "Datei " + FilePath + " ist gesperrt: ein anderes Velkaro 2 speichert sie gerade.");
+  // Once the other save is over, the same additions go in.
+  EXPECT_EQ(SaveAdditions({"1+2"}, HistoryPlace{FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\nx\r\n");
+}
+
+// A save killed half-way leaves its temporary file; the next save removes every one of ours,
+// and nothing that merely looks similar.
+TEST_F(Saving, NextSaveRemovesWhatAKilledSaveLeft) {
+  const std::vector<std::string> ours = {"Velkaro2.SAV.tmp-abc123", "Velkaro2.SAV.tmp-0z9y8x"};
+  const std::vector<std::string> others = {"Velkaro2.SAV.tmp-ABC123", "Velkaro2.SAV.tmp-abc12",
+                                           "Velkaro2.SAV.tmp-abc1234", "Other.SAV.tmp-abc123",
+                                           "Velkaro2.SAV.bak"};
+  for (const std::string& name : ours) WriteBytes(TestFolder + "/" + name, "copy\r\n");
+  for (const std::string& name : others) WriteBytes(TestFolder + "/" + name, "keep\r\n");
+  ASSERT_EQ(::mkdir((TestFolder + "/Velkaro2.SAV.tmp-folder").c_str(), 0700), 0);
+
+  ASSERT_EQ(SaveAdditions({"1+2"}, HistoryPlace{FilePath}).Result, SaveResult::kSaved);
+  std::vector<std::string> expected = others;
+  expected.push_back("Velkaro2.SAV");
+  expected.push_back("Velkaro2.SAV.tmp-folder");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(TestFolder), expected);
+}
+
+// Another user's temporary of the same name is that user's business: it stays.
+TEST_F(Saving, AnotherUsersTemporaryStays) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  const std::string theirs = TestFolder + "/Velkaro2.SAV.tmp-abc123";
+  WriteBytes(theirs, "theirs\r\n");
+  ASSERT_EQ(::chown(theirs.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_EQ(SaveAdditions({"1+2"}, HistoryPlace{FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(theirs), "theirs\r\n");
+}
+
+// Places someone else prepared
+
+struct FolderCase {
+  const char* Name;
+  mode_t Mode;
+  bool OtherOwner;  // the folder belongs to another user (root runs the check)
+  bool Used;
+};
+
+std::ostream& operator<<(std::ostream& os, const FolderCase& c) { return os << c.Name; }
+
+// clang-format off
+const FolderCase kFolderCases[] = {
+  {"Private",         0700, false, true},
+  {"ReadableByAll",   0755, false, true},
+  {"GroupWritable",   0770, false, false},
+  {"OthersWritable",  0703, false, false},
+  {"WorldWritable",   0777, false, false},
+  {"AnotherUsers",    0700, true,  false},
+};
+// clang-format on
+
+class StateFolderTrust : public Saving, public testing::WithParamInterface<FolderCase> {};
+
+// The state folder is used only when it is the user's own and nobody else may write into it:
+// otherwise, one message, and the run goes on without the file.
+TEST_P(StateFolderTrust, UsedOnlyWhenPrivate) {
+  if (GetParam().OtherOwner && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a folder to another user";
+  }
+  const std::string state = TestFolder + "/velkaro2";
+  ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(state.c_str(), GetParam().Mode), 0);
+  if (GetParam().OtherOwner) {
+    ASSERT_EQ(::chown(state.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  }
+  const HistoryPlace chosen{state + "/Velkaro2.SAV", state, 0600};
+  WriteBytes(chosen.File, "planted\r\n");
+
+  const HistoryPlace place = ResolveHistoryPlace(chosen);
+  const LoadedHistory loaded = LoadHistory(place);
+  const CloseOutcome outcome = SaveAdditions({"1+2"}, place);
+  // Also a folder that turned foreign after the start: every save checks again.
+  const CloseOutcome later = SaveAdditions({"1+2"}, chosen);
+  if (GetParam().Used) {
+    EXPECT_EQ(place.Problem, PlaceProblem::kNone);
+    EXPECT_EQ(loaded.Items, HistoryList{"planted"});
+    EXPECT_EQ(outcome.Result, SaveResult::kSaved);
+    EXPECT_EQ(ReadBytes(chosen.File), "1+2\r\nplanted\r\n");
+    return;
+  }
+  EXPECT_EQ(place.Problem, PlaceProblem::kForeignFolder);
+  EXPECT_TRUE(loaded.Items.empty());
+  EXPECT_EQ(outcome.Result, SaveResult::kRefused);
+  EXPECT_EQ(later.Result, SaveResult::kRefused);
+  EXPECT_EQ(later.Problem, PlaceProblem::kForeignFolder);
+  EXPECT_EQ(ReadBytes(chosen.File), "planted\r\n");
+  EXPECT_EQ(SaveErrorMessage(outcome, chosen.File, state),
+            "Ordner " + state +
+                " gehört einem anderen Benutzer oder ist für andere beschreibbar; der Verlauf "
+                "wird dort nicht gespeichert.");
+}
+
+INSTANTIATE_TEST_SUITE_P(History, StateFolderTrust, testing::ValuesIn(kFolderCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+// Root writes through no link that another user planted, nor through its own link to another
+// user's file: the victim stays as it was. The user's own link to the user's own file still
+// carries the history (see the link cases of the history's file tests).
+struct LinkCase {
+  const char* Name;
+  bool LinkIsTheirs;    // the link belongs to the other user
+  bool TargetIsTheirs;  // the file it leads to belongs to the other user
+};
+
+std::ostream& operator<<(std::ostream& os, const LinkCase& c) { return os << c.Name; }
+
+const LinkCase kForeignLinkCases[] = {
+    {"PlantedLinkToRootsFile", true, false},
+    {"PlantedLinkToTheirFile", true, true},
+    {"OwnLinkToTheirFile", false, true},
+};
+
+class ForeignLink : public Saving, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ForeignLink, NeverWrittenThrough) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can plant another user's link";
+  }
+  const std::string victim = TestFolder + "/victim";
+  WriteBytes(victim, "root:x:0:0\n");
+  if (GetParam().TargetIsTheirs) {
+    ASSERT_EQ(::chown(victim.c_str(), kUnprivilegedId, 0), 0);
+  }
+  fs::create_symlink(victim, FilePath);
+  if (GetParam().LinkIsTheirs) {
+    ASSERT_EQ(::lchown(FilePath.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  }
+
+  const HistoryPlace place = ResolveHistoryPlace(HistoryPlace{FilePath});
+  EXPECT_EQ(place.Problem, PlaceProblem::kForeignLink);
+  EXPECT_EQ(LoadHistory(place).Status, LoadStatus::kRefused);
+  EXPECT_EQ(LoadHistory(FilePath).Status, LoadStatus::kRefused);
+  const CloseOutcome outcome = SaveAdditions({"1+2"}, HistoryPlace{FilePath});
+  EXPECT_EQ(outcome.Result, SaveResult::kRefused);
+  EXPECT_EQ(SaveHistory({"1+2"}, FilePath), SaveResult::kRefused);
+  EXPECT_EQ(ReadBytes(victim), "root:x:0:0\n");
+  EXPECT_TRUE(fs::is_symlink(FilePath));
+  EXPECT_EQ(SaveErrorMessage(outcome, FilePath),
+            "Datei " + FilePath +
+                " ist eine Verknüpfung, die einem anderen Benutzer gehört oder zu dessen Datei "
+                "führt; der Verlauf wird dort nicht gespeichert.");
+}
+
+INSTANTIATE_TEST_SUITE_P(History, ForeignLink, testing::ValuesIn(kForeignLinkCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+// The same seen from the other side: a user without privileges never writes through root's link
+// in a folder the user was let into.
+TEST_F(Saving, UnprivilegedUserIgnoresAnotherUsersLink) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to plant a link of another user";
+  }
+  ASSERT_EQ(::chown(TestFolder.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::string victim = TestFolder + "/victim";
+  WriteBytes(victim, "unchanged\n");
+  ASSERT_EQ(::chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  fs::create_symlink(victim, FilePath);  // root's
+  EXPECT_EQ(RunUnprivileged(TestFolder, [&]() -> std::string {
+              const CloseOutcome outcome = SaveAdditions({"1+2"}, HistoryPlace{FilePath});
+              return outcome.Result == SaveResult::kRefused ? "" : "written through";
+            }),
+            "");
+  EXPECT_EQ(ReadBytes(victim), "unchanged\n");
+}
+
+// The place is resolved once: a link that changes later does not move this run's history.
+TEST_F(Saving, LoadAndSaveUseTheFileResolvedAtTheStart) {
+  ASSERT_TRUE(fs::create_directory(TestFolder + "/a"));
+  ASSERT_TRUE(fs::create_directory(TestFolder + "/b"));
+  WriteBytes(TestFolder + "/a/h.SAV", "from a\r\n");
+  WriteBytes(TestFolder + "/b/h.SAV", "from b\r\n");
+  fs::create_symlink("a/h.SAV", FilePath);
+  HistorySaver saver(ResolveHistoryPlace(HistoryPlace{FilePath}));
+  EXPECT_EQ(LoadHistory(saver.Place()).Items, HistoryList{"from a"});
+  fs::remove(FilePath);
+  fs::create_symlink("b/h.SAV", FilePath);
+  saver.Add("1+2");
+  EXPECT_EQ(saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(TestFolder + "/a/h.SAV"), "1+2\r\nfrom a\r\n");
+  EXPECT_EQ(ReadBytes(TestFolder + "/b/h.SAV"), "from b\r\n");
+}
+
+}  // namespace
