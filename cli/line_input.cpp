@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/prompt_history.h"
 #include "display/state_folder.h"
 
 namespace {
@@ -25,8 +26,6 @@ struct LineEditor {
   void (*UsingHistory)() = nullptr;
   void (*ClearHistory)() = nullptr;
   void (*StifleHistory)(int) = nullptr;
-  int (*ReadHistory)(const char*) = nullptr;   // 0, or an errno value
-  int (*WriteHistory)(const char*) = nullptr;  // 0, or an errno value
   int (**GetcFunction)(std::FILE*) = nullptr;  // the editor's rl_getc_function
 
   template <class Function>
@@ -41,8 +40,7 @@ struct LineEditor {
     const bool complete =
         Find(Readline, "readline") && Find(AddHistory, "add_history") &&
         Find(UsingHistory, "using_history") && Find(ClearHistory, "clear_history") &&
-        Find(StifleHistory, "stifle_history") && Find(ReadHistory, "read_history") &&
-        Find(WriteHistory, "write_history") && Find(GetcFunction, "rl_getc_function");
+        Find(StifleHistory, "stifle_history") && Find(GetcFunction, "rl_getc_function");
     if (!complete) Readline = nullptr;
   }
 };
@@ -52,24 +50,35 @@ LineEditor& Editor() {
   return editor;
 }
 
-// A history file of more bytes than this is none of ours (500 lines of at most 250
-// characters, each byte of them written as at most four): it is neither read nor replaced.
-constexpr off_t kHistoryFileBound = 4 << 20;
-
 volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t ending = 0;  // SIGHUP or SIGTERM: the terminal or the session has gone
 
 void OnInterrupt(int) { interrupted = 1; }
+void OnEnding(int signal) { ending = signal; }
 
-struct sigaction previousInterrupt;
+// The signals the prompt takes itself, and what each did before.
+constexpr int kTakenSignals[] = {SIGINT, SIGHUP, SIGTERM};
+struct sigaction previousActions[3];
 sigset_t previousMask;
-sigset_t waitingMask;  // the mask while waiting for a key: the previous one, SIGINT let in
+sigset_t waitingMask;  // the mask while waiting for a key: the previous one, those above let in
 
-// One key from the terminal, or EOF at its end or after Ctrl-C. SIGINT is blocked except
-// while waiting here, so Ctrl-C always finds the program waiting for a key (however early it
-// comes after the prompt) and always ends the wait.
+// Takes a SIGHUP or SIGTERM that is waiting while blocked, as if its handler had run.
+void TakePendingEnding() {
+  sigset_t endings;
+  sigemptyset(&endings);
+  sigaddset(&endings, SIGHUP);
+  sigaddset(&endings, SIGTERM);
+  const timespec now{};
+  const int signal = sigtimedwait(&endings, nullptr, &now);
+  if (signal > 0) ending = signal;
+}
+
+// One key from the terminal, or EOF at its end, after Ctrl-C or when the session ends. The
+// signals are blocked except while waiting here, so each always finds the program waiting for
+// a key (however early it comes after the prompt) and always ends the wait.
 int ReadKey(std::FILE*) {
   for (;;) {
-    if (interrupted) return EOF;
+    if (interrupted || ending) return EOF;
     pollfd key{STDIN_FILENO, POLLIN, 0};
     if (ppoll(&key, 1, nullptr, &waitingMask) < 0) {
       if (errno == EINTR) continue;  // Ctrl-C (seen above), or a resize the editor handled
@@ -78,85 +87,58 @@ int ReadKey(std::FILE*) {
     unsigned char c;
     const ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
-    if (n == 0 || (errno != EINTR && errno != EAGAIN)) return EOF;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // A terminal that closes sends SIGHUP and ends the input at once: the signal, still
+      // blocked here, says why the input ended.
+      TakePendingEnding();
+      return EOF;
+    }
   }
 }
 
-void Warn(const char* what, const std::string& path, const char* reason) {
-  std::fprintf(stderr, "velkaro2-cli: %s %s: %s\n", what, path.c_str(), reason);
+void Warn(const std::string& warning) {
+  if (!warning.empty()) std::fprintf(stderr, "velkaro2-cli: %s\n", warning.c_str());
 }
 
 }  // namespace
 
-InteractiveInput::InteractiveInput() {
-  // While the line editor waits, it catches the signal first, puts the terminal back in order
-  // and passes the signal on to this handler.
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInterrupt);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_BLOCK, &interrupt, &previousMask);
+InteractiveInput::InteractiveInput() : History(StateFolderPath().value_or("")) {
+  // While the line editor waits, it catches a signal first, puts the terminal back in order
+  // and passes the signal on to these handlers.
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (std::size_t i = 0; i < std::size(kTakenSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = kTakenSignals[i] == SIGINT ? OnInterrupt : OnEnding;
+    sigemptyset(&action.sa_mask);
+    sigaction(kTakenSignals[i], &action, &previousActions[i]);
+    sigaddset(&taken, kTakenSignals[i]);
+  }
+  sigprocmask(SIG_BLOCK, &taken, &previousMask);
   waitingMask = previousMask;
-  sigdelset(&waitingMask, SIGINT);
+  for (const int signal : kTakenSignals) sigdelset(&waitingMask, signal);
   if (Editor().Readline == nullptr) return;
   *Editor().GetcFunction = ReadKey;
   Editor().UsingHistory();
-  Editor().StifleHistory(kHistoryLines);
-  LoadHistory();
+  Editor().StifleHistory(static_cast<int>(PromptHistory::kLines));
+  std::string warning;
+  for (const std::string& line : History.Load(warning)) Editor().AddHistory(line.c_str());
+  Warn(warning);
 }
 
 InteractiveInput::~InteractiveInput() {
   if (Editor().Readline != nullptr) {
-    SaveHistory();
+    std::string warning;
+    History.Finish(warning);
+    Warn(warning);
     Editor().ClearHistory();
   }
   sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-  sigaction(SIGINT, &previousInterrupt, nullptr);
+  for (std::size_t i = 0; i < std::size(kTakenSignals); ++i)
+    sigaction(kTakenSignals[i], &previousActions[i], nullptr);
 }
 
-void InteractiveInput::LoadHistory() {
-  const auto folder = StateFolderPath();
-  if (!folder) return;
-  const std::string path = *folder + "/" + kHistoryFileName;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT)
-      HistoryPath = path;  // the first run: the file comes at the end
-    else
-      Warn("cannot read the prompt history", path, std::strerror(errno));
-    return;
-  }
-  // A history that cannot be read whole is left as it is, never replaced by this run's lines.
-  const char* problem = !S_ISREG(info.st_mode)             ? "not a regular file"
-                        : info.st_size > kHistoryFileBound ? "larger than 4 MiB"
-                                                           : nullptr;
-  if (problem == nullptr) {
-    if (const int error = Editor().ReadHistory(path.c_str()); error != 0)
-      problem = std::strerror(error);
-  }
-  if (problem != nullptr) {
-    Warn("cannot read the prompt history", path, problem);
-    return;
-  }
-  HistoryPath = path;
-}
-
-void InteractiveInput::SaveHistory() {
-  if (HistoryPath.empty() || !HistoryAdded) return;
-  const std::string folder = HistoryPath.substr(0, HistoryPath.rfind('/'));
-  if (!MakeStateFolder(folder)) {
-    Warn("cannot create the folder", folder, std::strerror(errno));
-    return;
-  }
-  // Only the user may read what was typed: the file is private from its creation on.
-  const mode_t previousUmask = umask(077);
-  const int error = Editor().WriteHistory(HistoryPath.c_str());
-  umask(previousUmask);
-  if (error != 0) Warn("cannot save the prompt history to", HistoryPath, std::strerror(error));
-}
+int InteractiveInput::EndingSignal() const { return ending; }
 
 bool InteractiveInput::Read(InputLine& line) {
   LineEditor& editor = Editor();
@@ -169,6 +151,7 @@ bool InteractiveInput::Read(InputLine& line) {
       int c = ReadKey(stdin);
       const bool anything = c != EOF;
       for (; c != EOF && c != '\n'; c = ReadKey(stdin)) gatherer.Add(static_cast<char>(c));
+      if (ending) return false;
       if (c == EOF && interrupted) {
         std::fputc('\n', stdout);  // the terminal has shown "^C" and dropped what was typed
         continue;
@@ -181,6 +164,10 @@ bool InteractiveInput::Read(InputLine& line) {
       return true;
     }
     char* text = editor.Readline("> ");
+    if (ending) {  // quietly: the terminal may be gone, and the history is on disk already
+      std::free(text);
+      return false;
+    }
     if (text == nullptr) {
       if (interrupted) {
         std::fputs("^C\n", stdout);
@@ -193,10 +180,14 @@ bool InteractiveInput::Read(InputLine& line) {
     line = GatherLine(text);
     std::free(text);
     // Only lines the entry line can hold: they are the ones worth recalling, and they keep
-    // the history file small.
+    // the history file small. Each is on disk before it is evaluated.
     if (!line.Text.empty() && !line.TooLong) {
       editor.AddHistory(line.Text.c_str());
-      HistoryAdded = true;
+      std::string warning;
+      if (!History.Append(line.Text, warning) && !WarnedOnce) {
+        Warn(warning);
+        WarnedOnce = !warning.empty();
+      }
     }
     return true;
   }

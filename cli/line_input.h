@@ -6,27 +6,24 @@
 #include <string_view>
 
 #include "cli/line_reader.h"
+#include "cli/prompt_history.h"
 
-// The prompt. Ctrl-C abandons the line being typed and gives a fresh prompt; Ctrl-D ends.
-// With the line editor, the lines typed are kept in the user's state folder from one run to
-// the next (kHistoryLines of them).
+// The prompt. Ctrl-C abandons the line being typed and gives a fresh prompt; Ctrl-D ends, and
+// so do SIGHUP and SIGTERM (a closed terminal, a logout), quietly. With the line editor, the
+// lines typed are kept in the user's state folder from one run to the next, each as it is
+// entered (see PromptHistory).
 class InteractiveInput {
  public:
-  static constexpr int kHistoryLines = 500;
-  static constexpr const char* kHistoryFileName = "velkaro2-cli.history";
-
   InteractiveInput();
-  ~InteractiveInput();  // saves the history
+  ~InteractiveInput();  // cuts the history file to its last lines
   InteractiveInput(const InteractiveInput&) = delete;
   InteractiveInput& operator=(const InteractiveInput&) = delete;
-  bool Read(InputLine& line);  // false on Ctrl-D
+  bool Read(InputLine& line);  // false on Ctrl-D, SIGHUP and SIGTERM
+  int EndingSignal() const;    // SIGHUP or SIGTERM when one ended the prompt, else 0
 
  private:
-  void LoadHistory();
-  void SaveHistory();
-
-  std::string HistoryPath;  // empty: the history is not kept
-  bool HistoryAdded = false;
+  PromptHistory History;
+  bool WarnedOnce = false;  // a failed save is named once, not at every line
 };
 
 class OutputSink {

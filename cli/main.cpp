@@ -182,9 +182,19 @@ int main(int argc, char** argv) {
     for (const std::string& expression : options.Expressions)
       allGood = calculator.Enter(GatherLine(expression), out) && allGood;
   } else if (interactive) {
-    InteractiveInput input;
-    InputLine line;
-    while (out.Ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
+    int ending = 0;
+    {
+      InteractiveInput input;
+      InputLine line;
+      while (out.Ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
+      ending = input.EndingSignal();
+    }
+    // A closed terminal or a logout: the history is saved; nothing more is said, since the
+    // terminal may be gone. The status tells the signal, as a shell reports one.
+    if (ending != 0) {
+      (void)out.Finish();
+      return 128 + ending;
+    }
   } else {
     StreamInput input(stdin);
     InputLine line;

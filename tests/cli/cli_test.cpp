@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -626,7 +627,13 @@ struct TerminalRun {
   std::string Screen;  // everything the terminal showed
 };
 
-TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
+// How a prompt's run ends besides its keys, and the limits it runs under.
+struct PromptEnd {
+  int Signal = 0;          // sent after the last step (the steps then need not end the program)
+  off_t FileSizeLimit = 0;  // RLIMIT_FSIZE in bytes (a disk that fills up), 0 for none
+};
+
+TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
   // Everything the child needs is made before fork: after it, only exec.
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable)
@@ -646,6 +653,13 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
+    if (end.FileSizeLimit > 0) {
+      // As on a full disk, a write past the limit fails (the signal it would raise is off).
+      const rlimit limit{static_cast<rlim_t>(end.FileSizeLimit),
+                         static_cast<rlim_t>(end.FileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -685,10 +699,16 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps) {
     EXPECT_TRUE(inStep) << "after typing " << testing::PrintToString(keys.Typed)
                         << " the screen shows:\n" << run.Screen;
   }
-  if (!inStep) kill(pid, SIGKILL);
+  if (!inStep) {
+    kill(pid, SIGKILL);
+  } else if (end.Signal != 0) {
+    kill(pid, end.Signal);
+    if (end.Signal == SIGHUP) close(terminal);  // the terminal is gone, as when its window closes
+    else await("", run.Screen.size());
+  }
   int status = 0;
   waitpid(pid, &status, 0);
-  close(terminal);
+  if (end.Signal != SIGHUP) close(terminal);
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
@@ -775,7 +795,7 @@ TEST_F(CliPrompt, HistoryKeepsTheLast500Lines) {
   EXPECT_EQ(lines[1], "1+101");
   EXPECT_EQ(lines[499], "1+599");
   EXPECT_EQ(lines[500], "2+2");
-  EXPECT_EQ(ModeOf(HistoryFile()), 0600u);
+  EXPECT_EQ(ModeOf(HistoryFile()), 0644u);  // the user's choice of mode stays
 }
 
 // A history that cannot be read whole (here a FIFO, which would also block a plain read) is
@@ -790,6 +810,93 @@ TEST_F(CliPrompt, UnreadableHistoryIsLeftAlone) {
             std::string::npos)
       << run.Screen;
   EXPECT_TRUE(std::filesystem::is_fifo(HistoryFile()));
+}
+
+// Each line is in the file once it is entered: killing the prompt, or ending it as a logout
+// or a closed terminal does, loses nothing typed before. SIGHUP and SIGTERM end it quietly.
+struct EndCase {
+  const char* Name;
+  int Signal;
+};
+
+class CliPromptEnd : public CliPrompt, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(CliPromptEnd, EnteredLinesAreKept) {
+  const TerminalRun run =
+      RunAtPrompt({{"1+1\r", "2\r\n> "}, {"2 * 3\r", "6\r\n> "}, {"4+", "4+"}},
+                  {.Signal = GetParam().Signal});
+  EXPECT_EQ(run.ExitCode, 128 + GetParam().Signal) << run.Screen;
+  EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"_HiStOrY_V2_", "1+1", "2\\040*\\0403"}))
+      << "the line being typed (4+) is the only one lost";
+  EXPECT_EQ(run.Screen.find("velkaro2-cli:"), std::string::npos) << run.Screen;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"velkaro2-cli.history"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPromptEnd,
+                         testing::Values(EndCase{"Kill", SIGKILL}, EndCase{"Term", SIGTERM},
+                                         EndCase{"Hangup", SIGHUP}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+// An empty file (what a prompt killed while the line editor rewrote it used to leave) is an
+// empty history, not a broken one.
+TEST_F(CliPrompt, EmptyHistoryFileIsAnEmptyHistory) {
+  ASSERT_TRUE(std::filesystem::create_directories(Folder()));
+  { std::ofstream file(HistoryFile()); }
+  const TerminalRun run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"\x04", ""}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  EXPECT_EQ(run.Screen.find("velkaro2-cli:"), std::string::npos) << run.Screen;
+  EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"_HiStOrY_V2_", "1+1"}));
+}
+
+// A disk that fills up: the line that does not fit is taken back whole, the file stays as it
+// was, and the prompt says so once.
+TEST_F(CliPrompt, FullDiskIsNamedAndCutsNoLine) {
+  ASSERT_TRUE(std::filesystem::create_directories(Folder()));
+  const std::string before = "_HiStOrY_V2_\n1+1\n";
+  { std::ofstream(HistoryFile()) << before; }
+  const TerminalRun run = RunAtPrompt(
+      {{"123456789+1\r", "123456790\r\n> "}, {"2+2\r", "4\r\n> "}, {"\x04", ""}},
+      {.FileSizeLimit = static_cast<off_t>(before.size() + 5)});
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  const std::string warning =
+      "velkaro2-cli: cannot save the prompt history to " + HistoryFile() + ": File too large";
+  const std::size_t first = run.Screen.find(warning);
+  EXPECT_NE(first, std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Screen.find(warning, first + 1), std::string::npos) << "named once";
+  std::ifstream file(HistoryFile(), std::ios::binary);
+  const std::string after{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after, before + "2+2\n");  // the short line still fitted
+}
+
+// Another user's state folder or link: root keeps no prompt history there and writes through
+// nothing (a planted link could name /etc/sudoers.d/zz).
+TEST_F(CliPrompt, AnotherUsersFolderOrLinkIsNotUsed) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a folder or a link to another user";
+  }
+  const std::string victim = StateHome + "/victim";
+  ASSERT_TRUE(std::filesystem::create_directories(Folder()));
+  ASSERT_EQ(chown(Folder().c_str(), 65534, 65534), 0);
+  std::filesystem::create_symlink(victim, HistoryFile());
+  TerminalRun run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"\x04", ""}});
+  EXPECT_NE(run.Screen.find("velkaro2-cli: the prompt history is not kept: the folder " + Folder() +
+                            " belongs to another user or others may write into it"),
+            std::string::npos)
+      << run.Screen;
+  EXPECT_FALSE(std::filesystem::exists(victim));
+
+  ASSERT_EQ(chown(Folder().c_str(), 0, 0), 0);  // root's own folder now, the link still theirs
+  ASSERT_EQ(lchown(HistoryFile().c_str(), 65534, 65534), 0);
+  run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"\x04", ""}});
+  EXPECT_NE(run.Screen.find("velkaro2-cli: the prompt history is not kept: " + HistoryFile() +
+                            " is a link of another user's"),
+            std::string::npos)
+      << run.Screen;
+  EXPECT_FALSE(std::filesystem::exists(victim));
+  EXPECT_TRUE(std::filesystem::is_symlink(HistoryFile()));
 }
 
 TEST_F(CliPrompt, InputThatIsNotATerminalIsNeverWritten) {
