@@ -40,9 +40,14 @@ start_display() {
   fail "Xvfb :$display did not start"
 }
 
+# Under the address sanitizer, the X keyboard library's own strndup of the server's keymap
+# reads up to its length argument, which the strict string checks flag; that is not ours.
+asan_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0
+
 # Starts a window on the history file; sets window_pid and window_id.
 start_window() {
   "${run_as[@]}" env -u QT_QPA_PLATFORM HOME="$work" VELKARO2_HISTORY="$history" \
+    ASAN_OPTIONS="$asan_options" \
     "$work/Velkaro2" 2>>"$work/stderr" &
   window_pid=$!
   window_id=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$window_pid" \
