@@ -16,29 +16,17 @@ struct InputLine {
   bool TooLong = false;  // more than kEntryLineLength characters
 };
 
-// Gathers one line byte by byte. Blanks (every byte up to the space) around the text never
-// count; blanks inside it do, so a run of them is held until the next other byte shows where
-// it stands.
+// Gathers one line. Blanks (every byte up to the space) around the text never count; blanks
+// inside it do, so a run of them is held until the next other byte shows where it stands.
 class LineGatherer {
  public:
   // A character of the code page takes at most four bytes of UTF-8 (each broken byte is one
   // "?"), so a text of more bytes than this is too long whatever it holds: the rest is dropped.
   static constexpr std::size_t kKeep = 4 * kEntryLineLength;
 
-  void Add(char c) {
-    if (IsBlank(c)) {
-      if (!Text.empty() && Blanks.size() <= kKeep) Blanks += c;
-      return;
-    }
-    if (TooLong) return;
-    Text += Blanks;
-    Blanks.clear();
-    Text += c;
-    if (Text.size() > kKeep) {
-      Text.resize(kKeep);
-      TooLong = true;
-    }
-  }
+  void Add(char c) { Add(std::string_view(&c, 1)); }
+  // A piece of the line: whole runs of blanks and of other bytes at a time.
+  void Add(std::string_view piece);
 
   // The line so far, measured; the gatherer starts afresh.
   InputLine Take();
@@ -52,16 +40,22 @@ class LineGatherer {
 // One whole line (an argument, a line from the line editor).
 InputLine GatherLine(std::string_view text);
 
-// Lines of a stream, split at "\n". A read error ends the lines as the end of the stream does,
-// and Error() tells which.
+// Lines of a file descriptor, split at "\n", read a block at a time (each read takes what is
+// there, so a line that arrives alone is answered at once). A read error ends the lines as the
+// end of the input does, and Error() tells which.
 class StreamInput {
  public:
-  explicit StreamInput(std::FILE* stream) : Stream(stream) {}
-  bool Read(InputLine& line);           // false at the end of the stream or at a read error
+  explicit StreamInput(int fd) : Fd(fd) {}
+  bool Read(InputLine& line);           // false at the end of the input or at a read error
   int Error() const { return ReadError; }  // errno of the read error; 0 after a clean end
 
  private:
-  std::FILE* Stream;
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  int Fd;
   LineGatherer Gatherer;
+  char Block[kBlock];
+  std::size_t Start = 0, End = 0;  // the bytes of Block not yet gathered
+  bool Ended = false;
   int ReadError = 0;
 };

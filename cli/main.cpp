@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
       return 128 + ending;
     }
   } else {
-    StreamInput input(stdin);
+    StreamInput input(STDIN_FILENO);
     InputLine line;
     while (out.Ok() && input.Read(line)) allGood = calculator.Enter(line, out) && allGood;
     readError = input.Error();

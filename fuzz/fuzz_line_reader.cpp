@@ -3,6 +3,9 @@
 // when its Windows-1252 form has more than 250 characters, kept whole otherwise), the same
 // from a stream as from one argument; its JSON and terminal forms are valid UTF-8 with no raw
 // control character.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,8 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
-  std::FILE* file = fmemopen(const_cast<char*>(stream.data()), stream.size(), "r");
-  if (file == nullptr) return 0;  // an empty stream: fmemopen refuses a size of 0
+  // A file in memory, read through its descriptor as standard input is.
+  const int file = memfd_create("lines", MFD_CLOEXEC);
+  if (file < 0 || write(file, stream.data(), stream.size()) != static_cast<ssize_t>(stream.size()) ||
+      lseek(file, 0, SEEK_SET) != 0) {
+    std::abort();
+  }
   StreamInput input(file);
   InputLine line;
   std::size_t count = 0;
@@ -101,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(input.Error() == 0, "a memory stream reads without error");
   Require(count == lines.size(), "every line of the stream is read");
-  std::fclose(file);
+  close(file);
   return 0;
 }
