@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config      # compiler and build
+  ccache                                            # each translation unit compiled once
   libgtest-dev libgmock-dev libbenchmark-dev        # tests and benchmarks
   g++-aarch64-linux-gnu qemu-user googletest        # the ARM64 build, its tests under qemu
   nlohmann-json3-dev                                # a real JSON parser for the CLI's JSON tests
