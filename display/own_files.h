@@ -57,6 +57,9 @@ class Descriptor {
   int Fd;
 };
 
+// Writes all of bytes, going on after a signal; false with errno set when a write failed.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Opens a folder for the operations below; invalid with errno set when it cannot.
 Descriptor OpenFolder(const std::string& folder);
 
