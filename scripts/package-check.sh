@@ -113,9 +113,10 @@ window_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velkaro 2$' | head -n 1) ||
   fail "the window did not appear"
 # The window's icon is the installed icon theme's, in each size the package holds (the
-# built-in picture has one size only).
+# built-in picture has one size only). Where Qt's SVG support is installed, the scalable
+# picture is offered as well, at a size the others have already.
 sizes=$(xprop -len 10000000 -id "$wid" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x' |
-  grep -oE '[0-9]+' | sort -n | tr '\n' ' ')
+  grep -oE '[0-9]+' | sort -nu | tr '\n' ' ')
 [ "$sizes" = "16 24 32 48 64 128 256 " ] || fail "the window's icon sizes are $sizes"
 expression='12*3+4;package check'
 xdotool windowfocus --sync "$wid"
