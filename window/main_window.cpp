@@ -137,11 +137,7 @@ void TForm1::CreateControls() {
   Label2->setObjectName("Label2");
   Label2->setGeometry(584, 42, 350, 14);
   Label2->setFont(CourierFont(11));
-  for (QLabel* label : {Label1, Label2}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kOlive);
-    label->setPalette(palette);
-  }
+  for (QLabel* label : {Label1, Label2}) SetTextColour(label, kOlive);
 
   // The focus-taking controls are created in tab order.
   ComboBox1 = new EntryComboBox(this);
