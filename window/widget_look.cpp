@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -19,6 +20,15 @@ Rgb ToRgb(const QColor& colour) {
           static_cast<std::uint8_t>(colour.blue())};
 }
 
+// A label's text is drawn in the window's text colour on the window behind it; a text box's
+// (a line edit, a memo) in the text colour on its base.
+QPalette::ColorRole ForegroundOf(const QWidget* widget) {
+  return qobject_cast<const QLabel*>(widget) != nullptr ? QPalette::WindowText : QPalette::Text;
+}
+QPalette::ColorRole BackgroundOf(const QWidget* widget) {
+  return qobject_cast<const QLabel*>(widget) != nullptr ? QPalette::Window : QPalette::Base;
+}
+
 // Gives the widget's text, in every colour group, the readable form of its classic colour
 // against the background the widget is drawn on (the base of a text box, the window behind a
 // label), so that the colours that carry meaning survive a dark scheme.
@@ -28,9 +38,9 @@ void ApplyClassicColour(QWidget* widget) {
   QPalette palette = widget->palette();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     const Rgb shown =
-        ReadableTextColour(ToRgb(classic), ToRgb(palette.color(group, widget->backgroundRole())),
-                           ToRgb(scheme.color(group, widget->foregroundRole())));
-    palette.setColor(group, widget->foregroundRole(), QColor(shown.Red, shown.Green, shown.Blue));
+        ReadableTextColour(ToRgb(classic), ToRgb(palette.color(group, BackgroundOf(widget))),
+                           ToRgb(scheme.color(group, ForegroundOf(widget))));
+    palette.setColor(group, ForegroundOf(widget), QColor(shown.Red, shown.Green, shown.Blue));
   }
   if (palette != widget->palette()) widget->setPalette(palette);
 }

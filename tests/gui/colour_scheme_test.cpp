@@ -33,12 +33,15 @@ QPalette Scheme(const QColor& window, const QColor& base, const QColor& text) {
   return palette;
 }
 
-// What the widget's text is drawn in, and against what, for the colour group.
+// What the widget's text is drawn in, and against what, for the colour group: a label on the
+// window behind it, a line edit or memo on its base.
 QColor Foreground(const QWidget* w, QPalette::ColorGroup group) {
-  return w->palette().color(group, w->foregroundRole());
+  return w->palette().color(group, qobject_cast<const QLabel*>(w) ? QPalette::WindowText
+                                                                   : QPalette::Text);
 }
 QColor Background(const QWidget* w, QPalette::ColorGroup group) {
-  return w->palette().color(group, w->backgroundRole());
+  return w->palette().color(group, qobject_cast<const QLabel*>(w) ? QPalette::Window
+                                                                   : QPalette::Base);
 }
 
 constexpr QPalette::ColorGroup kShownGroups[] = {QPalette::Active, QPalette::Inactive};
