@@ -19,8 +19,10 @@
 
 #include "display/enter.h"
 #include "display/entry_limits.h"
+#include "display/paste.h"
 #include "engine/evaluate.h"
 #include "text/cp1252.h"
+#include "window/converting_paste.h"
 #include "window/help_window.h"
 #include "window/radio_group.h"
 #include "window/widget_look.h"
@@ -155,6 +157,12 @@ void TForm1::CreateControls() {
   ComboBox1->setMaxVisibleItems(8);
   ComboBox1->setFont(CourierFont(13));
   ComboBox1->lineEdit()->setMaxLength(kEntryLineLength);
+  // A result copied from the result line, grouping marks and currency symbol included, pastes
+  // back as its plain number; typing goes its own way.
+  new ConvertingPaste(ComboBox1->lineEdit(), ComboBox1, [this](const QString& pasted) {
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Settings,
+                                                  Format.DisplayMode, CheckBoxKomma1->isChecked()));
+  });
 
   Edit1 = new QLineEdit("result", this);
   Edit1->setObjectName("Edit1");
