@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -60,6 +61,12 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   Memo1->setFont(CourierFont(13));
   SetTextColour(Memo1, QColor(0x80, 0x00, 0x00));
   Memo1->setPlainText(QString::fromStdString(HelpText()));
+  // As in any viewer, Esc and Ctrl+W close the window, and so does the desktop's own close key.
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+        QKeySequence(QKeySequence::Close)}) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo1);
