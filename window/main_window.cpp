@@ -22,6 +22,7 @@
 #include "display/paste.h"
 #include "engine/evaluate.h"
 #include "text/cp1252.h"
+#include "window/accessibility.h"
 #include "window/converting_paste.h"
 #include "window/help_window.h"
 #include "window/radio_group.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
   setWindowTitle(kCaption);
   setFont(SansSerifFont(11));
   CreateControls();
+  DescribeControls(*this);
   FormCreate();
 
   connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
@@ -247,6 +249,7 @@ void TForm1::ExprKeypress() {
   Edit1->home(false);  // the sign and the leading digits matter most; the rest is a scroll away
   SetTextColour(Edit1, outcome.Colour == ResultColour::kBlack ? QColor(Qt::black)
                                                                : QColor(Qt::red));
+  AnnounceResult(*this, Edit1->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
   ResultDigits->setText(QString::fromStdString(controls.DigitsText));
   if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);
