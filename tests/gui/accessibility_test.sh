@@ -15,7 +15,9 @@ if [ "${2:-}" != "--inside" ]; then
   for _ in $(seq 20); do
     number=$((200 + RANDOM % 700))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -nolisten tcp -ac -screen 0 1280x800x24 2>/dev/null &
+    # -noreset: the server would reset when its first client (the bus launcher) leaves, and
+    # refuse the window that connects in that moment.
+    Xvfb ":$number" -noreset -nolisten tcp -ac -screen 0 1280x800x24 2>/dev/null &
     xvfb=$!
     for _ in $(seq 50); do
       [ -S "/tmp/.X11-unix/X$number" ] && break
