@@ -208,7 +208,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormResize() {
-  const QSize frame = FrameExtent(*this);
+  const QSize frame = FrameAtScaleOne(FrameExtent(*this), ApplicationScaleFactor());
   if (frame != Frame) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
     // window the user has not resized yet gets its initial outer size.

@@ -95,3 +95,13 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 }
 
 QSize FrameExtent(const QWidget& window) { return window.frameGeometry().size() - window.size(); }
+
+double ApplicationScaleFactor() {
+  bool ok = false;
+  const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  return ok && factor > 0 ? factor : 1.0;
+}
+
+QSize FrameAtScaleOne(QSize frame, double applicationScale) {
+  return {qRound(frame.width() * applicationScale), qRound(frame.height() * applicationScale)};
+}

@@ -24,3 +24,13 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 // Outer (frame) size minus client size of a top-level window; empty while the platform has not
 // framed the window, and always on a display without a window manager.
 QSize FrameExtent(const QWidget& window);
+
+// The scale this program alone is drawn at (QT_SCALE_FACTOR), beyond the desktop's own; 1 when
+// unset or not a positive number, as Qt takes it.
+double ApplicationScaleFactor();
+
+// A frame extent in the program's pixels, as it measured at scale 1. The window manager draws
+// the frame without the program's own scale, so at scale 2 its title bar covers half as many
+// of the program's pixels; a layout that takes the frame off an outer size must take it as it
+// was at scale 1 to come out as the scale-1 layout times the scale.
+QSize FrameAtScaleOne(QSize frame, double applicationScale);
