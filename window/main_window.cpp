@@ -25,6 +25,7 @@
 #include "window/accessibility.h"
 #include "window/converting_paste.h"
 #include "window/help_window.h"
+#include "window/platform_choice.h"
 #include "window/radio_group.h"
 #include "window/widget_look.h"
 
@@ -100,6 +101,7 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
   setFont(SansSerifFont(11));
   CreateControls();
   DescribeControls(*this);
+  NoteKeepingOnTop(Edit1);
   FormCreate();
 
   connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);

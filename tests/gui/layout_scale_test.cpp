@@ -34,8 +34,10 @@ QMap<QString, QRectF> DeviceLayout(TForm1& window) {
       name = item->parentWidget()->objectName() + "/" + item->text();
       QStyleOptionButton option;
       option.initFrom(item);
-      const QRect circle = item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item);
-      layout[name + "/circle"] = device(QRect(item->mapTo(&window, circle.topLeft()), circle.size()));
+      const QRect circle =
+          item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item);
+      layout[name + "/circle"] =
+          device(QRect(item->mapTo(&window, circle.topLeft()), circle.size()));
     }
     if (name.isEmpty()) continue;
     layout[name] = device(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()));
