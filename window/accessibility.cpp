@@ -2,6 +2,7 @@
 #include "window/accessibility.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -82,6 +83,9 @@ void DescribeControls(TForm1& form) {
   // The entry line's own text box, which holds the focus, speaks as its combo box does.
   form.ComboBox1->lineEdit()->setAccessibleName(form.ComboBox1->accessibleName());
   form.ComboBox1->lineEdit()->setAccessibleDescription(form.ComboBox1->accessibleDescription());
+  form.ComboBox1->view()->setAccessibleName("history");
+  form.ComboBox1->view()->setAccessibleDescription(
+      "the expressions entered before, the latest first");
   NameItems(form.RadioGroup1, kAngleItems);
   NameItems(form.ResultDisplay, kDisplayItems);
   new ResultAnnouncer(&form);

@@ -54,6 +54,8 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   setFont(SansSerifFont(11));
 
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName("help");
+  Memo1->setAccessibleDescription("how to calculate with Velkaro 2");
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -95,8 +95,9 @@ def main():
                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
                   for t in (r.getTarget(i) for i in range(r.getNTargets()))]
         check(labels == ["expression"], "the entry line is labelled 'expression' (%r)" % labels)
+        check(len(named(nodes, pyatspi.ROLE_LIST, "history")) == 1, "the history list is named")
         controls = (pyatspi.ROLE_TEXT, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_CHECK_BOX,
-                    pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON)
+                    pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LIST)
         unnamed = [n.getRoleName() for n in nodes if n.getRole() in controls and not n.name]
         check(not unnamed, "no control without a name (%r)" % unnamed)
         symbols = {"°", "pi", "--", "ex", "fx", "nu", "cu", ","}
@@ -137,6 +138,11 @@ def main():
         others = [(role, name) for role, name in focused
                   if role not in entry_line and (role, name) not in entry_line]
         check(not others, "nothing else took the focus (%r)" % others)
+
+        # The help window's text is named too.
+        xdotool("key", "F1")
+        pump(5, lambda: named(walk(app, []), pyatspi.ROLE_TEXT, "help"))
+        check(len(named(walk(app, []), pyatspi.ROLE_TEXT, "help")) == 1, "the help text is named")
     finally:
         process.terminate()
         process.wait(timeout=10)
