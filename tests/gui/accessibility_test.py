@@ -50,6 +50,11 @@ def named(nodes, role, name):
 def start(program, folder):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                LC_ALL="C.UTF-8", VELKARO2_HISTORY=os.path.join(folder, "Velkaro2.SAV"))
+    if "ASAN_OPTIONS" in env:
+        # Under the address sanitizer: Qt's X11 keyboard set-up (libxkbcommon-x11) passes
+        # strndup a length beyond the end of a string it knows to be terminated, which strict
+        # string checks report as a read past the buffer. It is not this program's code.
+        env["ASAN_OPTIONS"] += ":strict_string_checks=0"
     process = subprocess.Popen([program], env=env)
     app = None
     for _ in range(200):
