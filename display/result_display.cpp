@@ -149,10 +149,7 @@ void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
                    const NumberSettings& settings) {
   std::string number;
   WriteFixedUnsigned(number, form, digits, true, settings);
-  const std::string_view pattern =
-      form.Negative ? kNegativeTemplates[std::clamp(settings.NegativeCurrencyOrder, 0, 15)]
-                    : kPositiveTemplates[std::clamp(settings.PositiveCurrencyOrder, 0, 3)];
-  for (char c : pattern) {
+  for (char c : CurrencyTemplate(settings, form.Negative)) {
     if (c == '$')
       out += settings.CurrencySymbol;
     else if (c == '*')
@@ -163,6 +160,11 @@ void WriteCurrency(std::string& out, const DecimalForm& form, int digits,
 }
 
 }  // namespace
+
+std::string_view CurrencyTemplate(const NumberSettings& settings, bool negative) {
+  return negative ? kNegativeTemplates[std::clamp(settings.NegativeCurrencyOrder, 0, 15)]
+                  : kPositiveTemplates[std::clamp(settings.PositiveCurrencyOrder, 0, 3)];
+}
 
 DecimalForm ToDecimalForm(Ext80 value) {
   DecimalForm form;

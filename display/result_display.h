@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "display/number_settings.h"
 #include "engine/ext80.h"
@@ -25,6 +26,10 @@ struct DecimalForm {
   std::uint8_t Count = 0;  // digits in use; no leading or trailing zero; 0 for zero
   char Digits[18] = {};
 };
+
+// The layout of a currency amount in the settings' positive or negative order: "$" stands for
+// the currency symbol, "*" for the number without its sign, every other character for itself.
+std::string_view CurrencyTemplate(const NumberSettings& settings, bool negative);
 
 // The 18 significant digits of the value, rounded to nearest with ties to even.
 DecimalForm ToDecimalForm(Ext80 value);

@@ -56,6 +56,10 @@ as_user() {
     LANG=C.UTF-8 ${DISPLAY:+DISPLAY="$DISPLAY"} "$@"
 }
 
+step "dependencies"
+# The window needs Qt's Wayland plugin where a session has no X display.
+dpkg-deb -f "$work/$deb" Depends | grep -qw qt6-wayland || fail "the package does not depend on qt6-wayland"
+
 step "lintian"
 # Every remaining lintian note is explained beside the packaging code (packaging/CMakeLists.txt).
 as_user lintian --fail-on error,warning "$work/$deb"

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -53,6 +54,8 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   setFont(SansSerifFont(11));
 
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName("help");
+  Memo1->setAccessibleDescription("how to calculate with Velkaro 2");
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,6 +63,12 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   Memo1->setFont(CourierFont(13));
   SetTextColour(Memo1, QColor(0x80, 0x00, 0x00));
   Memo1->setPlainText(QString::fromStdString(HelpText()));
+  // As in any viewer, Esc and Ctrl+W close the window, and so does the desktop's own close key.
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+        QKeySequence(QKeySequence::Close)}) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Memo1);

@@ -9,6 +9,7 @@
 #include "display/number_settings.h"
 #include "engine/evaluate.h"
 #include "window/main_window.h"
+#include "window/platform_choice.h"
 #include "window/session_end.h"
 
 int main(int argc, char* argv[]) {
@@ -16,12 +17,9 @@ int main(int argc, char* argv[]) {
   const NumberSettings settings = UserNumberSettings();
 
   // The window stays above others only where the display server lets a client ask for it:
-  // Wayland compositors ignore the request, XWayland honours it. So in a Wayland session that
-  // also offers X11, Qt is asked for its X11 backend, unless the user chose a platform.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
+  // Wayland compositors ignore the request, XWayland honours it. So X11 comes first, unless
+  // the user chose a platform; without an X display, Wayland.
+  RequestPlatform();
 
   QApplication app(argc, argv);
   // The name captions message boxes. No separate display name is set: Qt would append it to

@@ -19,9 +19,13 @@
 
 #include "display/enter.h"
 #include "display/entry_limits.h"
+#include "display/paste.h"
 #include "engine/evaluate.h"
 #include "text/cp1252.h"
+#include "window/accessibility.h"
+#include "window/converting_paste.h"
 #include "window/help_window.h"
+#include "window/platform_choice.h"
 #include "window/radio_group.h"
 #include "window/widget_look.h"
 
@@ -97,6 +101,8 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
   setWindowTitle(kCaption);
   setFont(SansSerifFont(11));
   CreateControls();
+  DescribeControls(*this);
+  NoteKeepingOnTop(Edit1);
   FormCreate();
 
   connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
@@ -138,11 +144,7 @@ void TForm1::CreateControls() {
   Label2->setObjectName("Label2");
   Label2->setGeometry(584, 42, 350, 14);
   Label2->setFont(CourierFont(11));
-  for (QLabel* label : {Label1, Label2}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kOlive);
-    label->setPalette(palette);
-  }
+  for (QLabel* label : {Label1, Label2}) SetTextColour(label, kOlive);
 
   // The focus-taking controls are created in tab order.
   ComboBox1 = new EntryComboBox(this);
@@ -160,6 +162,12 @@ void TForm1::CreateControls() {
   ComboBox1->setMaxVisibleItems(8);
   ComboBox1->setFont(CourierFont(13));
   ComboBox1->lineEdit()->setMaxLength(kEntryLineLength);
+  // A result copied from the result line, grouping marks and currency symbol included, pastes
+  // back as its plain number; typing goes its own way.
+  new ConvertingPaste(ComboBox1->lineEdit(), ComboBox1, [this](const QString& pasted) {
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Settings,
+                                                  Format.DisplayMode, CheckBoxKomma1->isChecked()));
+  });
 
   Edit1 = new QLineEdit("result", this);
   Edit1->setObjectName("Edit1");
@@ -203,7 +211,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormResize() {
-  const QSize frame = FrameExtent(*this);
+  const QSize frame = FrameAtScaleOne(FrameExtent(*this), ApplicationScaleFactor());
   if (frame != Frame) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
     // window the user has not resized yet gets its initial outer size.
@@ -244,6 +252,7 @@ void TForm1::ExprKeypress() {
   Edit1->home(false);  // the sign and the leading digits matter most; the rest is a scroll away
   SetTextColour(Edit1, outcome.Colour == ResultColour::kBlack ? QColor(Qt::black)
                                                                : QColor(Qt::red));
+  AnnounceResult(*this, Edit1->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
   ResultDigits->setText(QString::fromStdString(controls.DigitsText));
   if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);

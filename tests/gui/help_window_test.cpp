@@ -164,6 +164,39 @@ class HelpWindowTest : public QObject {
     QCOMPARE(second->findChild<QPlainTextEdit*>("Memo1")->verticalScrollBar()->value(), 0);
   }
 
+  // Esc and Ctrl+W close the help window as in any viewer, wherever its text stands, and the
+  // next request opens a fresh one; other keys leave it open.
+  void KeysClose_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape) << true;
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W) << true;
+    QTest::newRow("W") << QKeySequence(Qt::Key_W) << false;
+    QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q) << false;
+  }
+  void KeysClose() {
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, closes);
+    auto main = OpenMain();
+    QVERIFY(main);
+    QPointer<QWidget> help = PressF1(*main);
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    auto* memo = help->findChild<QPlainTextEdit*>("Memo1");
+    QTRY_COMPARE(QApplication::focusWidget(), memo);
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum() / 2);
+    QTest::keySequence(memo, key);
+    if (!closes) {
+      QVERIFY(!help.isNull() && help->isVisible());
+      return;
+    }
+    QTRY_VERIFY(help.isNull());
+    QVERIFY(HelpWindows().isEmpty());
+    QWidget* next = PressF1(*main);
+    QVERIFY(next != nullptr);
+    QCOMPARE(next->findChild<QPlainTextEdit*>("Memo1")->verticalScrollBar()->value(), 0);
+  }
+
   // Ctrl+Home and Ctrl+End go to the top and the end of the text, wherever it stands.
   void CtrlHomeAndCtrlEnd_data() {
     QTest::addColumn<QString>("from");

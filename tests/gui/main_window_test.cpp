@@ -28,6 +28,7 @@
 
 #include "engine/evaluate.h"
 #include "window/main_window.h"
+#include "window/widget_look.h"
 
 namespace {
 
@@ -87,6 +88,13 @@ QColor TextColour(const QLineEdit* edit, QPalette::ColorGroup group) {
     QCOMPARE(TextColour(edit, QPalette::Active), QColor(colour));      \
     QCOMPARE(TextColour(edit, QPalette::Inactive), QColor(colour));    \
   } while (false)
+
+// The outer size in the layout's own terms: the client with the frame as it measured at scale
+// 1. A window manager's frame does not grow with the program's own scale, while the layout
+// does, so at scale 2 the outer size is the layout's doubled plus the frame as it was.
+QSize OuterAtScaleOne(const QWidget& window) {
+  return window.size() + FrameAtScaleOne(FrameExtent(window), ApplicationScaleFactor());
+}
 
 QList<QWidget*> HelpWindows() {
   QList<QWidget*> windows;
@@ -212,7 +220,7 @@ class MainWindowTest : public QObject {
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
 
     // Centred on the screen, at the outer size of the layout.
-    QCOMPARE(window->frameGeometry().size(), QSize(292, 84));
+    QCOMPARE(OuterAtScaleOne(*window), QSize(292, 84));
     const QPoint offCentre =
         window->frameGeometry().center() - window->screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "the window is not centred");
@@ -716,16 +724,16 @@ class MainWindowTest : public QObject {
     const QRect resultGeometry = c.Result->geometry();
     const QRect angleGeometry = c.Angle->geometry();
     window->resize(100, 20);
-    QTRY_COMPARE(window->frameGeometry().size(), QSize(292, 84));
+    QTRY_COMPARE(OuterAtScaleOne(*window), QSize(292, 84));
     QCOMPARE(c.Entry->width(), 292 - 8);
     window->resize(700, 120);
     QTRY_COMPARE(window->size(), QSize(700, 120));
-    QCOMPARE(c.Entry->width(), window->frameGeometry().width() - 8);
+    QCOMPARE(c.Entry->width(), OuterAtScaleOne(*window).width() - 8);
     QCOMPARE(c.Entry->geometry().topLeft(), QPoint(0, 0));
     QCOMPARE(c.Result->geometry(), resultGeometry);
     QCOMPARE(c.Angle->geometry(), angleGeometry);
     window->resize(window->width(), 10);
-    QTRY_COMPARE(window->frameGeometry().height(), 84);
+    QTRY_COMPARE(OuterAtScaleOne(*window).height(), 84);
     QCOMPARE(window->width(), 700);
   }
 

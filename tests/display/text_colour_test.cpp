@@ -1,0 +1,139 @@
+// The meaningful text colours on light and dark backgrounds: exactly the classic colours where
+// the background is light, readable ones of the same hue where it is dark.
+#include "display/text_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "case_name.h"
+
+// Found by GoogleTest beside Rgb, so a failure shows the colour as #rrggbb.
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+  *os << "#" << std::hex << (c.Red << 16 | c.Green << 8 | c.Blue);
+}
+
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGrey{0x80, 0x80, 0x80};
+constexpr Rgb kOlive{0x80, 0x80, 0x00};
+constexpr Rgb kMaroon{0x80, 0x00, 0x00};
+constexpr Rgb kClassicColours[] = {kBlack, kRed, kGrey, kOlive, kMaroon};
+
+TEST(ContrastRatio, MatchesTheGuidelinesFigures) {
+  EXPECT_DOUBLE_EQ(ContrastRatio(kBlack, kWhite), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(kWhite, kBlack), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(kGrey, kGrey), 1.0);
+  EXPECT_NEAR(ContrastRatio(kRed, kWhite), 4.00, 0.005);
+  EXPECT_NEAR(ContrastRatio(kGrey, kWhite), 3.95, 0.005);
+  EXPECT_NEAR(ContrastRatio(Rgb{0x76, 0x76, 0x76}, kWhite), 4.54, 0.005);
+}
+
+struct BackgroundCase {
+  const char* Name;
+  Rgb Background;
+  Rgb SchemeText;
+};
+
+// Bases and window backgrounds of the schemes people use, and the edges of the divide.
+// clang-format off
+constexpr BackgroundCase kLightBackgrounds[] = {
+  {"White",            {0xff, 0xff, 0xff}, {0x00, 0x00, 0x00}},
+  {"FusionWindow",     {0xef, 0xef, 0xef}, {0x00, 0x00, 0x00}},
+  {"LightestGreyOnSide",{0x76, 0x76, 0x76}, {0x00, 0x00, 0x00}},
+};
+constexpr BackgroundCase kDarkBackgrounds[] = {
+  {"DarkerBase",       {0x3d, 0x3d, 0x3d}, {0xff, 0xff, 0xff}},
+  {"DarkerWindow",     {0x22, 0x20, 0x20}, {0xff, 0xff, 0xff}},
+  {"AdwaitaDarkBase",  {0x2d, 0x2d, 0x2d}, {0xee, 0xee, 0xec}},
+  {"AdwaitaDarkWindow",{0x35, 0x35, 0x35}, {0xee, 0xee, 0xec}},
+  {"Black",            {0x00, 0x00, 0x00}, {0xff, 0xff, 0xff}},
+  {"NavyBlue",         {0x10, 0x18, 0x40}, {0xd0, 0xd0, 0xff}},
+};
+// clang-format on
+
+class LightBackground : public testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(LightBackground, KeepsEveryClassicColourExactly) {
+  const BackgroundCase& c = GetParam();
+  ASSERT_TRUE(IsLightBackground(c.Background));
+  // Where the classic colour already reads at 3:1 or better it stays, bit for bit.
+  for (Rgb classic : kClassicColours) {
+    if (ContrastRatio(classic, c.Background) < 3.0) continue;
+    EXPECT_EQ(ReadableTextColour(classic, c.Background, c.SchemeText), classic);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, LightBackground, testing::ValuesIn(kLightBackgrounds),
+                         CaseName<BackgroundCase>);
+
+TEST(LightBackground, WhiteAndFusionKeepAllFive) {
+  for (Rgb background : {kWhite, Rgb{0xef, 0xef, 0xef}}) {
+    for (Rgb classic : kClassicColours) {
+      EXPECT_EQ(ReadableTextColour(classic, background, kBlack), classic);
+    }
+  }
+}
+
+// A light grey on which red and grey fade: they darken, keeping their hue, until they read.
+TEST(LightBackground, DarkensAColourThatFades) {
+  const Rgb background{0xc0, 0xc0, 0xc0};
+  const Rgb red = ReadableTextColour(kRed, background, kBlack);
+  EXPECT_GE(ContrastRatio(red, background), kReadableContrast);
+  EXPECT_EQ(red.Green, 0);
+  EXPECT_EQ(red.Blue, 0);
+  const Rgb grey = ReadableTextColour(kGrey, background, kBlack);
+  EXPECT_GE(ContrastRatio(grey, background), kReadableContrast);
+  EXPECT_TRUE(grey.Red == grey.Green && grey.Green == grey.Blue);
+}
+
+class DarkBackground : public testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(DarkBackground, EveryColourReadsAndKeepsItsHue) {
+  const BackgroundCase& c = GetParam();
+  ASSERT_FALSE(IsLightBackground(c.Background));
+  const Rgb result = ReadableTextColour(kBlack, c.Background, c.SchemeText);
+  const Rgb error = ReadableTextColour(kRed, c.Background, c.SchemeText);
+  const Rgb stale = ReadableTextColour(kGrey, c.Background, c.SchemeText);
+  const Rgb olive = ReadableTextColour(kOlive, c.Background, c.SchemeText);
+  const Rgb maroon = ReadableTextColour(kMaroon, c.Background, c.SchemeText);
+  for (Rgb shown : {result, error, stale, olive, maroon}) {
+    EXPECT_GE(ContrastRatio(shown, c.Background), kReadableContrast);
+  }
+  EXPECT_EQ(result, c.SchemeText);
+  // Lightened towards white: red stays pure red over white, grey stays grey, olive keeps
+  // equal red and green over less blue, maroon more red than green and blue.
+  EXPECT_EQ(error.Red, 255);
+  EXPECT_EQ(error.Green, error.Blue);
+  EXPECT_LT(error.Green, 255);
+  EXPECT_TRUE(stale.Red == stale.Green && stale.Green == stale.Blue);
+  EXPECT_EQ(olive.Red, olive.Green);
+  EXPECT_LT(olive.Blue, olive.Green);
+  EXPECT_GT(maroon.Red, maroon.Green);
+  EXPECT_EQ(maroon.Green, maroon.Blue);
+  // A stale result still reads dimmer than a fresh one.
+  EXPECT_LT(RelativeLuminance(stale), RelativeLuminance(result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, DarkBackground, testing::ValuesIn(kDarkBackgrounds),
+                         CaseName<BackgroundCase>);
+
+// Just on the dark side of the divide only white reaches 4.5:1: every role still reads.
+TEST(DarkBackground, AtTheDivideEveryColourStillReads) {
+  const Rgb background{0x75, 0x75, 0x75};
+  ASSERT_FALSE(IsLightBackground(background));
+  for (Rgb classic : kClassicColours) {
+    EXPECT_GE(ContrastRatio(ReadableTextColour(classic, background, kWhite), background),
+              kReadableContrast);
+  }
+}
+
+// A scheme whose own text colour is too dim for its base: plain text becomes white.
+TEST(DarkBackground, PlainTextTooDimBecomesWhite) {
+  EXPECT_EQ(ReadableTextColour(kBlack, Rgb{0x3d, 0x3d, 0x3d}, Rgb{0x70, 0x70, 0x70}), kWhite);
+}
+
+}  // namespace

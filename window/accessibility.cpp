@@ -1,0 +1,123 @@
+// The accessible names, descriptions and the result announcements of the main window.
+#include "window/accessibility.h"
+
+#include <QAccessible>
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <initializer_list>
+
+#include "window/main_window.h"
+#include "window/radio_group.h"
+
+namespace {
+
+// The captions are abbreviations and the symbols are what a screen reader spells out letter by
+// letter ("°", "pi", "--"): each control gets words. The descriptions are the controls' hints.
+struct ControlWords {
+  const char* ObjectName;
+  const char* Name;
+  const char* Description;
+};
+
+// clang-format off
+constexpr ControlWords kControls[] = {
+  // ObjectName        Name                         Description
+  {"ComboBox1",        "expression",                "type an expression and press Enter; Up and Down step through the history, F1 opens the help"},
+  {"Edit1",            "result",                    "the result of the last expression, grey once the expression has changed"},
+  {"RadioGroup1",      "trig",                      "trigonometrics, 360degree / 2pi-mode"},
+  {"ResultDisplay",    "result display",            "display modes"},
+  {"ResultDigits",     "result digits",             "result digits displayed 2 ..18"},
+  {"CheckBoxKomma1",   "exchange commas and dots",  "exchange commas with dots in the result"},
+};
+
+// ORDER: the selectors' items as RadioGroup1 and ResultDisplay create them.
+constexpr const char* kAngleItems[] = {"degrees", "radians"};
+constexpr const char* kDisplayItems[] = {"general", "exponent", "fixed", "number", "currency"};
+// clang-format on
+
+template <std::size_t N>
+void NameItems(RadioGroup* group, const char* const (&names)[N]) {
+  for (int i = 0; i < group->Count() && i < static_cast<int>(N); ++i) {
+    group->Item(i)->setAccessibleName(names[i]);
+    group->Item(i)->setAccessibleDescription(group->accessibleDescription());
+  }
+}
+
+class AnnouncerAccessible : public QAccessibleWidget {
+ public:
+  explicit AnnouncerAccessible(ResultAnnouncer* announcer)
+      : QAccessibleWidget(announcer, QAccessible::Notification) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<ResultAnnouncer*>(widget())->Message;
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("ResultAnnouncer") && object->isWidgetType()) {
+    return new AnnouncerAccessible(static_cast<ResultAnnouncer*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DescribeControls(TForm1& form) {
+  for (const ControlWords& words : kControls) {
+    if (auto* control = form.findChild<QWidget*>(words.ObjectName)) {
+      control->setAccessibleName(words.Name);
+      control->setAccessibleDescription(words.Description);
+    }
+  }
+  // An editable combo box's accessible name is its text on Linux; its name comes from a label
+  // that has it as buddy. The entry line has no caption on screen, so its label stays hidden.
+  auto* caption = new QLabel(form.ComboBox1->accessibleName(), &form);
+  caption->setObjectName("EntryCaption");
+  caption->setBuddy(form.ComboBox1);
+  caption->hide();
+  // The entry line's own text box, which holds the focus, speaks as its combo box does.
+  form.ComboBox1->lineEdit()->setAccessibleName(form.ComboBox1->accessibleName());
+  form.ComboBox1->lineEdit()->setAccessibleDescription(form.ComboBox1->accessibleDescription());
+  form.ComboBox1->view()->setAccessibleName("history");
+  form.ComboBox1->view()->setAccessibleDescription(
+      "the expressions entered before, the latest first");
+  NameItems(form.RadioGroup1, kAngleItems);
+  NameItems(form.ResultDisplay, kDisplayItems);
+  new ResultAnnouncer(&form);
+}
+
+void AnnounceResult(QWidget& form, const QString& text) {
+  if (auto* announcer = form.findChild<ResultAnnouncer*>()) announcer->Announce(text);
+}
+
+ResultAnnouncer::ResultAnnouncer(QWidget* parent) : QWidget(parent) {
+  static const bool kFactoryInstalled = [] {
+    QAccessible::installFactory(AnnouncerFactory);
+    return true;
+  }();
+  (void)kFactoryInstalled;
+  setObjectName("Announcer");
+  // One pixel at the corner, under the entry line: showing, so that screen readers take its
+  // events, but never seen and never in the tab order.
+  setGeometry(0, 0, 1, 1);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  lower();
+}
+
+void ResultAnnouncer::Announce(const QString& text) {
+  Message = text;
+  QAccessibleEvent named(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  // A notification that shows is what screen readers speak; hiding it is not, so the next
+  // result shows it anew.
+  QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+  QAccessible::updateAccessibility(&hidden);
+  QAccessibleEvent shown(this, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+}
