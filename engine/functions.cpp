@@ -86,7 +86,7 @@ Ext80 ChebyshevSum(const Ext80* coefficients, int n, Ext80 t) {
   return (b - b2) * kHalf;
 }
 
-std::optional<Ext80> ArcSine(Ext80 x, ErrorSink& errors) {
+Ext80 ArcSine(Ext80 x, ErrorSink& errors) {
   const Ext80 y = Checked(Checked(x * 2) * x);
   if (y <= 1) return Checked(ChebyshevSum(kArcSineSeries, 16, 2 * y - 1) * Checked(x * Sqrt2));
   if (y <= 2) {
@@ -94,12 +94,18 @@ std::optional<Ext80> ArcSine(Ext80 x, ErrorSink& errors) {
     const Ext80 c = ChebyshevSum(kArcSineSeries, 16, 3 - 2 * y);
     return Checked(Sign(x) * (HalfPi - Sqrt(2 - y) * c));
   }
-  return Fails(errors, message::kAsin);  // also a not-a-number, which no bound admits
+  // Beyond |x| = 1 (and for a not-a-number, which no bound admits) the result is +-pi/2, with
+  // which ASIN and ACOS go on as for any other argument.
+  errors.ReportMathError(message::kAsin);
+  return Sign(x) * HalfPi;
 }
 
-std::optional<Ext80> HyperbolicOf(Hyperbolic kind, Ext80 x, ErrorSink& errors) {
+Ext80 HyperbolicOf(Hyperbolic kind, Ext80 x, ErrorSink& errors) {
   const Ext80 e = Checked(Exp(x));
-  if (e == 0) return Fails(errors, message::kExp);
+  if (e == 0) {
+    errors.ReportMathError(message::kExp);
+    return 0;
+  }
   const Ext80 r = Checked(1 / e);
   switch (kind) {
     case Hyperbolic::kSinh: return Checked(Checked(e - r) * kHalf);
@@ -150,16 +156,8 @@ std::optional<Ext80> ApplyFunction(Function function, Ext80 x, Ext80 angleFactor
       if (c == 0) return Fails(errors, message::kTan);
       return Checked(Checked(Sine(t)) / c);
     }
-    case Function::kAsin: {
-      const std::optional<Ext80> a = ArcSine(x, errors);
-      if (!a) return std::nullopt;
-      return Checked(*a / angleFactor);
-    }
-    case Function::kAcos: {
-      const std::optional<Ext80> a = ArcSine(x, errors);
-      if (!a) return std::nullopt;
-      return Checked(Checked(HalfPi - *a) / angleFactor);
-    }
+    case Function::kAsin: return Checked(ArcSine(x, errors) / angleFactor);
+    case Function::kAcos: return Checked(Checked(HalfPi - ArcSine(x, errors)) / angleFactor);
     case Function::kAtan: return Checked(Checked(ArcTan(x)) / angleFactor);
     case Function::kArc: return Checked(x * DegToRad);
     case Function::kDeg: return Checked(x / DegToRad);

@@ -102,7 +102,10 @@ std::optional<Ext80> Power(Ext80 base, Ext80 exponent, ErrorSink& errors) {
   Ext80 value = 1;
   for (int i = 1; i <= n; ++i) {
     value = Checked(value * base);
-    if (Abs(value) > kPowerProductLimit) return Fails(errors, message::kPower);
+    if (Abs(value) > kPowerProductLimit) {  // the product so far stays the value
+      errors.ReportMathError(message::kPower);
+      break;
+    }
   }
   // 0 to a negative power divides by zero here, which is a fault.
   return negative ? Checked(1 / value) : value;

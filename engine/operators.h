@@ -1,5 +1,6 @@
 // The operators as functions over values. A rule that reports a math error gives no result, so
-// the value the evaluation carries stays as it was and later steps go on with it.
+// the value the evaluation carries (the right operand) stays as it was and later steps go on
+// with it; only a negative base's running product that passes 1e1000 stays the power's value.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,10 @@ enum class Operator : std::uint16_t {
 std::optional<Ext80> ApplyOperator(Operator op, Ext80 left, Ext80 right, Ext80 angleFactor,
                                    ErrorSink& errors);
 
-// base ^ exponent: a positive base through the logarithm, any other by repeated products.
+// base ^ exponent: a positive base through the logarithm, any other by repeated products. No
+// result when the logarithm's product or a negative base's exponent fails its test; a running
+// product beyond 1e1000 reports "^" and stops, and the product so far is the value (its
+// reciprocal for a negative exponent).
 std::optional<Ext80> Power(Ext80 base, Ext80 exponent, ErrorSink& errors);
 
 inline Ext80 Subtract(Ext80 left, Ext80 right) { return Checked(left - right); }

@@ -34,7 +34,9 @@ inline void Parser::Shift(std::uint8_t state) {
     Top->State = kParseTables.Landing[symbol][Top[-1].State][Lookahead->Kind];
 }
 
-// A rule that reported a math error has no result: WorkEntry keeps the value it holds.
+// A rule that reported a math error without giving a result (all but the arc sine, the
+// hyperbolic functions and a negative base's power, which give values of their own):
+// WorkEntry keeps the value it holds.
 inline void Parser::Keep(const std::optional<Ext80>& result) {
   if (result) WorkEntry.Value = *result;
 }

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(record >= sheet->Records.data() &&
                 record < sheet->Records.data() + sheet->Records.size(),
             "the table points into its own records");
-    Require(std::isfinite(record->Value), "a cell holds a finite number");
+    // By its bits, on either back end: the exponent of an infinity or a not-a-number is all ones.
+    Require(BiasedExponentOf(record->Value) != kExt80ExponentMask, "a cell holds a finite number");
   }
   sheet->RoundRangesToCents({'B', 2});
 

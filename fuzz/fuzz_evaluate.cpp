@@ -1,8 +1,9 @@
 // Fuzzes Engine::Evaluate: any text, angle mode, last result (every 80-bit pattern) and lent
 // cells. The engine must answer with a valid status or its one exception, make no heap
 // allocation on any path that returns, and leave itself ready for the next call.
-#include <sanitizer/allocator_interface.h>
-
+// Allocations are counted by the sanitizer's allocator hooks under libFuzzer and in the
+// sanitizer builds, and by the tests' interposed malloc where the corpus is replayed without a
+// sanitizer (VELKARO_FUZZ_ALLOC_COUNTER).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +12,28 @@
 #include "engine/evaluate.h"
 #include "fuzz_support.h"
 
+#if VELKARO_FUZZ_ALLOC_COUNTER
+#include "alloc_counter.h"
+#else
+// The sanitizers' allocator interface, declared here: GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 // Input: one byte of flags, ten bytes of the last result's bit pattern (significand first),
 // two bytes choosing the current cell, then the text (a 255-character field keeps the first 255).
 namespace {
 
 // Allocations made by this thread while counting is on. The hooks see every malloc and
-// operator new of the sanitizer's allocator; libFuzzer's own threads are left out.
+// operator new of the sanitizer's allocator; libFuzzer's own threads are left out. The
+// interposed malloc counts the whole process, which replays on one thread.
+#if VELKARO_FUZZ_ALLOC_COUNTER
+std::size_t countedBefore = 0;
+void StartCounting() { countedBefore = AllocationCount(); }
+std::size_t StopCounting() { return AllocationCount() - countedBefore; }
+void InstallAllocationHooks() {}
+#else
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
@@ -24,6 +41,16 @@ void MallocHook(const volatile void*, std::size_t) {
   if (counting) ++allocations;
 }
 void FreeHook(const volatile void*) {}
+void StartCounting() {
+  allocations = 0;
+  counting = true;
+}
+std::size_t StopCounting() {
+  counting = false;
+  return allocations;
+}
+void InstallAllocationHooks() { __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook); }
+#endif
 
 // The lent cells: plain, empty, not ready, rounding flags on the current cell, huge values.
 CellRecord cellRecords[] = {
@@ -32,9 +59,12 @@ CellRecord cellRecords[] = {
 };
 CellTable cellTable{};
 
+// The x87 control word where there is an x87 unit; elsewhere the value it must have.
 std::uint16_t ControlWord() {
-  std::uint16_t word = 0;
+  std::uint16_t word = 0x037F;
+#if defined(__x86_64__) || defined(__i386__)
   asm volatile("fnstcw %0" : "=m"(word));
+#endif
   return word;
 }
 
@@ -53,16 +83,14 @@ Result Run(Engine& engine, std::string_view text, std::string_view aux) {
   Result r;
   Text255 expr(text), auxText(aux);
   bool cellsReady = true;
-  allocations = 0;
-  counting = true;
+  StartCounting();
   try {
     r.Value = engine.Evaluate(expr.Ref(), auxText.Ref(), r.Status, cellsReady);
   } catch (const FloatingPointFault&) {
     r.Fault = true;  // the exception object itself may be allocated
   }
-  counting = false;
+  r.Allocations = StopCounting();
   r.ControlWordAfter = ControlWord();
-  r.Allocations = allocations;
   r.Error.assign(engine.ErrorText.view());
   r.ExprAfter.assign(expr.view());
   r.AuxAfter.assign(auxText.view());
@@ -96,7 +124,7 @@ std::string CommentLeft(std::string_view kept) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetUpFloatingPointUnit();
-  __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
+  InstallAllocationHooks();
   const int columns[] = {'A', 'B', 'C', 'D', 'Y', 'Z'};
   const int rows[] = {1, 2, 3, 12, 98, 99};
   for (int k = 0; k < 6; ++k) cellTable[CellSlot(char(columns[k]), rows[k])] = &cellRecords[k];

@@ -79,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (userSettings) {
     // In the plain text "." is only ever the decimal separator, "," the thousands separator
     // and "$" the symbol: no digit, sign, "E" or parenthesis is one of them.
+    // Assigned as characters: GCC 12 warns falsely (-Wrestrict) about a literal copied in here.
     NumberSettings plain = settings;
-    plain.DecimalSeparator = ".";
-    plain.ThousandsSeparator = ",";
-    plain.CurrencySymbol = settings.CurrencySymbol.empty() ? "" : "$";
+    plain.DecimalSeparator.assign(1, '.');
+    plain.ThousandsSeparator.assign(1, ',');
+    plain.CurrencySymbol.assign(settings.CurrencySymbol.empty() ? 0 : 1, '$');
     std::string expected;
     for (const char c : FormatValueText(value, format, precision, digits, plain)) {
       if (c == '.') expected += settings.DecimalSeparator;

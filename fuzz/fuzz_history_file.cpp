@@ -1,6 +1,7 @@
 // Fuzzes the history file's loading and closing on files around the load bounds (1 MiB, 1024
 // lines): a file is read whole or not at all, closing never replaces one it could not read,
-// and it never writes one that the next run would refuse.
+// it never writes one that the next run would refuse, and a list exactly at the bounds is
+// written whole.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -37,9 +38,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // A file around the bounds, shaped by the input: its first byte picks the shape, its second how
-// far from the bound, and the rest gives the bytes.
-std::string FileAroundBounds(ByteReader& in) {
-  const int shape = in.Byte() % 4;
+// far from the bound, and the rest gives the bytes. entry is what closing will add.
+std::string FileAroundBounds(ByteReader& in, const std::string& entry) {
+  const int shape = in.Byte() % 5;
   const int delta = static_cast<std::int8_t>(in.Byte());
   std::string_view pattern = in.Rest();
   if (pattern.empty()) pattern = "1+2\r\n";
@@ -66,12 +67,30 @@ std::string FileAroundBounds(ByteReader& in) {
       for (std::size_t i = 0; i < lines; ++i) bytes += line + std::string(kEnds[i % 3]);
       break;
     }
+    case 4: {  // lines that, with the entry on top, make a list of exactly 1 MiB, or a byte more
+               // or less: up to 1024 lines, the first one grown until the sum is right
+      const auto steps = static_cast<std::uint8_t>(delta);
+      const std::size_t lines = std::min(kHistoryItemLimit, std::size_t{1} + steps * 5u);
+      const long off = (steps & 3) == 0 ? -1 : (steps & 3) == 2 ? 1 : 0;
+      HistoryList items(lines, line);
+      for (int pass = 0; pass < 2; ++pass) {  // the second for an entry that matched the first
+        HistoryList after = items;
+        AddToHistory(after, entry);
+        const long missing = static_cast<long>(kHistoryByteLimit) + off -
+                             static_cast<long>(SerializeHistory(after).size());
+        items[0].resize(
+            static_cast<std::size_t>(std::max(0L, static_cast<long>(items[0].size()) + missing)),
+            '+');
+      }
+      bytes = SerializeHistory(items);
+      break;
+    }
   }
   return bytes;
 }
 
 void CheckFileAroundBounds(ByteReader& in, const std::string& entry) {
-  const std::string bytes = FileAroundBounds(in);
+  const std::string bytes = FileAroundBounds(in, entry);
   const std::string& path = FilePath();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -102,7 +121,8 @@ void CheckFileAroundBounds(ByteReader& in, const std::string& entry) {
   Require(saved.Items.size() <= list.size() &&
               std::equal(saved.Items.begin(), saved.Items.end(), list.begin()),
           "closing writes the list with the entry, losing at most its oldest items");
-  if (SerializeHistory(list).size() <= kHistoryByteLimit)
+  // Both bounds are inclusive: a list of exactly 1 MiB or 1024 items is written whole.
+  if (SerializeHistory(list).size() <= kHistoryByteLimit && list.size() <= kHistoryItemLimit)
     Require(saved.Items == list, "a list within the bounds is written whole");
 }
 

@@ -28,6 +28,17 @@ packages=(
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# MPFR for ARM64 through Debian's multiarch, so that the cross build (scripts/test-arm64.sh)
+# builds and runs the fidelity tests too: the arm64 architecture is added once, and the next
+# apt-get update fetches its package lists.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "install-deps: adding the arm64 architecture (multiarch)"
+    "${sudo_cmd[@]}" dpkg --add-architecture arm64
+  fi
+  packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

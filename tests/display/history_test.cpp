@@ -770,3 +770,73 @@ INSTANTIATE_TEST_SUITE_P(History, SaveMessage, testing::ValuesIn(kMessageCases),
                          [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
+
+// The size bound is inclusive: closing with a list that serialises to exactly 1 MiB, or holds
+// exactly 1024 items, writes it whole. The expected files are written out here, not built with
+// AddToHistory: the entry goes on top and, in a list of more than 36, the item at position 37
+// goes.
+namespace {
+
+class HistoryAtTheBound : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "velkaro-bound-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+    File = Folder + "/Velkaro2.SAV";
+  }
+  void TearDown() override {
+    if (!Folder.empty()) std::filesystem::remove_all(Folder);
+  }
+  void Write(const std::string& bytes) const {
+    std::ofstream out(File, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+  }
+  std::string Read() const {
+    std::ifstream in(File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string Folder, File;
+};
+
+TEST_F(HistoryAtTheBound, OneLongItemAndTheEntryMakeExactly1MiB) {
+  const std::string item(1048576 - 7, 'x');  // "1+2" CR LF, the item, CR LF: 2^20 bytes
+  Write(item + "\r\n");
+  ASSERT_EQ(SaveAdditions({"1+2"}, {File}).Result, SaveResult::kSaved);
+  const std::string expected = "1+2\r\n" + item + "\r\n";
+  ASSERT_EQ(expected.size(), 1048576u);
+  EXPECT_TRUE(Read() == expected) << "the file has " << Read().size() << " bytes";
+  const LoadedHistory loaded = LoadHistory(File);
+  EXPECT_EQ(loaded.Status, LoadStatus::kLoaded);
+  EXPECT_EQ(loaded.Items, (HistoryList{"1+2", item}));
+}
+
+TEST_F(HistoryAtTheBound, ExactlyBothBoundsAfterTheEntry) {
+  // 1024 items of 1024 bytes with their CR LF, but the 36th is "3+4" and the first is longer by
+  // what that leaves: exactly 2^20 bytes and 1024 lines. Closing puts "1+2" on top and "3+4",
+  // pushed to position 37, goes: again exactly 2^20 bytes and 1024 lines.
+  std::vector<std::string> items;
+  for (int i = 0; i < 1024; ++i) {
+    std::string item = "(";  // not "(" + ...: GCC 12 warns falsely there (-Wrestrict)
+    item += std::to_string(i) + ")";
+    item.resize(i == 0 ? 1022 + 1019 : 1022, '+');
+    items.push_back(i == 35 ? "3+4" : item);
+  }
+  std::string before;
+  for (const std::string& item : items) before += item + "\r\n";
+  ASSERT_EQ(before.size(), 1048576u);
+  Write(before);
+
+  ASSERT_EQ(SaveAdditions({"1+2"}, {File}).Result, SaveResult::kSaved);
+  std::string expected = "1+2\r\n";
+  for (int i = 0; i < 1024; ++i)
+    if (i != 35) expected += items[static_cast<std::size_t>(i)] + "\r\n";
+  ASSERT_EQ(expected.size(), 1048576u);
+  EXPECT_TRUE(Read() == expected) << "the file has " << Read().size() << " bytes";
+  const LoadedHistory loaded = LoadHistory(File);
+  EXPECT_EQ(loaded.Status, LoadStatus::kLoaded);
+  EXPECT_EQ(loaded.Items.size(), 1024u);
+}
+
+}  // namespace

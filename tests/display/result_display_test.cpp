@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdint>
@@ -316,7 +317,50 @@ TEST(FormatValueText, ValuesBelowSmallestNormalShowAsZero) {
   EXPECT_EQ(FormatValueText(-smallest, kLayoutGeneral, 2, 4, kUs), "-3.4E-4932");
 }
 
-// Every class of pattern, with every layout, gives a text: no crash, no empty result.
+// The digits and decimal exponent a result text shows, in ToDecimalForm's terms: "-1.5E3" is
+// negative, digits "15", exponent 4 (0.15 times 10^4); "INF" and "NAN" their markers.
+DecimalForm ReadBack(std::string_view text) {
+  DecimalForm form;
+  if (text == "INF" || text == "NAN") {
+    form.Exponent = text == "INF" ? DecimalForm::kInfinity : DecimalForm::kNotANumber;
+    return form;
+  }
+  if (!text.empty() && text[0] == '-') {
+    form.Negative = true;
+    text.remove_prefix(1);
+  }
+  int exponent = 0;
+  if (const std::size_t e = text.find('E'); e != std::string_view::npos) {
+    std::string_view power = text.substr(e + 1);
+    if (!power.empty() && power[0] == '+') power.remove_prefix(1);
+    const auto read = std::from_chars(power.data(), power.data() + power.size(), exponent);
+    EXPECT_TRUE(read.ec == std::errc{} && read.ptr == power.data() + power.size()) << text;
+    text = text.substr(0, e);
+  }
+  std::string digits;
+  int whole = -1;  // digits before the point
+  for (const char c : text) {
+    if (c == '.') {
+      whole = static_cast<int>(digits.size());
+    } else {
+      EXPECT_TRUE(c >= '0' && c <= '9') << text;
+      digits += c;
+    }
+  }
+  if (whole < 0) whole = static_cast<int>(digits.size());
+  while (!digits.empty() && digits.front() == '0') digits.erase(0, 1), --whole;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  EXPECT_LE(digits.size(), 18u) << text;
+  if (digits.empty()) return DecimalForm{};  // zero, without a sign
+  form.Count = static_cast<std::uint8_t>(std::min<std::size_t>(digits.size(), 18));
+  digits.copy(form.Digits, form.Count);
+  form.Exponent = static_cast<std::int16_t>(whole + exponent);
+  return form;
+}
+
+// Every class of pattern, with every layout, gives a text: no crash, no empty result. With 18
+// digits the general and the exponent layout show the 18 digits it came from: read back, the
+// text gives ToDecimalForm's digits, exponent and sign.
 TEST(FormatValueText, EveryPatternClassHasAText) {
   // clang-format off
   const std::uint16_t exponents[] = {0x0000, 0x0001, 0x0002, 0x003F, 0x0040, 0x3FFF,
@@ -336,6 +380,19 @@ TEST(FormatValueText, EveryPatternClassHasAText) {
             ASSERT_NE(text.find_first_of("0123456789IN"), std::string::npos)
                 << std::hex << sign << " " << exponent << " " << significand << " format " << format
                 << ": \"" << text << "\"";
+            if (digits != 18 || (format != kLayoutGeneral && format != kLayoutExponent)) continue;
+            const DecimalForm want =
+                ToDecimalForm(MakeExt80(static_cast<std::uint16_t>(sign | exponent), significand));
+            const DecimalForm got = ReadBack(text);
+            const bool special = want.Exponent == DecimalForm::kInfinity ||
+                                 want.Exponent == DecimalForm::kNotANumber;
+            EXPECT_EQ(std::string_view(got.Digits, got.Count),
+                      std::string_view(want.Digits, want.Count))
+                << std::hex << sign << " " << exponent << " " << significand << " format " << format
+                << ": \"" << text << "\"";
+            EXPECT_EQ(got.Exponent, want.Exponent) << text;
+            // Infinity, not-a-number and zero show no sign.
+            EXPECT_EQ(got.Negative, want.Negative && want.Count > 0 && !special) << text;
           }
 }
 

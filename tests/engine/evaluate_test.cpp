@@ -118,60 +118,101 @@ TEST(Evaluate, LastResultIsReadWhereverItStands) {
   EXPECT_EQ(EvaluateText(engine, "1.2.3").error, " parentheses");
 }
 
-// A rule that reports a math error writes no result: the evaluation goes on with the value it
-// carries, the argument of a function or the right operand of an operator. A literal that fails
-// to convert stands for the last value of the evaluation, 0 at its start. What follows (a
-// division by that value, say) shows which value went on.
+// The value a failing rule leaves for the rest of the evaluation, one row at least per rule that
+// reports an error. Most rules write no result, so the evaluation goes on with the value it
+// carries: the argument of a function, the right operand of an operator. Three rules leave the
+// values of their own: the arc sine +-pi/2, which ASIN and ACOS then use as any other; the
+// hyperbolic functions 0; a negative base's power the running product that passed 1e1000, or
+// its reciprocal. A literal that fails to convert
+// stands for the last value of the evaluation, 0 at its start, so that no evaluation depends on
+// the one before. What follows (a division by that value, say) shows which value went on.
 struct CarriedCase {
   std::string name;
   std::string text;
+  EvalStatus status;
   std::string error;
   bool radians = false;
 };
 
 class MathErrorValue : public testing::TestWithParam<CarriedCase> {};
 
-TEST_P(MathErrorValue, IsTheValueTheEvaluationCarried) {
+TEST_P(MathErrorValue, IsTheValueTheRuleLeaves) {
   const CarriedCase& c = GetParam();
   Engine engine;
   engine.AngleFactor = c.radians ? 1.0L : DegToRad;
   engine.LastResult = 99;  // nothing of the host's values stands in for a missing result
   const Outcome out = EvaluateText(engine, c.text);
-  EXPECT_EQ(out.status, 9);
+  EXPECT_EQ(out.status, c.status);
   EXPECT_EQ(out.error, c.error);
   EXPECT_TRUE(Near(out.value, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MathErrorValue,
-    testing::Values(CarriedCase{"SqrtKeepsItsArgument", "1/SQRT(-1)", " SQRT(<0)"},
-                    CarriedCase{"ParKeepsItsRightOperand", "1/(3 PAR -3)", " PAR"},
-                    CarriedCase{"LiteralKeepsTheLastValue", "7+5E/0", " \"5E\" /0"},
-                    CarriedCase{"LiteralKeepsAReducedValue", "1/(2*3+(5E)-12)", " \"5E\" /0"},
-                    CarriedCase{"LiteralFirstStandsForZero", "5E/0", " \"5E\""},
-                    CarriedCase{"LiteralInParentheses", "1/(5E)", " \"5E\""},
-                    CarriedCase{"DivisionKeepsItsZero", "1/(7/0)", " /0 /0"},
-                    CarriedCase{"ModKeepsItsDivisor", "1/(7 MOD 0.4)", " /0"},
-                    CarriedCase{"RmodKeepsItsZero", "5/(1 RMOD 0)", " /0 /0"},
-                    CarriedCase{"PhiKeepsItsRightOperand", "1/(0 PHI 1E-21)", " /0"},
-                    CarriedCase{"PhiAtTheOrigin", "1/(0 PHI 0)", " /0 /0"},
-                    CarriedCase{"PowerKeepsItsExponent", "1/(10^5000-5000)", " ^ /0"},
-                    CarriedCase{"NegativeBaseKeepsItsExponent", "1/((-10)^1001-1001)", " ^ /0"},
-                    CarriedCase{"FractionalExponentKept", "1/((-8)^(1/3)-1/3)", " ^ /0"},
-                    CarriedCase{"LnKeepsItsArgument", "1/LN(-5)", " Log0"},
-                    CarriedCase{"LnOfZero", "1/LN(0)", " Log0 /0"},
-                    CarriedCase{"LogKeepsItsArgument", "1/(LOG(-5)+5)", " Log0 /0"},
-                    CarriedCase{"ExpKeepsItsArgument", "1/(EXP(2001)-2001)", " EXP /0"},
-                    CarriedCase{"GolKeepsItsArgument", "1/(GOL(700)-700)", " EXP /0"},
-                    CarriedCase{"IntKeepsItsArgument", "1/(INT(3E9)-3E9)", " INT /0"},
-                    CarriedCase{"SqrKeepsItsArgument", "1/(SQR(1E2401)-1E2401)", " SQR /0"},
-                    CarriedCase{"TanKeepsItsArgument", "1/(TAN(1E19)-1E19)", " TAN /0", true},
-                    CarriedCase{"AsinKeepsItsArgument", "1/(ASIN(2)-2)", " ASIN /0"},
-                    CarriedCase{"AcosKeepsItsArgument", "1/(ACOS(2)-2)", " ASIN /0"},
-                    CarriedCase{"SinhKeepsItsArgument", "1/(SINH(-20000)+20000)", " EXP /0"},
-                    CarriedCase{"TanhKeepsItsArgument", "1/(TANH(-20000)+20000)", " EXP /0"},
-                    CarriedCase{"SecondErrorFollowsTheFirst", "1/(3 PAR -3)/(3 PAR -3)",
-                                " PAR PAR"}),
+    testing::Values(
+        // Operators: the right operand stays.
+        CarriedCase{"ParKeepsItsRightOperand", "1/(3 PAR -3)", 9, " PAR"},
+        CarriedCase{"ParKeepsItsRightOperandExactly", "1/(3 PAR -3 +3)", 9, " PAR /0"},
+        CarriedCase{"DivisionKeepsItsZero", "1/(7/0)", 9, " /0 /0"},
+        CarriedCase{"ModKeepsItsDivisor", "1/(7 MOD 0.4)", 9, " /0"},
+        CarriedCase{"ModKeepsItsDivisorExactly", "1/(7 MOD 0.4 - 0.4)", 9, " /0 /0"},
+        CarriedCase{"ModDivisorBeyondIntegers", "1/(7 MOD 3E9)", 0, " Integer /0"},
+        CarriedCase{"IntegerOperandStopsTheParse", "1/(3E9 AND 1)", 0, " Integer"},
+        CarriedCase{"RmodKeepsItsZero", "5/(1 RMOD 0)", 9, " /0 /0"},
+        CarriedCase{"PhiKeepsItsRightOperand", "1/(0 PHI 1E-21)", 9, " /0"},
+        CarriedCase{"PhiKeepsItsRightOperandExactly", "1/(0 PHI 1E-21 - 1E-21)", 9, " /0 /0"},
+        CarriedCase{"PhiAtTheOrigin", "1/(0 PHI 0)", 9, " /0 /0"},
+        CarriedCase{"SecondErrorFollowsTheFirst", "1/(3 PAR -3)/(3 PAR -3)", 9, " PAR PAR"},
+        // The power rule: the exponent stays where nothing is computed.
+        CarriedCase{"PowerKeepsItsExponent", "1/(10^5000-5000)", 9, " ^ /0"},
+        CarriedCase{"PowerOfSmallKeepsItsExponent", "1/(10^-5000+5000)", 9, " ^ /0"},
+        CarriedCase{"FractionalExponentKept", "1/((-8)^(1/3)-1/3)", 9, " ^ /0"},
+        CarriedCase{"ExponentBeyond2000Kept", "1/((-1)^2001-2001)", 9, " ^ /0"},
+        // A negative base: the product that passed 1e1000 stays, not the exponent.
+        CarriedCase{"NegativeBaseKeepsTheProduct", "1/((-10)^1001-1001)", 9, " ^"},
+        CarriedCase{"NegativeBaseProductIsTheLastOne", "1/((-10)^1001-(-10)^999*(-10)*(-10))", 9,
+                    " ^ /0"},
+        // The loop stops at the first product beyond 1e1000: (-10)^1002 stays (-10)^1001.
+        CarriedCase{"NegativeBaseStopsAtTheBound", "1/((-10)^1002-(-10)^999*(-10)*(-10))", 9, " ^ /0"},
+        CarriedCase{"NegativeExponentTakesTheReciprocal", "1/((-10)^-1001)", 9, " ^"},
+        CarriedCase{"NegativeExponentReciprocalExactly", "1/((-10)^-1001-1/(-10)^1001)", 9,
+                    " ^ ^ /0"},
+        CarriedCase{"HugeBaseStopsAtTheFirstProduct", "1/((-1E1001)^3+1E1001)", 9, " ^ /0"},
+        // Functions: the argument stays.
+        CarriedCase{"SqrtKeepsItsArgument", "1/SQRT(-1)", 9, " SQRT(<0)"},
+        CarriedCase{"SqrtKeepsItsArgumentExactly", "1/(SQRT(-1)+1)", 9, " SQRT(<0) /0"},
+        CarriedCase{"LnKeepsItsArgument", "1/LN(-5)", 9, " Log0"},
+        CarriedCase{"LnOfZero", "1/LN(0)", 9, " Log0 /0"},
+        CarriedCase{"LogKeepsItsArgument", "1/(LOG(-5)+5)", 9, " Log0 /0"},
+        CarriedCase{"ExpKeepsItsArgument", "1/(EXP(2001)-2001)", 9, " EXP /0"},
+        CarriedCase{"GolKeepsItsArgument", "1/(GOL(700)-700)", 9, " EXP /0"},
+        CarriedCase{"IntKeepsItsArgument", "1/(INT(3E9)-3E9)", 9, " INT /0"},
+        CarriedCase{"SqrKeepsItsArgument", "1/(SQR(1E2401)-1E2401)", 9, " SQR /0"},
+        CarriedCase{"TanKeepsItsArgument", "1/(TAN(1E19)-1E19)", 9, " TAN /0", true},
+        // The arc sine gives pi/2 with the sign of its argument; ASIN and ACOS go on with it.
+        CarriedCase{"AsinGivesRightAngle", "1/(ASIN(2)-2)", 9, " ASIN"},
+        CarriedCase{"AsinGivesRightAngleExactly", "1/(ASIN(2)-ASIN(1))", 9, " ASIN /0"},
+        CarriedCase{"AsinOfNegativeGivesMinusRightAngle", "1/(ASIN(-2)-ASIN(-1))", 9,
+                    " ASIN /0"},
+        CarriedCase{"AsinInRadians", "1/(ASIN(1.5)-PI/2)", 9, " ASIN /0", true},
+        CarriedCase{"AcosGivesZero", "1/(ACOS(2)-2)", 9, " ASIN"},
+        CarriedCase{"AcosGivesZeroExactly", "1/ACOS(2)", 9, " ASIN /0"},
+        CarriedCase{"AcosOfNegativeGivesStraightAngle", "1/(ACOS(-2)-ACOS(-1))", 9, " ASIN /0"},
+        // The hyperbolic functions give 0 when the exponential is 0.
+        CarriedCase{"SinhGivesZero", "1/(SINH(-20000)+20000)", 9, " EXP"},
+        CarriedCase{"SinhGivesZeroExactly", "1/SINH(-20000)", 9, " EXP /0"},
+        CarriedCase{"CoshGivesZero", "1/COSH(-20000)", 9, " EXP /0"},
+        CarriedCase{"TanhGivesZero", "1/(TANH(-20000)+20000)", 9, " EXP"},
+        CarriedCase{"TanhGivesZeroExactly", "1/TANH(-20000)", 9, " EXP /0"},
+        // The lexer: a literal without exponent digits, bad minutes or seconds.
+        CarriedCase{"LiteralKeepsTheLastValue", "7+5E/0", 9, " \"5E\" /0"},
+        CarriedCase{"LiteralKeepsAReducedValue", "1/(2*3+(5E)-12)", 9, " \"5E\" /0"},
+        CarriedCase{"LiteralFirstStandsForZero", "5E/0", 9, " \"5E\""},
+        CarriedCase{"LiteralInParentheses", "1/(5E)", 9, " \"5E\""},
+        // The apostrophe in the comment brings the minutes' window to "-10)": no digits there.
+        CarriedCase{"BadMinutesKeepTheDegrees", "1/(10\xB0-10);'", 9, " n\xB0" "59'59\" /0"},
+        CarriedCase{"BadMinutesKeepTheMinutesRead", "1/(10\xB0" "30'-10.5);'", 9,
+                    " n\xB0" "59'59\" /0"}),
     CaseName<CarriedCase>);
 
 struct FaultCase {
@@ -213,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"PowerLogarithmOverflows", "1E10^1E4931", FloatingPointFault::kOverflow},
                     FaultCase{"RoundNearTopOfRange", "RNDG(1E4931)", FloatingPointFault::kOverflow},
                     FaultCase{"DivisionBySmall", "1E4000/1E-4000", FloatingPointFault::kOverflow},
-                    // A failed rule writes no result: its argument goes on into the product.
+                    // A failed rule that writes no result: its argument goes on into the product.
                     FaultCase{"FailedExpKeepsItsArgument", "EXP(2001)*1E4930",
                               FloatingPointFault::kOverflow},
                     FaultCase{"FailedSqrKeepsItsArgument", "SQR(1E2401)*1E2600",

@@ -96,15 +96,27 @@ TEST(ArcSine, AccurateAcrossTheSeriesSplit) {
   ClearFloatingPointStatus();  // as Evaluate does: earlier faults leave their flags
   ErrorSink errors;
   for (const Ext80 x : {0.0L, 0.1L, 0.5L, 0.7071L, 0.7072L, 0.9L, 0.999L, -0.3L, -0.95L}) {
-    const std::optional<Ext80> got = ArcSine(x, errors);
-    ASSERT_TRUE(got.has_value()) << Describe(x);
-    EXPECT_LE(std::fabs(AsLongDouble(*got) - std::asin(AsLongDouble(x))), 3e-15L) << Describe(x);
+    const Ext80 got = ArcSine(x, errors);
+    EXPECT_LE(std::fabs(AsLongDouble(got) - std::asin(AsLongDouble(x))), 3e-15L) << Describe(x);
   }
-  EXPECT_TRUE(Near(ArcSine(1, errors).value_or(0), HalfPi, 0));
-  EXPECT_TRUE(Near(ArcSine(-1, errors).value_or(0), -HalfPi, 0));
+  EXPECT_TRUE(Near(ArcSine(1, errors), HalfPi, 0));
+  EXPECT_TRUE(Near(ArcSine(-1, errors), -HalfPi, 0));
   EXPECT_EQ(errors.Messages().view(), "");
-  EXPECT_FALSE(ArcSine(1.0L + 0x1p-63L, errors).has_value());
+  // Beyond 1 it reports "ASIN" and gives pi/2 with the argument's sign.
+  EXPECT_TRUE(Near(ArcSine(1.0L + 0x1p-63L, errors), HalfPi, 0));
   EXPECT_EQ(errors.Messages().view(), " ASIN");
+  EXPECT_TRUE(Near(ArcSine(-1e300L, errors), -HalfPi, 0));
+  EXPECT_EQ(errors.Messages().view(), " ASIN ASIN");
+}
+
+// When e^x is 0 the hyperbolic functions report "EXP" and give 0.
+TEST(Hyperbolic, ZeroExponentialGivesZero) {
+  ClearFloatingPointStatus();
+  for (const Hyperbolic kind : {Hyperbolic::kSinh, Hyperbolic::kCosh, Hyperbolic::kTanh}) {
+    ErrorSink errors;
+    EXPECT_TRUE(Near(HyperbolicOf(kind, -20000, errors), 0, 0)) << int(kind);
+    EXPECT_EQ(errors.Messages().view(), " EXP") << int(kind);
+  }
 }
 
 TEST(ChebyshevSum, SumsTheSeriesByClenshaw) {

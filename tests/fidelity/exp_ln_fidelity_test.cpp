@@ -1,7 +1,8 @@
 // ExpBits and LnBits bit for bit against MPFR's correctly rounded results in the 80-bit format:
 // a million random arguments each over the whole domain, the hard ranges (near 0 and 1, the
 // thresholds of overflow and underflow), exact cases, special values and faults, the accurate
-// path on its own, and every entry of the tables behind them.
+// path on its own, and every entry of the tables behind them. VELKARO_TRIG_SAMPLES scales the
+// random counts down (sample_count.h).
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "engine/exp_ln_tables.h"
 #include "ext80_patterns.h"
 #include "mpfr_reference.h"
+#include "sample_count.h"
 
 namespace {
 
@@ -204,7 +206,8 @@ void Sweep(const SweepCase& c, bool accurateOnly) {
   Sampler sampler(SeedOf(c.Name));
   const std::uint64_t runsBefore = exp_ln_internal::AccuratePathRuns();
   int mismatches = 0;
-  for (int i = 0; i < c.count; ++i) {
+  const int count = static_cast<int>(SampleCount(c.count));
+  for (int i = 0; i < count; ++i) {
     const Ext80Bits x = c.make(sampler);
     const Expected want = Reference(c.f, x);
     const RoundedResult got = Compute(c.f, x, accurateOnly);
@@ -214,12 +217,11 @@ void Sweep(const SweepCase& c, bool accurateOnly) {
                     << Hex(got.Value) << " faults " << got.Faults << ", want " << Hex(want.value)
                     << " (" << problem << ")";
   }
-  EXPECT_EQ(mismatches, 0) << "of " << c.count;
+  EXPECT_EQ(mismatches, 0) << "of " << count;
   if (!accurateOnly) {
     const std::uint64_t runs = exp_ln_internal::AccuratePathRuns() - runsBefore;
     testing::Test::RecordProperty("accurate_path_runs", static_cast<int>(runs));
-    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), c.count,
-                runs);
+    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), count, runs);
   }
 }
 

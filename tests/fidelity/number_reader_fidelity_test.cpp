@@ -40,7 +40,9 @@ std::string ExponentPart(Ext80Sampler& s, int p) {
 // The lexer's form: digits with at most one "." after the first digit, then an exponent part.
 std::string Literal(Ext80Sampler& s, const std::string& digits, int power) {
   std::string text = digits;
-  if (s.Uniform(0, 2) > 0) text.insert(s.Uniform(1, static_cast<int>(digits.size())), ".");
+  // One character inserted, not a literal, about which GCC 12 warns falsely (-Wrestrict).
+  if (s.Uniform(0, 2) > 0)
+    text.insert(static_cast<std::size_t>(s.Uniform(1, static_cast<int>(digits.size()))), 1, '.');
   if (power != 0 || s.Coin()) text += ExponentPart(s, power);
   return text;
 }

@@ -2,7 +2,7 @@
 // format, bit for bit: random bit patterns over whole domains, the hard ranges (near multiples of
 // pi/2, near 2^63, near 0 and the subnormals, near 1), the slow precision on its own, the special
 // values and the generated tables. VELKARO_TRIG_SAMPLES scales the random counts down (the
-// sanitizer build); it never turns a case off.
+// sanitizer builds and the ARM64 build under qemu, sample_count.h); it never turns a case off.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -21,6 +21,7 @@
 #include "engine/sin_cos_atan_internal.h"
 #include "engine/sin_cos_atan_tables.h"
 #include "ext80_patterns.h"
+#include "sample_count.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ using namespace ext80_patterns;
 using std::uint64_t;
 
 constexpr int kBias = 16383;
-
-// The random sample counts per function, 1 000 000 unless the environment scales them down.
-long SampleCount(long full) {
-  if (const char* text = std::getenv("VELKARO_TRIG_SAMPLES")) {
-    const long count = std::strtol(text, nullptr, 10);
-    if (count > 0 && count < full) return count;
-  }
-  return full;
-}
 
 std::string Hex(Ext80Bits x) {
   char text[40];

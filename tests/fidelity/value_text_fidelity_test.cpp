@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "cli/output_line.h"
@@ -55,16 +56,30 @@ Ext80 AnyEncoding(Ext80Sampler& s) {
   }
 }
 
+// Whether the host's long double is the x87 format, whose C library reads every encoding as the
+// processor does; elsewhere (ARM64) it holds every canonical Ext80 exactly, but the encodings
+// only the x87 unit has (unnormals, pseudo-infinities, pseudo-not-a-numbers) have no reading
+// there to compare with.
+constexpr bool kHostIsX87 = std::numeric_limits<long double>::digits == 64;
+
+bool Canonical(Ext80 value) {
+  const bool integerBit = (SignificandOf(value) & kExt80IntegerBit) != 0;
+  return BiasedExponentOf(value) == 0 ? !integerBit : integerBit;
+}
+
 TEST(ValueText, WritesWhatTheCLibraryWrites) {
   Ext80Sampler sampler(SeedOf("ValueText"));
-  int mismatches = 0;
+  int mismatches = 0, compared = 0;
   for (int i = 0; i < 100000; ++i) {
     const Ext80 value = AnyEncoding(sampler);
+    if (!kHostIsX87 && !Canonical(value)) continue;
+    ++compared;
     const std::string got = ValueField(value), want = CLibraryText(value);
     if (got != want && ++mismatches <= 5)
       ADD_FAILURE() << Describe(value) << ": got " << got << ", want " << want;
   }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(mismatches, 0) << "of " << compared;
+  EXPECT_GT(compared, 90000);
 }
 
 TEST(ValueText, BordersOfTheLayouts) {

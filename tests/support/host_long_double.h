@@ -25,8 +25,10 @@ inline long double AsLongDouble(Ext80 x) {
     const int biased = BiasedExponentOf(x);
     const long double sign = SignBitOf(x) ? -1.0L : 1.0L;
     if (biased == 0x7FFF) {
-      return (SignificandOf(x) << 1) == 0 ? sign * std::numeric_limits<long double>::infinity()
-                                          : std::numeric_limits<long double>::quiet_NaN();
+      // A not-a-number keeps its sign, which the C library prints ("-nan").
+      return (SignificandOf(x) << 1) == 0
+                 ? sign * std::numeric_limits<long double>::infinity()
+                 : std::copysign(std::numeric_limits<long double>::quiet_NaN(), sign);
     }
     return sign * std::ldexp(static_cast<long double>(SignificandOf(x)),
                              (biased == 0 ? 1 : biased) - 16383 - 63);
