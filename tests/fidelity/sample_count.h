@@ -1,7 +1,7 @@
 // The random sample counts of the sweeps of e^x, ln x, sine, cosine and arc tangent:
-// VELKARO_TRIG_SAMPLES scales them down where every step is slower (the sanitizer builds and
-// the ARM64 build under qemu set it through CTest, tests/fidelity/CMakeLists.txt); it never
-// raises a count nor turns a case off.
+// VELKARO_TRIG_SAMPLES scales them down where every step is many times slower (the ARM64 build
+// under qemu sets it through CTest, tests/fidelity/CMakeLists.txt); it never raises a count nor
+// turns a case off.
 #pragma once
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // format, bit for bit: random bit patterns over whole domains, the hard ranges (near multiples of
 // pi/2, near 2^63, near 0 and the subnormals, near 1), the slow precision on its own, the special
 // values and the generated tables. VELKARO_TRIG_SAMPLES scales the random counts down (the
-// sanitizer builds and the ARM64 build under qemu, sample_count.h); it never turns a case off.
+// ARM64 build under qemu, sample_count.h); it never turns a case off.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
