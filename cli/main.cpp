@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ class Calculator {
  public:
   // sheet: the table of cells to lend the engine, or none.
   Calculator(const CliOptions& options, const NumberSettings& settings, const CellSheet* sheet)
-      : Options(options), Settings(settings) {
+      : Options(options), Settings(settings), Sheet(sheet) {
     Controls.SelectedDisplayItem = options.DisplayItem;
     Controls.DigitsText = options.DigitsText;
     Controls.SwapCommas = options.SwapCommas;
@@ -48,6 +49,7 @@ class Calculator {
   // One input line: prints its output line; returns false when it gave no value.
   bool Enter(const InputLine& line, OutputSink& out) {
     LineReport report;
+    std::string evaluated;  // the text the engine read (Windows-1252)
     bool failed = false;
     if (line.TooLong) {
       report.Input = FirstUtf8Characters(line.Text, kEntryLineLength);
@@ -61,6 +63,7 @@ class Calculator {
       report.Input = line.Text;
       const EnterOutcome outcome =
           RunEnter(ExprEngine, line.Entry, Controls, Fields, Settings, nullptr);
+      evaluated = outcome.Trimmed;
       report.Error = Cp1252ToUtf8(outcome.Fault ? ExprEngine.ErrorText.view() : outcome.ErrorText);
       if (ExprEngine.CellGrid != nullptr && !outcome.Fault)
         report.CellsMissing = outcome.CellsMissing;
@@ -77,12 +80,39 @@ class Calculator {
       failed = outcome.Colour != ResultColour::kBlack;
     }
     out.Line(Options.Json ? JsonLine(report) : TerminalText(report.Text), failed);
+    if (report.CellsMissing.value_or(0) > 0) NameCellsThatAreNoNumbers(evaluated);
     return !failed;
   }
 
  private:
+  // After a result that found missing or empty cells: the cells it names whose field is not a
+  // number, each with the reason, on standard error (a missing field needs no word).
+  void NameCellsThatAreNoNumbers(std::string_view evaluated) const {
+    constexpr int kNamed = 5;  // and how many more
+    int named = 0, more = 0;
+    for (const CellName& cell :
+         CellsNamedIn(evaluated, ExprEngine.CurrentColumn, ExprEngine.CurrentRow)) {
+      const CellText* text = Sheet->TextOf(cell.Column, cell.Row);
+      if (text == nullptr) continue;
+      if (named == kNamed) {
+        ++more;
+        continue;
+      }
+      ++named;
+      const std::string message =
+          std::string(1, cell.Column) + std::to_string(cell.Row) + " is not a number (\"" +
+          text->Text + (text->Cut ? "...\"): " : "\"): ") +
+          NumberProblemText(text->Problem, Settings.DecimalSeparator, Settings.ThousandsSeparator);
+      std::fprintf(stderr, "velkaro2-cli: cell %s\n", TerminalText(message).c_str());
+    }
+    if (more > 0)
+      std::fprintf(stderr, "velkaro2-cli: and %d more %s\n", more,
+                   more == 1 ? "cell that is not a number" : "cells that are not numbers");
+  }
+
   const CliOptions& Options;
   const NumberSettings& Settings;
+  const CellSheet* Sheet;
   Engine ExprEngine;
   DisplayControls Controls;
   FormatFields Fields;
@@ -103,13 +133,9 @@ void OccupyClosedStandardStreams() {
 // file goes beyond what the table holds.
 bool LoadCells(const CliOptions& options, const NumberSettings& settings,
                std::optional<CellSheet>& sheet, std::string& error) {
-  std::string bytes;
-  if (!ReadCellFile(options.CellsFile, bytes, error)) return false;
-  sheet = ParseCellSheet(bytes, settings.DecimalSeparator, settings.ThousandsSeparator, error);
-  if (!sheet) {
-    error = "the cells file " + options.CellsFile + ": " + error;
-    return false;
-  }
+  sheet = ReadCellFile(options.CellsFile, settings.DecimalSeparator, settings.ThousandsSeparator,
+                       options.CellSeparator, error);
+  if (!sheet) return false;
   if (sheet->Clipped)
     std::fprintf(stderr,
                  "velkaro2-cli: warning: the cells file %s goes beyond column Z or row 99; "
@@ -128,12 +154,13 @@ std::variant<NumberSettings, UsageError> ResolveNumberSettings(const CliOptions&
   return ApplyOverrides(*locale, options.Overrides);
 }
 
-// Red errors, unless the user asks for no colour (NO_COLOR) or the terminal cannot show it.
+// Red errors where the results go to a terminal that can show them, unless the user asks for
+// no colour (NO_COLOR): never into a file or a pipe, even from the prompt.
 bool ColourWanted() {
   const char* noColour = std::getenv("NO_COLOR");
   const char* terminal = std::getenv("TERM");
-  return (noColour == nullptr || noColour[0] == '\0') && terminal != nullptr &&
-         std::strcmp(terminal, "dumb") != 0;
+  return isatty(STDOUT_FILENO) && (noColour == nullptr || noColour[0] == '\0') &&
+         terminal != nullptr && std::strcmp(terminal, "dumb") != 0;
 }
 
 int UsageFailure(const UsageError& error) {
@@ -142,10 +169,7 @@ int UsageFailure(const UsageError& error) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  OccupyClosedStandardStreams();
+int Run(int argc, char** argv) {
   SetUpFloatingPointUnit();
   // A reader that goes away (| head) ends the program quietly, as it ends any other filter,
   // even when the parent started it with SIGPIPE ignored.
@@ -160,8 +184,16 @@ int main(int argc, char** argv) {
   if (const auto* error = std::get_if<UsageError>(&resolved)) return UsageFailure(*error);
   const NumberSettings& settings = std::get<NumberSettings>(resolved);
   if (options.Help || options.Version) {
-    std::fputs(options.Help ? kHelpText : "velkaro2-cli " VELKARO_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    errno = 0;
+    int failure = std::fputs(options.Help ? kHelpText : "velkaro2-cli " VELKARO_VERSION "\n",
+                             stdout) == EOF
+                      ? errno
+                      : 0;
+    if (std::fflush(stdout) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "velkaro2-cli: cannot write the output: %s\n",
+                 std::strerror(failure != 0 ? failure : EIO));
+    return 1;
   }
 
   std::optional<CellSheet> sheet;
@@ -207,4 +239,17 @@ int main(int argc, char** argv) {
   if (readError != 0)
     std::fprintf(stderr, "velkaro2-cli: cannot read the input: %s\n", std::strerror(readError));
   return written && readError == 0 && allGood ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OccupyClosedStandardStreams();
+  // Memory runs short only where a limit is set very low: a message, never an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("velkaro2-cli: out of memory\n", stderr);
+    return 1;
+  }
 }

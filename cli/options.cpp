@@ -50,21 +50,27 @@ const char kHelpText[] =
     "  --currency-order N      override the positive currency order (0..3)\n"
     "  --negative-currency-order N\n"
     "                          override the negative currency order (0..15)\n"
-    "  --cells FILE            lend the engine a table of cells read from a CSV file (at\n"
-    "                          most 16 MiB; comma, semicolon or tab between fields): A1 is\n"
-    "                          the first field of the first line, columns A..Z and rows\n"
-    "                          1..99 are lent. A number may use a decimal point or comma\n"
-    "                          and the locale's thousands separator; other text is an empty\n"
-    "                          cell. A result from missing or empty cells is an error that\n"
-    "                          counts them (JSON: cells_missing)\n"
+    "  --cells FILE            lend the engine a table of cells read from a CSV file (UTF-8,\n"
+    "                          at most 16 MiB; comma, semicolon or tab between fields, as\n"
+    "                          the whole file shows): A1 is the first field of the first\n"
+    "                          line, columns A..Z and rows 1..99 are lent. A number may use\n"
+    "                          a decimal point or comma and the locale's thousands\n"
+    "                          separator; other text is an empty cell. A result from\n"
+    "                          missing or empty cells is an error that counts them (JSON:\n"
+    "                          cells_missing); a cell that is not a number is named on\n"
+    "                          standard error with the reason\n"
+    "  --separator SEP         the separator of --cells' file: comma, semicolon or tab. A\n"
+    "                          file in which every comma could be a decimal mark and that\n"
+    "                          does not show which it is needs it; a single column of\n"
+    "                          decimal commas reads with semicolon\n"
     "  --current CELL          the current cell, A1..Z99, that \"@\" and rows 0 or above 99\n"
     "                          stand for (default A1; needs --cells)\n"
     "  --cents                 ranges round each cell to cents (needs --cells)\n"
     "  -h, --help              show this text\n"
     "  -V, --version           show the program's version\n"
     "\n"
-    "A separator is one character other than a digit, blank, sign (+ -), \"E\", \"e\", a\n"
-    "control character or the other separator.\n"
+    "A decimal or thousands separator is one character other than a digit, blank, sign\n"
+    "(+ -), \"E\", \"e\", a control character or the other separator.\n"
     "\n"
     "Arguments that begin with \"--\" are options, and so are exactly \"-h\" and \"-V\";\n"
     "every other argument is an expression (\"-2^2\", \"-PI\"). \"--\" alone ends the options.\n"
@@ -161,6 +167,13 @@ std::string ReadCells(std::string_view, std::string_view value, CliOptions& opti
   return {};
 }
 
+std::string ReadCellSeparator(std::string_view, std::string_view value, CliOptions& options) {
+  const auto separator = ParseCellSeparator(value);
+  if (!separator) return "--separator takes comma, semicolon or tab";
+  options.CellSeparator = *separator;
+  return {};
+}
+
 std::string ReadCurrent(std::string_view, std::string_view value, CliOptions& options) {
   const auto cell = ParseCellName(value);
   if (!cell) return "--current takes a cell from A1 to Z99";
@@ -194,6 +207,7 @@ constexpr struct {
   {"--currency-order",          ReadCurrencyOrder},
   {"--negative-currency-order", ReadCurrencyOrder},
   {"--cells",                   ReadCells},
+  {"--separator",               ReadCellSeparator},
   {"--current",                 ReadCurrent},
 };
 // clang-format on
@@ -209,6 +223,7 @@ auto Find(const Table& table, std::string_view name) {
 std::variant<CliOptions, UsageError> ParseOptions(std::span<const std::string_view> args) {
   CliOptions options;
   bool currentGiven = false;
+  bool separatorGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -248,10 +263,14 @@ std::variant<CliOptions, UsageError> ParseOptions(std::span<const std::string_vi
     if (std::string problem = valued->Read(name, value, options); !problem.empty())
       return UsageError{std::move(problem)};
     currentGiven = currentGiven || name == "--current";
+    separatorGiven = separatorGiven || name == "--separator";
   }
 
-  if (options.CellsFile.empty() && (currentGiven || options.RoundRangesToCents))
-    return UsageError{std::string(currentGiven ? "--current" : "--cents") + " needs --cells"};
+  if (options.CellsFile.empty() && (currentGiven || separatorGiven || options.RoundRangesToCents))
+    return UsageError{std::string(currentGiven     ? "--current"
+                                  : separatorGiven ? "--separator"
+                                                   : "--cents") +
+                      " needs --cells"};
   return options;
 }
 

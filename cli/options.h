@@ -34,6 +34,7 @@ struct CliOptions {
   std::optional<std::string> LocaleName = {};  // --locale; none: the user's environment
   SettingsOverrides Overrides = {};            // each one already checked on its own
   std::string CellsFile = {};                  // --cells: the CSV table lent, or none
+  char CellSeparator = 0;                      // --separator: ',', ';' or '\t'; 0: the file's
   CellName CurrentCell = {};                   // --current: what "@" and rows 0 or 100+ mean
   bool RoundRangesToCents = false;             // --cents
   std::vector<std::string> Expressions = {};

@@ -15,6 +15,8 @@ cmake --build build-fuzz -j2 --target "${targets[@]}"
 # Per target: the longest input it reads and any extra options. fuzz_evaluate reads 13 bytes
 # of settings and up to 300 of text; fuzz_history_file makes files of up to a few MiB from its
 # input, so a short input is enough. fuzz_backends reads an operation and two 10-byte operands.
+# fuzz_cell_sheet checks itself that reading more of a file allocates nothing; no single block
+# of it may take more than 16 MiB either.
 declare -A options=(
   [fuzz_evaluate]="-max_len=313 -dict=fuzz/evaluate.dict"
   [fuzz_backends]="-max_len=21"
@@ -23,7 +25,7 @@ declare -A options=(
   [fuzz_history_file]="-max_len=512"
   [fuzz_cp1252]="-max_len=4096"
   [fuzz_line_reader]="-max_len=1024"
-  [fuzz_cell_sheet]="-max_len=8192"
+  [fuzz_cell_sheet]="-max_len=8192 -malloc_limit_mb=16"
 )
 
 mkdir -p build-fuzz/findings

@@ -24,6 +24,9 @@ _velkaro2_cli() {
     --cells)
       _filedir
       return ;;
+    --separator)
+      COMPREPLY=($(compgen -W 'comma semicolon tab' -- "$cur"))
+      return ;;
     --decimal-separator | --thousands-separator | --currency-symbol | --current)
       return ;;
   esac
@@ -38,6 +41,7 @@ _velkaro2_cli() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--json --rad --display --digits --swap --locale
       --decimal-separator --thousands-separator --currency-symbol --currency-order
-      --negative-currency-order --cells --current --cents -h --help -V --version' -- "$cur"))
+      --negative-currency-order --cells --separator --current --cents -h --help -V --version' \
+      -- "$cur"))
   fi
 } && complete -F _velkaro2_cli velkaro2-cli

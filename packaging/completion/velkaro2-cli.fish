@@ -23,5 +23,6 @@ complete -c velkaro2-cli -l currency-order -x -a '0 1 2 3' \
 complete -c velkaro2-cli -l negative-currency-order -x -a '(seq 0 15)' \
   -d 'Order of a negative amount, its sign and its symbol'
 complete -c velkaro2-cli -l cells -r -F -d 'Lend a table of cells read from a CSV file'
+complete -c velkaro2-cli -l separator -x -a 'comma semicolon tab' -d 'The separator of the CSV file'
 complete -c velkaro2-cli -l current -x -d 'The current cell, A1 to Z99'
 complete -c velkaro2-cli -l cents -d 'Ranges round each cell to cents'

@@ -1,18 +1,46 @@
-// The CSV table lent to the engine: cell names, the numbers of fields, the file's records and
-// separators, and the file's bounds.
+// The CSV table lent to the engine: cell names, the numbers of fields and why a field is none,
+// the file's records, the separator the whole file settles, the encoding, the cells an
+// expression names, and the file's bounds and memory.
 #include "cli/cell_sheet.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "case_name.h"
 #include "engine/number_reader.h"
 #include "host_long_double.h"
+
+// Every allocation of this program passes here: counted, and those from a size on refused
+// while a test asks, as where a limit leaves room for small blocks only.
+namespace {
+std::atomic<long> gAllocations{0};
+std::atomic<std::size_t> gRefuseFrom{0};  // 0: refuse none
+
+// Out of line, so that the compiler pairs the replaced operators with nothing but each other.
+[[gnu::noinline]] void* TakeBlock(std::size_t size) {
+  if (gRefuseFrom != 0 && size >= gRefuseFrom) throw std::bad_alloc();
+  ++gAllocations;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void GiveBlock(void* block) noexcept { std::free(block); }
+}  // namespace
+
+void* operator new(std::size_t size) { return TakeBlock(size); }
+void* operator new[](std::size_t size) { return TakeBlock(size); }
+void operator delete(void* block) noexcept { GiveBlock(block); }
+void operator delete[](void* block) noexcept { GiveBlock(block); }
+void operator delete(void* block, std::size_t) noexcept { GiveBlock(block); }
+void operator delete[](void* block, std::size_t) noexcept { GiveBlock(block); }
 
 namespace {
 
@@ -60,10 +88,13 @@ struct NumberCase {
   const char* Decimal;    // the locale's decimal separator
   const char* Thousands;  // and its thousands separator
   const char* Literal;    // the engine literal it must equal (with a sign); nullptr: text
+  NumberProblem Problem = NumberProblem::kNone;  // why it is text
 };
 
+using enum NumberProblem;
+
 // clang-format off
-constexpr NumberCase kNumberCases[] = {
+const NumberCase kNumberCases[] = {
   {"Integer",              "42",             ".", ",",          "42"},
   {"Negative",             "-12.5",          ".", ",",          "-12.5"},
   {"PlusSign",             "+7",             ".", ",",          "7"},
@@ -84,31 +115,38 @@ constexpr NumberCase kNumberCases[] = {
   {"NoThousandsInC",       "1,234",          ".", "",           "1.234"},
   {"LongLiteralExact",     "0.1000000000000000000000000000001", ".", ",",
                            "0.1000000000000000000000000000001"},
-  {"ForeignGrouping",      "1.234,5",        ".", ",",          nullptr},
-  {"TwoDecimalMarks",      "1.2.3",          ".", ",",          nullptr},
-  {"BadGroup",             "12,34,567",      ".", ",",          nullptr},
-  {"Word",                 "total",          ".", ",",          nullptr},
-  {"Currency",             "12 EUR",         ".", ",",          nullptr},
-  {"SignOnly",             "-",              ".", ",",          nullptr},
-  {"PointOnly",            ".",              ".", ",",          nullptr},
-  {"ExponentOnly",         "E5",             ".", ",",          nullptr},
-  {"ExponentTooLong",      "1E123456",       ".", ",",          nullptr},
-  {"ExponentMissing",      "1E",             ".", ",",          nullptr},
-  {"Overflow",             "1E99999",        ".", ",",          nullptr},
-  {"InnerBlank",           "1 2",            ".", ",",          nullptr},
+  {"ForeignGrouping",      "1.234,5",        ".", ",",          nullptr, kMarks},
+  {"TwoDecimalMarks",      "1.2.3",          ".", ",",          nullptr, kMarks},
+  {"BadGroup",             "12,34,567",      ".", ",",          nullptr, kMarks},
+  {"Word",                 "total",          ".", ",",          nullptr, kText},
+  {"Currency",             "12 EUR",         ".", ",",          nullptr, kText},
+  {"SignOnly",             "-",              ".", ",",          nullptr, kNoDigits},
+  {"PointOnly",            ".",              ".", ",",          nullptr, kNoDigits},
+  {"ExponentOnly",         "E5",             ".", ",",          nullptr, kNoDigits},
+  {"ExponentTooLong",      "1E123456",       ".", ",",          nullptr, kExponent},
+  {"ExponentMissing",      "1E",             ".", ",",          nullptr, kExponent},
+  {"ExponentNotDigits",    "1E5x",           ".", ",",          nullptr, kText},
+  {"Overflow",             "1E99999",        ".", ",",          nullptr, kRange},
+  {"BeyondTheRange",       "1e5000",         ".", ",",          nullptr, kRange},
+  {"NegativeBeyond",       "-2,5E4932",      ".", ",",          nullptr, kRange},
+  {"InnerBlank",           "1 2",            ".", ",",          nullptr, kText},
+  {"AtTheLengthLimit",     "         1",     ".", ",",          "1"},
 };
 // clang-format on
 
 class CellNumbers : public testing::TestWithParam<NumberCase> {};
 
-TEST_P(CellNumbers, AreReadExactlyOrLeftAsText) {
+TEST_P(CellNumbers, AreReadExactlyOrLeftAsTextWithTheReason) {
   const NumberCase& c = GetParam();
-  const auto value = ReadCellNumber(c.Field, c.Decimal, c.Thousands);
+  NumberProblem problem = kText;
+  const auto value = ReadCellNumber(c.Field, c.Decimal, c.Thousands, &problem);
   if (c.Literal == nullptr) {
     EXPECT_FALSE(value.has_value()) << static_cast<double>(AsLongDouble(*value));
+    EXPECT_EQ(problem, c.Problem);
     return;
   }
   ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(problem, kNone);
   std::string_view literal = c.Literal;
   const bool negative = literal.starts_with('-');
   if (negative) literal.remove_prefix(1);
@@ -120,6 +158,25 @@ TEST_P(CellNumbers, AreReadExactlyOrLeftAsText) {
 INSTANTIATE_TEST_SUITE_P(Cases, CellNumbers, testing::ValuesIn(kNumberCases),
                          CaseName<NumberCase>);
 
+TEST(CellNumberLength, AFieldLongerThanTheLimitIsText) {
+  const std::string digits(kCellFieldLimit, '7');
+  EXPECT_TRUE(ReadCellNumber("  " + digits + "\t", ".", ",").has_value());
+  NumberProblem problem = kNone;
+  EXPECT_FALSE(ReadCellNumber(digits + "7", ".", ",", &problem).has_value());
+  EXPECT_EQ(problem, kTooLong);
+}
+
+TEST(CellNumberProblems, SayWhatIsWrong) {
+  EXPECT_EQ(NumberProblemText(kRange, ".", ","), "beyond the range of numbers (about 1.19E4932)");
+  EXPECT_EQ(NumberProblemText(kMarks, ".", ","),
+            "its marks do not fit the decimal separator \".\" and the thousands separator \",\" "
+            "(see --locale)");
+  EXPECT_EQ(NumberProblemText(kMarks, ".", ""),
+            "its marks do not fit the decimal separator \".\" and no thousands separator "
+            "(see --locale)");
+  EXPECT_EQ(NumberProblemText(kTooLong, ".", ","), "longer than 1024 characters");
+}
+
 // A cell's value, or a mark for a missing (no record) or an empty (text) cell.
 std::string Cell(const CellSheet& sheet, char column, int row) {
   const CellRecord* record = sheet.Grid[CellSlot(column, row)];
@@ -130,9 +187,10 @@ std::string Cell(const CellSheet& sheet, char column, int row) {
   return buffer;
 }
 
-CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* thousands = ",") {
+CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* thousands = ",",
+                char separator = 0) {
   std::string error;
-  auto sheet = ParseCellSheet(bytes, decimal, thousands, error);
+  auto sheet = ParseCellSheet(bytes, decimal, thousands, error, separator);
   EXPECT_TRUE(sheet.has_value()) << error;
   return sheet ? std::move(*sheet) : CellSheet{};
 }
@@ -140,7 +198,8 @@ CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* t
 struct SheetCase {
   const char* Name;
   const char* Bytes;
-  char Separator;
+  char Asked;      // the separator asked for; 0: the file's own
+  char Separator;  // the one read with; 0: one field a line
   const char* A1;
   const char* B1;
   const char* A2;
@@ -149,20 +208,24 @@ struct SheetCase {
 
 // clang-format off
 constexpr SheetCase kSheetCases[] = {
-  {"Comma",            "1,2\n3,4\n",                 ',',  "1",    "2",       "3",       "4"},
-  {"CrLf",             "1,2\r\n3,4\r\n",             ',',  "1",    "2",       "3",       "4"},
-  {"LoneCr",           "1,2\r3,4",                   ',',  "1",    "2",       "3",       "4"},
-  {"Semicolon",        "1,5;2,25\n3;4,75\n",         ';',  "1.5",  "2.25",    "3",       "4.75"},
-  {"SemicolonOneLine", "1,5;2,5",                    ';',  "1.5",  "2.5",     "missing", "missing"},
-  {"Tab",              "1.5\t2\nx\t4\n",             '\t', "1.5",  "2",       "text",    "4"},
-  {"QuotedSeparator",  "\"1,234.5\",2\n\"a,b\",4\n", ',',  "1234.5", "2",     "text",    "4"},
-  {"QuotedQuote",      "\"say \"\"hi\"\"\",2\n",     ',',  "text", "2",       "missing", "missing"},
-  {"QuotedLineEnd",    "\"two\nlines\",2\n3,4\n",    ',',  "text", "2",       "3",       "4"},
-  {"ByteOrderMark",    "\xEF\xBB\xBF" "7,8\n",       ',',  "7",    "8",       "missing", "missing"},
-  {"EmptyFields",      ",2\n3,\n",                   ',',  "missing", "2",    "3",       "missing"},
-  {"BlankField",       "  ,2\n",                     ',',  "missing", "2",    "missing", "missing"},
-  {"EmptyLine",        "1,2\n\n5,6\n",               ',',  "1",    "2",       "missing", "missing"},
-  {"NoSeparator",      "9\n10\n",                    ',',  "9",    "missing", "10",      "missing"},
+  {"Comma",            "1,2\n3,4\n",                 ',', ',',  "1",    "2",       "3",       "4"},
+  {"CrLf",             "1,2\r\n3,4\r\n",             ',', ',',  "1",    "2",       "3",       "4"},
+  {"LoneCr",           "1,2\r3,4",                   ',', ',',  "1",    "2",       "3",       "4"},
+  {"CommaDecided",     "1,2,x\r\n3,4,y\r\n",         0,   ',',  "1",    "2",       "3",       "4"},
+  {"Semicolon",        "1,5;2,25\n3;4,75\n",         0,   ';',  "1.5",  "2.25",    "3",       "4.75"},
+  {"SemicolonOneLine", "1,5;2,5",                    0,   ';',  "1.5",  "2.5",     "missing", "missing"},
+  {"Tab",              "1.5\t2\nx\t4\n",             0,   '\t', "1.5",  "2",       "text",    "4"},
+  {"QuotedSeparator",  "\"1,234.5\",2\n\"a,b\",4\n", 0,   ',',  "1234.5", "2",     "text",    "4"},
+  {"QuotedQuote",      "\"say \"\"hi\"\"\",2\n",     0,   ',',  "text", "2",       "missing", "missing"},
+  {"QuotedLineEnd",    "\"two\nlines\",2\n3,4\n",    0,   ',',  "text", "2",       "3",       "4"},
+  {"QuotedCrLf",       "\"two\r\nlines\",2\r\n3,4\r\n", 0, ',', "text", "2",      "3",       "4"},
+  {"ByteOrderMark",    "\xEF\xBB\xBF" "7,8\n",       ',', ',',  "7",    "8",       "missing", "missing"},
+  {"EmptyFields",      ",2\n3,\n",                   0,   ',',  "missing", "2",    "3",       "missing"},
+  {"BlankField",       "  ,2\n",                     0,   ',',  "missing", "2",    "missing", "missing"},
+  {"EmptyLine",        "1,2\n\n5,6\n",               ',', ',',  "1",    "2",       "missing", "missing"},
+  {"NoSeparator",      "9\n10\n",                    0,   0,    "9",    "missing", "10",      "missing"},
+  {"AskedSemicolon",   "1,5\n2,5\n",                 ';', ';',  "1.5",  "missing", "2.5",     "missing"},
+  {"AskedTab",         "1;2\t3\n",                   '\t', '\t', "text", "3",       "missing", "missing"},
 };
 // clang-format on
 
@@ -170,7 +233,7 @@ class CellSheets : public testing::TestWithParam<SheetCase> {};
 
 TEST_P(CellSheets, LendEachFieldAtItsPlace) {
   const SheetCase& c = GetParam();
-  const CellSheet sheet = Parse(c.Bytes);
+  const CellSheet sheet = Parse(c.Bytes, ".", ",", c.Asked);
   EXPECT_EQ(sheet.Separator, c.Separator);
   EXPECT_EQ(Cell(sheet, 'A', 1), c.A1);
   EXPECT_EQ(Cell(sheet, 'B', 1), c.B1);
@@ -179,7 +242,220 @@ TEST_P(CellSheets, LendEachFieldAtItsPlace) {
   EXPECT_FALSE(sheet.Clipped);
 }
 
+// Fed a byte at a time, a file gives the very table it gives whole.
+TEST_P(CellSheets, AreTheSameReadInPieces) {
+  const SheetCase& c = GetParam();
+  const CellSheet whole = Parse(c.Bytes, ".", ",", c.Asked);
+  CellSheetReader reader(".", ",", c.Asked);
+  for (const char byte : std::string_view(c.Bytes)) reader.Feed(std::string_view(&byte, 1));
+  std::string error;
+  const auto pieces = reader.Finish(error);
+  ASSERT_TRUE(pieces.has_value()) << error;
+  EXPECT_EQ(pieces->Separator, whole.Separator);
+  for (const char column : {'A', 'B', 'C'})
+    for (int row = 1; row <= 3; ++row)
+      EXPECT_EQ(Cell(*pieces, column, row), Cell(whole, column, row)) << column << row;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CellSheets, testing::ValuesIn(kSheetCases), CaseName<SheetCase>);
+
+// The separator the whole file settles, or the file refused where the comma could be either a
+// separator or a decimal mark: never a guess that changes the numbers.
+struct DecisionCase {
+  const char* Name;
+  const char* Bytes;
+  const char* Decimal;
+  const char* Thousands;
+  char Separator;          // the one decided; 0 one field a line
+  const char* Refused;     // nullptr: read; else the start of the error
+  std::vector<std::pair<const char*, const char*>> Cells = {};  // cell, what it holds
+};
+
+const std::string kCommaAmbiguous = "the comma may separate fields or be a decimal mark";
+
+const DecisionCase kDecisionCases[] = {
+  {"OneColumnOfDecimalCommas", "Betrag\r\n3,20\r\n4,15\r\n", ",", ".", 0, nullptr,
+   {{"A1", "text"}, {"A2", "3.2"}, {"A3", "4.15"}, {"B2", "missing"}}},
+  {"OneColumnInAnEnglishLocale", "Betrag\r\n3,20\r\n4,15\r\n", ".", ",", 0, nullptr,
+   {{"A2", "3.2"}, {"A3", "4.15"}}},
+  {"OneColumnWithGrouping", "Betrag\n1.234,50\n2.000,00\n", ",", ".", 0, nullptr,
+   {{"A2", "1234.5"}, {"A3", "2000"}}},
+  {"OneColumnQuoted", "\"3,20\"\n\"4,15\"\n", ",", ".", 0, nullptr, {{"A1", "3.2"}}},
+  {"OneColumnQuotedHeader", "\"Betrag, EUR\"\n3,20\n4,15\n", ",", ".", 0, nullptr,
+   {{"A1", "text"}, {"A2", "3.2"}}},
+  {"RaggedSemicolonRows", "1,5;2;3\n4,5", ",", ".", ';', nullptr,
+   {{"A1", "1.5"}, {"B1", "2"}, {"C1", "3"}, {"A2", "4.5"}, {"B2", "missing"}}},
+  {"SemicolonTextWithCommas", "Name;Betrag\nM\u00FCller, Hans;3,20\n", ",", ".", ';', nullptr,
+   {{"A2", "text"}, {"B2", "3.2"}}},
+  {"CommaTextWithSemicolons", "id,text\n1,a;b\n2,c\n", ".", ",", ',', nullptr,
+   {{"A2", "1"}, {"B2", "text"}, {"A3", "2"}}},
+  {"QuotedSemicolonsBetweenCommas", "a,\"x;y\"\n1,2\n", ".", ",", ',', nullptr,
+   {{"B1", "text"}, {"A2", "1"}, {"B2", "2"}}},
+  {"CommaWithDecimalPoints", "x,y\n1.5,2\n3,4\n", ".", ",", ',', nullptr,
+   {{"A2", "1.5"}, {"B2", "2"}, {"A3", "3"}, {"B3", "4"}}},
+  {"CommaWithTextAndPoints", "item,net\ntea,3.20\ncake,4.15\n", ".", ",", ',', nullptr,
+   {{"B2", "3.2"}, {"B3", "4.15"}}},
+  {"CommaOfThreeColumns", "1,2,3\n4,5,6\n", ",", ".", ',', nullptr, {{"C2", "6"}}},
+  {"QuotedFieldBesideAComma", "\"a\",3,20\n", ",", ".", ',', nullptr,
+   {{"A1", "text"}, {"B1", "3"}, {"C1", "20"}}},
+  {"RowOfCommasIsAnEmptyRow", "1,2\n,\n", ",", ".", ',', nullptr, {{"A1", "1"}, {"B1", "2"}}},
+  {"TabWithEnglishGrouping", "1,234.5\t2\n", ".", ",", '\t', nullptr, {{"A1", "1234.5"}}},
+  {"TabWithDecimalCommas", "1,5\t2,5\n3\t4\n", ",", ".", '\t', nullptr, {{"B1", "2.5"}}},
+  {"TabOverSemicolonInText", "a;b\t1\nc\t2\n", ".", ",", '\t', nullptr, {{"B2", "2"}}},
+  {"TwoColumnsOfIntegers", "1,2\n3,4\n", ".", ",", 0, "the comma may separate fields"},
+  {"OneLineOfADecimalComma", "7,8\n", ",", ".", 0, "the comma may separate fields"},
+  {"DecimalCommasWithoutHeader", "3,20\r\n4,15\r\n", ",", ".", 0,
+   "the comma may separate fields or be a decimal mark (line 1: \"3,20\"), and the file does "
+   "not settle which: say --separator comma, or --separator semicolon for a single column"},
+  {"HeaderWithAComma", "a,b\n1,2\n3,4\n", ".", ",", 0, "the comma may separate fields"},
+  {"EnglishThousands", "1,234\n5,678\n", ".", ",", 0, "the comma may separate fields"},
+  {"CommaAgainstSemicolon", "a,b;c\n1,5\n", ",", ".", 0,
+   "the comma and the semicolon may each be the separator (line 2: \"1,5\"), and the file does "
+   "not settle which: say --separator comma or --separator semicolon"},
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.Name; }
+
+class SeparatorDecisions : public testing::TestWithParam<DecisionCase> {};
+
+TEST_P(SeparatorDecisions, ComeFromTheWholeFile) {
+  const DecisionCase& c = GetParam();
+  std::string error;
+  const auto sheet = ParseCellSheet(c.Bytes, c.Decimal, c.Thousands, error);
+  if (c.Refused != nullptr) {
+    EXPECT_FALSE(sheet.has_value());
+    EXPECT_TRUE(error.starts_with(c.Refused)) << error;
+    return;
+  }
+  ASSERT_TRUE(sheet.has_value()) << error;
+  EXPECT_EQ(sheet->Separator, c.Separator);
+  for (const auto& [name, held] : c.Cells) {
+    const CellName cell = *ParseCellName(name);
+    EXPECT_EQ(Cell(*sheet, cell.Column, cell.Row), held) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeparatorDecisions, testing::ValuesIn(kDecisionCases),
+                         CaseName<DecisionCase>);
+
+// A refused file reads as the user says.
+TEST(SeparatorDecisions, TheSeparatorAskedForSettlesAnAmbiguousFile) {
+  const CellSheet column = Parse("3,20\n4,15\n", ",", ".", ';');
+  EXPECT_EQ(Cell(column, 'A', 1), "3.2");
+  EXPECT_EQ(Cell(column, 'B', 1), "missing");
+  const CellSheet split = Parse("3,20\n4,15\n", ",", ".", ',');
+  EXPECT_EQ(Cell(split, 'A', 1), "3");
+  EXPECT_EQ(Cell(split, 'B', 1), "20");
+}
+
+TEST(SeparatorNames, AreTheWordsOrTheCharacters) {
+  EXPECT_EQ(ParseCellSeparator("comma"), ',');
+  EXPECT_EQ(ParseCellSeparator(","), ',');
+  EXPECT_EQ(ParseCellSeparator("semicolon"), ';');
+  EXPECT_EQ(ParseCellSeparator(";"), ';');
+  EXPECT_EQ(ParseCellSeparator("tab"), '\t');
+  EXPECT_EQ(ParseCellSeparator("\t"), '\t');
+  EXPECT_FALSE(ParseCellSeparator("").has_value());
+  EXPECT_FALSE(ParseCellSeparator("|").has_value());
+  EXPECT_FALSE(ParseCellSeparator("Comma").has_value());
+}
+
+// Text that is no number keeps a piece of itself and the reason, for the message that names it.
+TEST(CellSheet, KeepsWhyAFieldIsNoNumber) {
+  const std::string longText = "x" + std::string(100, '\xC3') ;
+  const CellSheet sheet =
+      Parse("label;1e5000;1.234,5\n" + std::string(50, '1') + "\u00E9" + std::string(30, 'x') + ";2\n",
+            ".", ",");
+  const CellText* label = sheet.TextOf('A', 1);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Problem, kText);
+  EXPECT_EQ(label->Text, "label");
+  EXPECT_FALSE(label->Cut);
+  ASSERT_NE(sheet.TextOf('B', 1), nullptr);
+  EXPECT_EQ(sheet.TextOf('B', 1)->Problem, kRange);
+  ASSERT_NE(sheet.TextOf('C', 1), nullptr);
+  EXPECT_EQ(sheet.TextOf('C', 1)->Problem, kMarks);
+  const CellText* cut = sheet.TextOf('A', 2);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->Text, std::string(40, '1'));  // cut before a character, never inside one
+  EXPECT_TRUE(cut->Cut);
+  EXPECT_EQ(sheet.TextOf('B', 2), nullptr);  // a number
+  EXPECT_EQ(sheet.TextOf('C', 2), nullptr);  // missing
+  EXPECT_EQ(sheet.TextOf('A', 100), nullptr);
+}
+
+TEST(CellSheet, APaddedFieldBeyondTheLimitIsStillANumber) {
+  const CellSheet sheet = Parse("7" + std::string(3000, ' ') + ";" + std::string(2000, '8') + "\n");
+  EXPECT_EQ(Cell(sheet, 'A', 1), "7");
+  ASSERT_NE(sheet.TextOf('B', 1), nullptr);
+  EXPECT_EQ(sheet.TextOf('B', 1)->Problem, kTooLong);
+  EXPECT_TRUE(sheet.TextOf('B', 1)->Cut);
+}
+
+// A "Unicode text" export is UTF-16: refused with the reason, never read as empty cells.
+TEST(CellSheet, NamesAnEncodingThatIsNotUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("\xFF\xFE" "1\0,\0" "2\0\n\0", 10),
+       "it is UTF-16 text (its byte-order mark says so), not UTF-8; save it as UTF-8"},
+      {std::string("\xFE\xFF\0" "1\0,\0" "2\0\n", 10),
+       "it is UTF-16 text (its byte-order mark says so), not UTF-8; save it as UTF-8"},
+      {std::string("\xFF\xFE\0\0" "1\0\0\0", 8),
+       "it is UTF-32 text (its byte-order mark says so), not UTF-8; save it as UTF-8"},
+      {std::string("\xFF\xFE", 2),
+       "it is UTF-16 text (its byte-order mark says so), not UTF-8; save it as UTF-8"},
+      {std::string("1,2\n3\0,\0" "4", 9),
+       "a NUL byte on line 2: not UTF-8 text (UTF-16 without a byte-order mark?); save it as UTF-8"},
+      // Malformed before the NUL byte (the fuzzer's find: the reason came from the pieces).
+      {std::string("\n\"\"3\0\0\"", 7),
+       "a NUL byte on line 2: not UTF-8 text (UTF-16 without a byte-order mark?); save it as UTF-8"},
+  };
+  for (const auto& [bytes, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseCellSheet(bytes, ".", ",", error).has_value()) << message;
+    EXPECT_EQ(error, message);
+    CellSheetReader reader(".", ",");
+    for (const char byte : bytes) reader.Feed(std::string_view(&byte, 1));
+    EXPECT_FALSE(reader.Finish(error).has_value()) << message;
+    EXPECT_EQ(error, message) << "in pieces";
+  }
+}
+
+// Reading keeps the lent cells and nothing more: after the start it allocates nothing, however
+// much the file holds.
+TEST(CellSheet, ReadingAllocatesNothingAfterTheStart) {
+  std::string block;
+  for (int row = 1; row <= 300; ++row)
+    block += "\"a,b\";1,5;x" + std::to_string(row) + ";;" + std::string(40, ',') + "\r\n";
+  CellSheetReader reader(",", ".");
+  reader.Feed(block);
+  const long before = gAllocations;
+  for (int round = 0; round < 200; ++round) reader.Feed(block);
+  EXPECT_EQ(gAllocations - before, 0);
+  std::string error;
+  const auto sheet = reader.Finish(error);
+  ASSERT_TRUE(sheet.has_value()) << error;
+  EXPECT_EQ(sheet->Separator, ';');
+  EXPECT_EQ(Cell(*sheet, 'B', 99), "1.5");
+  EXPECT_TRUE(sheet->Clipped);
+}
+
+// The cells an expression names: single cells, every cell of a range, "@" and row 0 as the
+// current cell's; words such as RND2 and literals such as 2E5 name none.
+TEST(CellsNamed, AreThoseTheEngineLooksUp) {
+  const auto names = [](const char* expression) {
+    std::string text;
+    for (const CellName& cell : CellsNamedIn(expression, 'C', 7))
+      text += (text.empty() ? "" : " ") + std::string(1, cell.Column) + std::to_string(cell.Row);
+    return text;
+  };
+  EXPECT_EQ(names("A1+b2:C3*2"), "A1 B2 B3 C2 C3");
+  EXPECT_EQ(names("C3:B2"), "B2 B3 C2 C3");
+  EXPECT_EQ(names("@1+A0+A100"), "C1 A7");
+  EXPECT_EQ(names("RND2(2E5+E5)"), "E5");
+  EXPECT_EQ(names("A1+A1"), "A1");
+  EXPECT_EQ(names("1+2;A1"), "");
+  EXPECT_EQ(names("1E4000*1E4000+B1"), "B1");
+}
 
 TEST(CellSheet, KeepsTwentySixColumnsAndNinetyNineRowsOfALargerTable) {
   std::string bytes;
@@ -212,7 +488,7 @@ TEST(CellSheet, ThousandsSeparatorsFollowTheLocale) {
 }
 
 TEST(CellSheet, RoundingToCentsMarksTheCurrentCellEvenWhereItHasNoRecord) {
-  CellSheet sheet = Parse("1.005,2\n");
+  CellSheet sheet = Parse("1.005,2\n", ".", ",", ',');
   sheet.RoundRangesToCents({'A', 1});
   EXPECT_EQ(sheet.Grid[CellSlot('A', 1)]->Flags & 3, 1);
   sheet.RoundRangesToCents({'C', 5});
@@ -233,6 +509,10 @@ constexpr MalformedCase kMalformedCases[] = {
   {"NeverClosed",     "1,\"abc\n2,3\n",   "a quoted field opened on line 1 never ends"},
   {"TextAfterQuote",  "1,2\n\"ab\"c,3\n", "text after the closing quote of a field on line 2"},
   {"LineCountsInside","\"a\nb\nc\"x\n",   "text after the closing quote of a field on line 3"},
+  {"InASemicolonFile", "a;\"b\n1;2\n",     "a quoted field opened on line 1 never ends"},
+  {"InASemicolonFileWithDecimalCommas", "1,5;\"abc\n2,5;3\n",
+                                           "a quoted field opened on line 1 never ends"},
+  {"AfterAComma",     "1,5\n2,\"x\"y\n",    "text after the closing quote of a field on line 2"},
 };
 // clang-format on
 
@@ -255,30 +535,48 @@ class CellFiles : public testing::Test {
     TestFolder = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(TestFolder); }
-  std::string Write(const std::string& name, std::size_t size) {
+  std::string Write(const std::string& name, std::size_t size, char byte = '1') {
     const std::string path = TestFolder + "/" + name;
-    std::ofstream(path, std::ios::binary) << std::string(size, '1');
+    std::ofstream(path, std::ios::binary) << std::string(size, byte);
     return path;
   }
   std::string TestFolder;
 };
 
 TEST_F(CellFiles, AreReadUpToTheBoundAndRefusedBeyondIt) {
-  std::string bytes, error;
-  EXPECT_TRUE(ReadCellFile(Write("at.csv", kCellFileLimit), bytes, error)) << error;
-  EXPECT_EQ(bytes.size(), kCellFileLimit);
+  std::string error;
+  const auto at = ReadCellFile(Write("at.csv", kCellFileLimit), ".", ",", 0, error);
+  ASSERT_TRUE(at.has_value()) << error;
+  ASSERT_NE(at->TextOf('A', 1), nullptr);
+  EXPECT_EQ(at->TextOf('A', 1)->Problem, NumberProblem::kTooLong);
 
   const std::string over = Write("over.csv", kCellFileLimit + 1);
-  EXPECT_FALSE(ReadCellFile(over, bytes, error));
+  EXPECT_FALSE(ReadCellFile(over, ".", ",", 0, error).has_value());
   EXPECT_EQ(error, "cannot read the cells file " + over + ": larger than 16 MiB");
 }
 
 TEST_F(CellFiles, NameTheReasonTheyCannotBeRead) {
-  std::string bytes, error;
-  EXPECT_FALSE(ReadCellFile(TestFolder + "/none.csv", bytes, error));
+  std::string error;
+  EXPECT_FALSE(ReadCellFile(TestFolder + "/none.csv", ".", ",", 0, error).has_value());
   EXPECT_EQ(error, "cannot read the cells file " + TestFolder + "/none.csv: No such file or directory");
-  EXPECT_FALSE(ReadCellFile(TestFolder, bytes, error));
+  EXPECT_FALSE(ReadCellFile(TestFolder, ".", ",", 0, error).has_value());
   EXPECT_EQ(error, "cannot read the cells file " + TestFolder + ": Is a directory");
+  const std::string ambiguous = TestFolder + "/ambiguous.csv";
+  std::ofstream(ambiguous, std::ios::binary) << "3,20\n4,15\n";
+  EXPECT_FALSE(ReadCellFile(ambiguous, ",", ".", 0, error).has_value());
+  EXPECT_TRUE(error.starts_with("the cells file " + ambiguous + ": " + kCommaAmbiguous)) << error;
+  EXPECT_TRUE(ReadCellFile(ambiguous, ",", ".", ';', error).has_value()) << error;
+}
+
+// Memory that runs out is an error with the reason, never an exception out of the reader.
+TEST_F(CellFiles, AFailedAllocationIsAnError) {
+  const std::string path = Write("commas.csv", 100000, ',');
+  std::string error;
+  gRefuseFrom = 4096;
+  const auto sheet = ReadCellFile(path, ".", ",", 0, error);
+  gRefuseFrom = 0;
+  EXPECT_FALSE(sheet.has_value());
+  EXPECT_EQ(error, "cannot read the cells file " + path + ": out of memory");
 }
 
 }  // namespace

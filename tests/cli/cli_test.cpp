@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,9 +70,10 @@ enum class Streams {
 };
 
 // Runs the CLI with arguments and standard input (input written repeat times, so a large
-// stream need not be held here).
+// stream need not be held here), started through a launcher command when one is given.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "",
-              Streams streams = Streams::kPipes, std::size_t repeat = 1) {
+              Streams streams = Streams::kPipes, std::size_t repeat = 1,
+              const std::vector<std::string>& launcher = {}) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -100,6 +102,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
     case Streams::kOutputReaderGone: break;
   }
   std::vector<char*> argv;
+  for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
   for (const char* word : kCliCommand) argv.push_back(const_cast<char*>(word));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -453,6 +456,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "velkaro2-cli: cannot write the output: No space left on device\n"},
         StreamCase{"ReaderGone", Streams::kOutputReaderGone, 128 + SIGPIPE, ""}),
     CaseName<StreamCase>);
+
+// The help and the version are output like any other: a failed write is named, status 1.
+TEST(CliStreams, HelpAndVersionReportAFailedWrite) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--version"}, {"-V"}}) {
+    const CliRun r = RunCli(args, "", Streams::kOutputDiskFull);
+    EXPECT_EQ(r.ExitCode, 1) << args[0];
+    EXPECT_EQ(r.Err, "velkaro2-cli: cannot write the output: No space left on device\n") << args[0];
+  }
+  const CliRun closed = RunCli({"--version"}, "", Streams::kOutputClosed);
+  EXPECT_EQ(closed.ExitCode, 1);
+  EXPECT_EQ(closed.Err, "velkaro2-cli: cannot write the output: Bad file descriptor\n");
+}
 
 TEST(CliStreams, ExpressionsNeedNoInput) {
   const CliRun r = RunCli({"1+1"}, "", Streams::kInputClosed);
@@ -899,6 +915,115 @@ TEST_F(CliPrompt, AnotherUsersFolderOrLinkIsNotUsed) {
   EXPECT_TRUE(std::filesystem::is_symlink(HistoryFile()));
 }
 
+// The prompt on a terminal of its own, with the results going to a pipe (results > file) or to
+// the terminal too; the keys are typed at once, Enter and Ctrl-D, as the terminal queues them.
+struct SplitRun {
+  int ExitCode = -1;
+  std::string Out;     // what reached the pipe
+  std::string Screen;  // what the terminal showed
+};
+
+SplitRun RunAtPromptWithOutput(const std::vector<Keys>& steps, bool outputToTheTerminal) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view v(*variable);
+    if (!v.starts_with("TERM=") && !v.starts_with("NO_COLOR=")) environment.emplace_back(v);
+  }
+  environment.emplace_back("TERM=xterm");  // a terminal that shows colour, and no NO_COLOR
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (const char* word : kCliCommand) argv.push_back(const_cast<char*>(word));
+  argv.push_back(nullptr);
+
+  SplitRun run;
+  int terminal = -1, side = -1, out[2];
+  EXPECT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(side, TIOCSCTTY, 0);
+    dup2(side, 0);
+    dup2(outputToTheTerminal ? side : out[1], 1);
+    dup2(side, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(side);
+  close(out[1]);
+  // Reads both sides until `done` holds or the program has ended, ten seconds at most; a side
+  // that has closed (the terminal gives EIO once the program has gone) is read no more.
+  pollfd sides[2] = {{out[0], POLLIN, 0}, {terminal, POLLIN, 0}};
+  std::string* texts[2] = {&run.Out, &run.Screen};
+  const auto pump = [&](const auto& done) {
+    for (int waited = 0; waited < 10000 && run.ExitCode == -1;) {
+      if (done()) return true;
+      if (poll(sides, 2, 10) <= 0) {
+        waited += 10;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+          run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        continue;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (sides[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(sides[i].fd, buffer, sizeof buffer);
+        if (n > 0) texts[i]->append(buffer, static_cast<std::size_t>(n));
+        else sides[i].fd = -1;
+      }
+    }
+    return done();
+  };
+  // Where the program edits the line itself, each key waits for the editor to have the
+  // terminal (out of line mode) and for what the step before awaited.
+  const auto editing = [&] {
+    termios mode {};
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+  };
+  for (const Keys& keys : steps) {
+    if (outputToTheTerminal) {
+      EXPECT_TRUE(pump(editing)) << run.Screen;
+    }
+    EXPECT_EQ(write(terminal, keys.Typed.data(), keys.Typed.size()),
+              static_cast<ssize_t>(keys.Typed.size()));
+    if (!keys.Awaited.empty()) {
+      EXPECT_TRUE(pump([&] { return run.Screen.find(keys.Awaited) != std::string::npos; }))
+          << run.Screen;
+    }
+  }
+  pump([] { return false; });
+  if (run.ExitCode == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.Out.append(buffer, n);
+  close(out[0]);
+  close(terminal);
+  return run;
+}
+
+// Red is for a terminal: results redirected to a file or a pipe get plain lines, even when the
+// keys come from a terminal; on the terminal itself the error stays red.
+TEST_F(CliPrompt, ColourOnlyWhereTheResultsGoToATerminal) {
+  // Lines typed before the program reads them: the terminal keeps them, Ctrl-D ends.
+  const SplitRun redirected = RunAtPromptWithOutput({{"(\n2+2\n\x04", ""}}, false);
+  EXPECT_EQ(redirected.ExitCode, 1) << redirected.Screen;
+  EXPECT_NE(redirected.Out.find("Err parentheses\n"), std::string::npos) << redirected.Out;
+  EXPECT_NE(redirected.Out.find("4\n"), std::string::npos) << redirected.Out;
+  EXPECT_EQ(redirected.Out.find('\x1B'), std::string::npos)
+      << testing::PrintToString(redirected.Out);
+
+  const SplitRun shown =
+      RunAtPromptWithOutput({{"(\r", "Err parentheses"}, {"\x04", ""}}, true);
+  EXPECT_EQ(shown.ExitCode, 1) << shown.Screen;
+  EXPECT_NE(shown.Screen.find("\x1B[31mErr parentheses\x1B[0m"), std::string::npos)
+      << testing::PrintToString(shown.Screen);
+}
+
 TEST_F(CliPrompt, InputThatIsNotATerminalIsNeverWritten) {
   const CliRun r = RunCli({}, "1+1\n2+2\n");
   EXPECT_EQ(r.Out, "2\n4\n");
@@ -943,6 +1068,7 @@ struct CellsCase {
   std::vector<std::string> Args;  // after --cells FILE
   std::string Output;
   int ExitCode;
+  std::string Err = "";
 };
 
 TEST_F(CliCells, LendTheTableToEveryExpression) {
@@ -951,7 +1077,8 @@ TEST_F(CliCells, LendTheTableToEveryExpression) {
       {"AtWithCurrent", {"--current", "C2", "@1+@2"}, "9\n", 0},
       {"RowZeroAndBeyond99", {"--current", "B2", "C0+A100"}, "10\n", 0},
       {"CornersAnyOrder", {"B1:C2", "C2:B1", "B2:C1", "C1:B2"}, "16\n16\n16\n16\n", 0},
-      {"RangeOverText", {"A1:A2"}, "Err 1 cell missing or empty\n", 1},
+      {"RangeOverText", {"A1:A2"}, "Err 1 cell missing or empty\n", 1,
+       "velkaro2-cli: cell A1 is not a number (\"label\"): text\n"},
       {"RangeOverMissing", {"B2:B3", "B3+B3"}, "Err 1 cell missing or empty\nErr 2 cells missing or empty\n", 1},
       {"BeyondTheFile", {"Z99"}, "Err 1 cell missing or empty\n", 1},
       {"NoCents", {"A4:B4"}, "3.009\n", 0},
@@ -967,7 +1094,7 @@ TEST_F(CliCells, LendTheTableToEveryExpression) {
     const CliRun r = RunCli(args);
     EXPECT_EQ(r.Out, c.Output) << c.Name;
     EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name;
-    EXPECT_EQ(r.Err, "") << c.Name;
+    EXPECT_EQ(r.Err, c.Err) << c.Name;
   }
 }
 
@@ -995,7 +1122,7 @@ TEST_F(CliCells, ReadOtherSeparatorsAndMarks) {
   const CellsCase cases[] = {
       {"SemicolonDecimalComma", {"--locale", "de_DE.UTF-8", "--cells", File("german.csv"), "A1+B1+A2"}, "6,75\n", 0},
       {"QuotedSemicolonIsText", {"--cells", File("german.csv"), "B2"}, "Err 1 cell missing or empty\n", 1},
-      {"ByteOrderMark", {"--cells", File("bom.csv"), "A1*B1"}, "56\n", 0},
+      {"ByteOrderMark", {"--separator", "comma", "--cells", File("bom.csv"), "A1*B1"}, "56\n", 0},
   };
   for (const CellsCase& c : cases) {
     const CliRun r = RunCli(c.Args);
@@ -1027,6 +1154,9 @@ TEST_F(CliCells, BadInputIsAUsageError) {
       {{"--current", "B2", "A1"}, "--current needs --cells"},
       {{"--cents", "A1"}, "--cents needs --cells"},
       {{"--cells", "", "A1"}, "--cells takes the name of a CSV file"},
+      {{"--cells", File("table.csv"), "--separator", "pipe", "A1"},
+       "--separator takes comma, semicolon or tab"},
+      {{"--separator", "comma", "A1"}, "--separator needs --cells"},
   };
   for (const auto& [args, message] : cases) {
     const CliRun r = RunCli(args);
@@ -1034,4 +1164,157 @@ TEST_F(CliCells, BadInputIsAUsageError) {
     EXPECT_EQ(r.Out, "") << message;
     EXPECT_TRUE(r.Err.starts_with("velkaro2-cli: " + message + "\n")) << r.Err;
   }
+}
+
+// A comma that could be a decimal mark never splits a number: the separator comes from the whole
+// file, and a single column of decimal commas or ragged semicolon rows keep their numbers.
+TEST_F(CliCells, ACommaThatMayBeADecimalMarkNeverSplitsANumber) {
+  Write("betrag.csv", "Betrag\r\n3,20\r\n4,15\r\n");
+  Write("ragged.csv", "1,5;2;3\n4,5");
+  const CellsCase cases[] = {
+      {"OneColumnGerman", {"--locale", "de_DE.UTF-8", "--cells", File("betrag.csv"), "A2:A3"},
+       "7,35\n", 0},
+      {"OneColumn", {"--cells", File("betrag.csv"), "A2:A3", "A2+A3", "B2"},
+       "7.35\n7.35\nErr 1 cell missing or empty\n", 1},
+      {"RaggedSemicolonRows",
+       {"--locale", "de_DE.UTF-8", "--cells", File("ragged.csv"), "A1+A2", "B1+C1", "B2"},
+       "6\n5\nErr 1 cell missing or empty\n", 1},
+  };
+  for (const CellsCase& c : cases) {
+    const CliRun r = RunCli(c.Args);
+    EXPECT_EQ(r.Out, c.Output) << c.Name;
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name;
+    EXPECT_EQ(r.Err, "") << c.Name;
+  }
+}
+
+// Where the file does not settle whether the comma separates or is a decimal mark, it is refused
+// with a message that says so, until --separator names the separator.
+TEST_F(CliCells, AnAmbiguousCommaIsRefusedUntilTheSeparatorIsNamed) {
+  Write("twoways.csv", "3,20\r\n4,15\r\n");
+  const CliRun refused = RunCli({"--cells", File("twoways.csv"), "A1+A2"});
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_EQ(refused.Err, "velkaro2-cli: the cells file " + File("twoways.csv") +
+                             ": the comma may separate fields or be a decimal mark (line 1: "
+                             "\"3,20\"), and the file does not settle which: say --separator "
+                             "comma, or --separator semicolon for a single column\n");
+  const CellsCase cases[] = {
+      {"Semicolon", {"--separator", "semicolon", "A1+A2"}, "7.35\n", 0},
+      {"SemicolonCharacter", {"--separator=;", "A1+A2"}, "7.35\n", 0},
+      {"Tab", {"--separator", "tab", "A1+A2"}, "7.35\n", 0},
+      {"Comma", {"--separator", "comma", "A1+A2", "B1+B2"}, "7\n35\n", 0},
+  };
+  for (const CellsCase& c : cases) {
+    std::vector<std::string> args = {"--cells", File("twoways.csv")};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.Out, c.Output) << c.Name;
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name;
+    EXPECT_EQ(r.Err, "") << c.Name;
+  }
+}
+
+// What was wrong is said on standard error: an encoding that is not UTF-8 refuses the file; a
+// cell a result needed and could not read as a number is named with the reason.
+TEST_F(CliCells, SayWhyACellIsNoNumber) {
+  Write("utf16.csv", std::string("\xFF\xFE" "1\0,\0" "2\0\r\0\n\0", 12));
+  const CliRun utf16 = RunCli({"--cells", File("utf16.csv"), "A1"});
+  EXPECT_EQ(utf16.ExitCode, 2);
+  EXPECT_EQ(utf16.Out, "");
+  EXPECT_EQ(utf16.Err, "velkaro2-cli: the cells file " + File("utf16.csv") +
+                           ": it is UTF-16 text (its byte-order mark says so), not UTF-8; save "
+                           "it as UTF-8\n");
+
+  Write("numbers.csv", "1e5000;2;label;1.234,5;1E123456;;x\n");
+  const CliRun r = RunCli({"--locale", "en_US.UTF-8", "--cells", File("numbers.csv"), "A1+B1",
+                           "B1*2", "A1:F1", "F1"});
+  EXPECT_EQ(r.Out, "Err 1 cell missing or empty\n4\nErr 5 cells missing or empty\n"
+                   "Err 1 cell missing or empty\n");
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string range =
+      "velkaro2-cli: cell A1 is not a number (\"1e5000\"): beyond the range of numbers (about "
+      "1.19E4932)\n";
+  EXPECT_EQ(r.Err, range + range +
+                       "velkaro2-cli: cell C1 is not a number (\"label\"): text\n"
+                       "velkaro2-cli: cell D1 is not a number (\"1.234,5\"): its marks do not fit "
+                       "the decimal separator \".\" and the thousands separator \",\" (see "
+                       "--locale)\n"
+                       "velkaro2-cli: cell E1 is not a number (\"1E123456\"): its exponent needs "
+                       "one to five digits\n");
+
+  // Five cells are named, the rest counted.
+  Write("words.csv", "p;q;r;s;t;u;v;w\n");
+  const CliRun many = RunCli({"--cells", File("words.csv"), "A1:H1"});
+  EXPECT_EQ(many.Out, "Err 8 cells missing or empty\n");
+  EXPECT_EQ(many.Err, "velkaro2-cli: cell A1 is not a number (\"p\"): text\n"
+                      "velkaro2-cli: cell B1 is not a number (\"q\"): text\n"
+                      "velkaro2-cli: cell C1 is not a number (\"r\"): text\n"
+                      "velkaro2-cli: cell D1 is not a number (\"s\"): text\n"
+                      "velkaro2-cli: cell E1 is not a number (\"t\"): text\n"
+                      "velkaro2-cli: and 3 more cells that are not numbers\n");
+}
+
+// Files of every shape up to the bound: only the lent cells are kept, so the memory stays that
+// of a program that reads nothing, whatever the file holds.
+TEST_F(CliCells, AFileAtTheBoundIsReadInSmallFlatMemory) {
+  const std::pair<const char*, std::string> shapes[] = {
+      {"commas", ","},          {"line ends", "\n"},      {"empty quoted fields", "\"\","},
+      {"numbers", "1,"},        {"decimal commas", "1,5;"}, {"tabs", "x\t"},
+      {"one long field", "7"},  {"quoted line ends", "\"\n\n\"\n"},
+  };
+  for (const auto& [name, piece] : shapes) {
+    {  // whole pieces, as close to the bound as they come
+      const std::size_t pieces = (std::size_t{16} << 20) / piece.size();
+      std::string block;
+      for (std::size_t i = 0; i < 4096; ++i) block += piece;
+      std::ofstream file(File("bound.csv"), std::ios::binary);
+      for (std::size_t i = 0; i < pieces / 4096; ++i) file << block;
+      for (std::size_t i = 0; i < pieces % 4096; ++i) file << piece;
+    }
+    // The lines after the file keep the program writing, and so measurable, while it runs.
+    const CliRun r = RunCli({"--cells", File("bound.csv")}, "A1+1\n", Streams::kPipes, 20000);
+    EXPECT_TRUE(r.ExitCode == 0 || r.ExitCode == 1) << name << ": " << r.ExitCode << " " << r.Err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), 20000u)
+        << name << ": " << r.Err;
+#if !defined(VELKARO_SANITIZED) && !defined(VELKARO_EMULATED)
+    EXPECT_GT(r.PeakKiB, 0) << name << ": no memory reading";
+    EXPECT_LT(r.PeakKiB, 8 * 1024) << name << ": memory grew with the file";
+#endif
+  }
+  std::filesystem::remove(File("bound.csv"));
+}
+
+// A limit on the address space far below what the old reader took is no abort: the file is
+// read in the memory it needs, and a limit too low even for that is a message.
+TEST_F(CliCells, AnAddressSpaceLimitIsNoAbort) {
+#if defined(VELKARO_SANITIZED) || defined(VELKARO_EMULATED)
+  GTEST_SKIP() << "the sanitizers' and the emulator's own memory leave no room under the limit";
+#else
+  Write("commas.csv", std::string(std::size_t{16} << 20, ','));
+  const CliRun r = RunCli({"--cells", File("commas.csv"), "A1", "1+1"}, "", Streams::kPipes, 1,
+                          {"/bin/sh", "-c", "ulimit -v 300000 && exec \"$@\"", "sh"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_EQ(r.Out, "Err 1 cell missing or empty\n2\n");
+  EXPECT_EQ(r.Err, "");
+  // Limits from where the program barely starts to where it reads the file: a result, or a
+  // message that memory ran out; never a signal.
+  for (int limit = 4000; limit <= 16000; limit += 1000) {
+    const CliRun low =
+        RunCli({"--cells", File("commas.csv"), "A1", "1+1"}, "", Streams::kPipes, 1,
+               {"/bin/sh", "-c", "ulimit -v " + std::to_string(limit) + " && exec \"$@\"", "sh"});
+    const std::string at = "ulimit -v " + std::to_string(limit) + ": " + low.Err;
+    EXPECT_LT(low.ExitCode, 128) << at;
+    if (low.ExitCode == 127) continue;  // too little even to load the C library
+    if (low.Out.empty()) {
+      EXPECT_TRUE(low.Err == "velkaro2-cli: cannot read the cells file " + File("commas.csv") +
+                                 ": out of memory\n" ||
+                  low.Err == "velkaro2-cli: out of memory\n")
+          << at;
+    } else {
+      EXPECT_EQ(low.Out, "Err 1 cell missing or empty\n2\n") << at;
+    }
+  }
+  std::filesystem::remove(File("commas.csv"));
+#endif
 }

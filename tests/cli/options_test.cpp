@@ -31,6 +31,7 @@ std::ostream& operator<<(std::ostream& os, const CliOptions& o) {
   if (v.PositiveCurrencyOrder) os << " PositiveCurrencyOrder=" << *v.PositiveCurrencyOrder;
   if (v.NegativeCurrencyOrder) os << " NegativeCurrencyOrder=" << *v.NegativeCurrencyOrder;
   if (!o.CellsFile.empty()) os << " CellsFile=" << o.CellsFile;
+  if (o.CellSeparator != 0) os << " CellSeparator=" << static_cast<int>(o.CellSeparator);
   if (o.CurrentCell != plain.CurrentCell)
     os << " CurrentCell=" << o.CurrentCell.Column << o.CurrentCell.Row;
   if (o.RoundRangesToCents) os << " RoundRangesToCents";
@@ -96,6 +97,12 @@ const OptionsCase kCases[] = {
   {"Cells",                    {"--cells", "a.csv", "--current", "b12", "--cents"},
                                CliOptions{.CellsFile = "a.csv", .CurrentCell = {'B', 12},
                                           .RoundRangesToCents = true}},
+  {"SeparatorNamed",           {"--cells", "a.csv", "--separator", "semicolon"},
+                               CliOptions{.CellsFile = "a.csv", .CellSeparator = ';'}},
+  {"SeparatorCharacter",       {"--separator=,", "--cells=a.csv"},
+                               CliOptions{.CellsFile = "a.csv", .CellSeparator = ','}},
+  {"SeparatorTab",             {"--cells", "a.csv", "--separator", "tab"},
+                               CliOptions{.CellsFile = "a.csv", .CellSeparator = '\t'}},
   {"FlagWithValue",            {"--json=yes"},
                                UsageError{"option --json takes no value"}},
   {"MissingValue",             {"1", "--digits"},
@@ -124,6 +131,10 @@ const OptionsCase kCases[] = {
                                UsageError{"--current needs --cells"}},
   {"CentsWithoutCells",        {"--cents"},
                                UsageError{"--cents needs --cells"}},
+  {"SeparatorWithoutCells",    {"--separator", "comma"},
+                               UsageError{"--separator needs --cells"}},
+  {"SeparatorUnknown",         {"--cells", "a.csv", "--separator", "|"},
+                               UsageError{"--separator takes comma, semicolon or tab"}},
 };
 // clang-format on
 

@@ -81,6 +81,8 @@ bash_completion_replies() {
     '--c'                            '--currency-symbol --currency-order --cells --current --cents'
     '--cu'                           '--currency-symbol --currency-order --current'
     '--current '                     ''
+    '--sep'                          '--separator'
+    '--separator s'                  'semicolon'
     '1+2 --r'                        '--rad'
     '-- --r'                         ''
     '1+'                             ''
