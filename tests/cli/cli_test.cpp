@@ -649,18 +649,32 @@ struct PromptEnd {
   off_t FileSizeLimit = 0;  // RLIMIT_FSIZE in bytes (a disk that fills up), 0 for none
 };
 
+// The program and its environment, made before fork (after it, only exec): this process's
+// environment without the variables named in `dropped`, then `added`.
+struct ChildImage {
+  std::vector<std::string> Environment;
+  std::vector<char*> Envp, Argv;
+
+  ChildImage(const std::vector<std::string_view>& dropped, const std::string& added) {
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view v(*variable);
+      if (std::none_of(dropped.begin(), dropped.end(),
+                       [&](std::string_view name) { return v.starts_with(name); }))
+        Environment.emplace_back(v);
+    }
+    Environment.push_back(added);
+    for (std::string& variable : Environment) Envp.push_back(variable.data());
+    Envp.push_back(nullptr);
+    for (const char* word : kCliCommand) Argv.push_back(const_cast<char*>(word));
+    Argv.push_back(nullptr);
+  }
+};
+
 TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
-  // Everything the child needs is made before fork: after it, only exec.
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable)
-    if (!std::string_view(*variable).starts_with("TERM=")) environment.emplace_back(*variable);
-  environment.emplace_back("TERM=dumb");  // no colour, and the editor's plainest output
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (const char* word : kCliCommand) argv.push_back(const_cast<char*>(word));
-  argv.push_back(nullptr);
+  // No colour, and the editor's plainest output.
+  ChildImage image({"TERM="}, "TERM=dumb");
+  std::vector<char*>& envp = image.Envp;
+  std::vector<char*>& argv = image.Argv;
 
   TerminalRun run;
   struct winsize size {};
@@ -924,18 +938,10 @@ struct SplitRun {
 };
 
 SplitRun RunAtPromptWithOutput(const std::vector<Keys>& steps, bool outputToTheTerminal) {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string_view v(*variable);
-    if (!v.starts_with("TERM=") && !v.starts_with("NO_COLOR=")) environment.emplace_back(v);
-  }
-  environment.emplace_back("TERM=xterm");  // a terminal that shows colour, and no NO_COLOR
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (const char* word : kCliCommand) argv.push_back(const_cast<char*>(word));
-  argv.push_back(nullptr);
+  // A terminal that shows colour, and no NO_COLOR.
+  ChildImage image({"TERM=", "NO_COLOR="}, "TERM=xterm");
+  std::vector<char*>& envp = image.Envp;
+  std::vector<char*>& argv = image.Argv;
 
   SplitRun run;
   int terminal = -1, side = -1, out[2];
