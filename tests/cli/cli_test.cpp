@@ -1292,11 +1292,11 @@ TEST_F(CliCells, AFileAtTheBoundIsReadInSmallFlatMemory) {
 }
 
 // A limit on the address space far below what the old reader took is no abort: the file is
-// read in the memory it needs, and a limit too low even for that is a message.
+// read in the memory it needs, and a limit too low even for that is a message. Not built where
+// the sanitizers' or the emulator's own memory leaves no room under the limit: the plain build
+// runs it.
+#if !defined(VELKARO_SANITIZED) && !defined(VELKARO_EMULATED)
 TEST_F(CliCells, AnAddressSpaceLimitIsNoAbort) {
-#if defined(VELKARO_SANITIZED) || defined(VELKARO_EMULATED)
-  GTEST_SKIP() << "the sanitizers' and the emulator's own memory leave no room under the limit";
-#else
   Write("commas.csv", std::string(std::size_t{16} << 20, ','));
   const CliRun r = RunCli({"--cells", File("commas.csv"), "A1", "1+1"}, "", Streams::kPipes, 1,
                           {"/bin/sh", "-c", "ulimit -v 300000 && exec \"$@\"", "sh"});
@@ -1322,5 +1322,5 @@ TEST_F(CliCells, AnAddressSpaceLimitIsNoAbort) {
     }
   }
   std::filesystem::remove(File("commas.csv"));
-#endif
 }
+#endif

@@ -300,7 +300,7 @@ class RealLocale : public testing::TestWithParam<LocaleCase> {};
 TEST_P(RealLocale, ReadsSettings) {
   const LocaleCase& c = GetParam();
   const std::optional<NumberSettings> settings = ReadNumberSettings(c.Locale);
-  if (!settings) GTEST_SKIP() << c.Locale << " is not installed (scripts/install-deps.sh)";
+  ASSERT_TRUE(settings) << c.Locale << " is not installed (scripts/install-deps.sh makes it)";
   ExpectSettings(*settings, c.Expected);
 }
 
@@ -315,7 +315,7 @@ TEST(ReadNumberSettings, UnknownLocaleGivesNothing) {
 TEST(ReadNumberSettings, LeavesTheProcessLocaleAlone) {
   const std::string before = std::setlocale(LC_ALL, nullptr);
   const std::optional<NumberSettings> german = ReadNumberSettings("de_DE.UTF-8");
-  if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  ASSERT_TRUE(german) << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
   EXPECT_EQ(german->DecimalSeparator, ",");
 }
@@ -338,7 +338,8 @@ class UserSettings : public testing::Test {
 };
 
 TEST_F(UserSettings, FollowEnvironment) {
-  if (!ReadNumberSettings("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  ASSERT_TRUE(ReadNumberSettings("de_DE.UTF-8"))
+      << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
   setenv("LANG", "en_US.UTF-8", 1);
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   ExpectSettings(UserNumberSettings(), {",", ".", "\u20AC", 3, 8});

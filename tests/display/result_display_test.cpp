@@ -458,7 +458,8 @@ TEST(ToDecimalForm, MarksSpecialsAndZero) {
 // The window's process may run under a locale whose C-library decimal point is ",".
 TEST(FormatValueText, IgnoresTheProcessLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 missing";
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
   const DecimalForm form = ToDecimalForm(1234.5L);
   const std::string fixed = FormatValueText(1234.5L, kLayoutFixed, 18, 2, kUs);
   std::setlocale(LC_ALL, saved.c_str());
