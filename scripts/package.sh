@@ -15,7 +15,7 @@ export LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 
 build=build-package
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
+  -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF -DVELKARO_PACKAGING=ON >/dev/null
 cmake --build "$build" -j2
 (cd "$build" && cpack -G DEB >/dev/null)
 
