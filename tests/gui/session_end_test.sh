@@ -28,16 +28,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A virtual X server on a display it picks itself (-displayfd), so that tests running at the
+# same time never share one.
 start_display() {
-  for _ in $(seq 30); do
-    display=$((60 + RANDOM % 200))
-    [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-  done
-  Xvfb ":$display" -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.05
+  done
+  display=$(head -n 1 "$work/display")
+  [ -n "$display" ] || fail "Xvfb named no display"
   export DISPLAY=":$display"
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.05; done
-  fail "Xvfb :$display did not start"
+  fail "Xvfb :$display does not answer"
 }
 
 # Under the address sanitizer, the X keyboard library's own strndup of the server's keymap
