@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "corpus.h"
-#include "engine/evaluate.h"
-#include "engine/number_reader.h"
-#include "tests/support/host_long_double.h"
+#include "evaluate.h"
+#include "number_reader.h"
+#include "host_long_double.h"
 
 namespace {
 

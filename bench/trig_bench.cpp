@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/elementary.h"
+#include "elementary.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading a CSV file into the engine's cell table: the fields, their numbers, the separator the
 // whole file settles, and the file read in pieces.
-#include "cli/cell_sheet.h"
+#include "cell_sheet.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +16,9 @@
 #include <new>
 #include <tuple>
 
-#include "engine/floating_point.h"
-#include "engine/lexer.h"
-#include "engine/number_reader.h"
+#include "floating_point.h"
+#include "lexer.h"
+#include "number_reader.h"
 
 namespace {
 

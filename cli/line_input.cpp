@@ -1,5 +1,5 @@
 // The interactive prompt (libedit, loaded at run time) and the output of velkaro2-cli.
-#include "cli/line_input.h"
+#include "line_input.h"
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/prompt_history.h"
-#include "display/state_folder.h"
+#include "prompt_history.h"
+#include "state_folder.h"
 
 namespace {
 

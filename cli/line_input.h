@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/line_reader.h"
-#include "cli/prompt_history.h"
+#include "line_reader.h"
+#include "prompt_history.h"
 
 // The prompt. Ctrl-C abandons the line being typed and gives a fresh prompt; Ctrl-D ends, and
 // so do SIGHUP and SIGTERM (a closed terminal, a logout), quietly. With the line editor, the

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "cli/cell_sheet.h"
-#include "display/number_settings.h"
+#include "cell_sheet.h"
+#include "number_settings.h"
 
 // What the user set of the number settings; each one that is given replaces the locale's.
 struct SettingsOverrides {

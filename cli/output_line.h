@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/evaluate.h"
+#include "evaluate.h"
 
 // One input and what became of it; every text is UTF-8.
 struct LineReport {

@@ -1,6 +1,6 @@
 // Reading, appending to and cutting the prompt's line history, in a folder only the user may
 // change and under the folder's lock, the same way the window keeps its history.
-#include "cli/prompt_history.h"
+#include "prompt_history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <sys/types.h>
 
-#include "display/own_files.h"
-#include "display/state_folder.h"
+#include "own_files.h"
+#include "state_folder.h"
 
 namespace {
 

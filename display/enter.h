@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "display/history.h"
-#include "display/number_settings.h"
-#include "display/res_digits.h"
-#include "display/result_display.h"
-#include "engine/evaluate.h"
+#include "history.h"
+#include "number_settings.h"
+#include "res_digits.h"
+#include "result_display.h"
+#include "evaluate.h"
 
 // The display controls as the window reads them after a successful evaluation.
 struct DisplayControls {

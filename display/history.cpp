@@ -1,6 +1,6 @@
 // The history list and its file: parsing and writing the lines, adding an entry, and loading
 // and saving the file so that a failed or concurrent save never loses a history saved before.
-#include "display/history.h"
+#include "history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "display/own_files.h"
-#include "display/state_folder.h"
-#include "engine/short_string.h"
+#include "own_files.h"
+#include "state_folder.h"
+#include "short_string.h"
 
 namespace {
 

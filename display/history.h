@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/history_place.h"
-#include "display/own_files.h"
+#include "history_place.h"
+#include "own_files.h"
 
 // Items as Windows-1252 bytes; index 0 is position 1, the top of the list.
 using HistoryList = std::vector<std::string>;

@@ -1,13 +1,13 @@
 // The choice of the history file's place, from the executable's folder, the environment and the
 // user the program runs as.
-#include "display/history_place.h"
+#include "history_place.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "display/state_folder.h"
+#include "state_folder.h"
 
 namespace {
 

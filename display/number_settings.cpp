@@ -1,6 +1,6 @@
 // Reads a locale's number-format settings from the C library and turns its currency layout
 // (struct lconv's p_*/n_* fields) into the Windows-style order codes the result line uses.
-#include "display/number_settings.h"
+#include "number_settings.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "text/utf8.h"
+#include "utf8.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Finding, locking and replacing the user's own files without being led elsewhere.
-#include "display/own_files.h"
+#include "own_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/number_settings.h"
+#include "number_settings.h"
 
 // The text that a paste of `pasted` (UTF-8) puts into the entry line. It is the plain number
 // ("-1234.50") when `pasted`, blanks around it aside, is an error as an expression and is exactly

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "display/number_settings.h"
-#include "engine/ext80.h"
+#include "number_settings.h"
+#include "ext80.h"
 
 enum DisplayLayout : int {
   kLayoutGeneral = 0,   // "--"

@@ -1,5 +1,5 @@
 // The user's state folder, found and created by the base-directory rule.
-#include "display/state_folder.h"
+#include "state_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

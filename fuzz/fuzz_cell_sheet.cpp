@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/cell_sheet.h"
-#include "engine/evaluate.h"
-#include "engine/number_reader.h"
+#include "cell_sheet.h"
+#include "evaluate.h"
+#include "number_reader.h"
 #include "fuzz_support.h"
 
 #if VELKARO_FUZZ_ALLOC_COUNTER

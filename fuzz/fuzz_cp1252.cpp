@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "text/cp1252.h"
-#include "text/utf8.h"
+#include "cp1252.h"
+#include "utf8.h"
 
 namespace {
 

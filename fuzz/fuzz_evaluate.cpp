@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/evaluate.h"
+#include "evaluate.h"
 #include "fuzz_support.h"
 
 #if VELKARO_FUZZ_ALLOC_COUNTER

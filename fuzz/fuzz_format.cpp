@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "display/number_settings.h"
-#include "display/result_display.h"
+#include "number_settings.h"
+#include "result_display.h"
 #include "fuzz_support.h"
 
 // Input: ten bytes of the value's bit pattern (significand first), then one byte each for the

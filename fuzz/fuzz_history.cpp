@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "display/history.h"
-#include "engine/short_string.h"
+#include "history.h"
+#include "short_string.h"
 #include "fuzz_support.h"
 
 namespace {

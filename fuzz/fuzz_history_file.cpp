@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "display/history.h"
+#include "history.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/number_reader.h"
+#include "number_reader.h"
 
 namespace {
 

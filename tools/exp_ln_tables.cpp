@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/exp_ln_table_layout.h"
+#include "exp_ln_table_layout.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/evaluate.h"
+#include "evaluate.h"
 
 // An MPFR number of a fixed precision that frees itself.
 class Mpfr {

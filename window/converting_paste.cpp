@@ -1,5 +1,5 @@
 // The roads of a paste into a line edit, each sent through one conversion.
-#include "window/converting_paste.h"
+#include "converting_paste.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 // The help window. It is a small-captioned tool window of the main window; the memo fills it,
 // wraps the text at its width and cannot be edited.
-#include "window/help_window.h"
+#include "help_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "window/help_text.h"
-#include "window/widget_look.h"
+#include "help_text.h"
+#include "widget_look.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "display/history.h"
-#include "display/history_saver.h"
-#include "display/number_settings.h"
-#include "display/res_digits.h"
-#include "engine/evaluate.h"
+#include "history.h"
+#include "history_saver.h"
+#include "number_settings.h"
+#include "res_digits.h"
+#include "evaluate.h"
 
 class QCheckBox;
 class QComboBox;

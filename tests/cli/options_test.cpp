@@ -1,6 +1,6 @@
 // velkaro2-cli's options as the arguments alone give them: each argument list and the options it
 // means, or the usage error it is; and the locale's settings under the user's overrides.
-#include "cli/options.h"
+#include "options.h"
 
 #include <gtest/gtest.h>
 

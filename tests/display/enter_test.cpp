@@ -1,6 +1,6 @@
 // The road of one Enter with a table of cells lent: when a value from cell references is shown,
 // and what the result line says when cells were missing.
-#include "display/enter.h"
+#include "enter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the history file lives: its name beside the executable, the choice between that place,
 // the state folder and VELKARO2_HISTORY, and a whole save as a user without privileges.
-#include "display/history_place.h"
+#include "history_place.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,8 +14,8 @@
 #include <string>
 
 #include "case_name.h"
-#include "display/history.h"
-#include "display/state_folder.h"
+#include "history.h"
+#include "state_folder.h"
 #include "unprivileged.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "display/history.h"
-#include "display/history_saver.h"
-#include "display/own_files.h"
+#include "history.h"
+#include "history_saver.h"
+#include "own_files.h"
 #include "unprivileged.h"
 
 namespace {

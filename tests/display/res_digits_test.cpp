@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "display/res_digits.h"
+#include "res_digits.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The user's state folder: the base-directory rule and the folder's creation.
-#include "display/state_folder.h"
+#include "state_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

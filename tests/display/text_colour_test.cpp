@@ -1,6 +1,6 @@
 // The meaningful text colours on light and dark backgrounds: exactly the classic colours where
 // the background is light, readable ones of the same hue where it is dark.
-#include "display/text_colour.h"
+#include "text_colour.h"
 
 #include <gtest/gtest.h>
 

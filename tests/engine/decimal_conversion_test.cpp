@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/decimal_conversion.h"
-#include "engine/decimal_conversion_exact.h"
+#include "decimal_conversion.h"
+#include "decimal_conversion_exact.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "case_name.h"
-#include "engine/evaluate.h"
+#include "evaluate.h"
 #include "host_long_double.h"
 
 inline std::string Describe(Ext80 value) {

@@ -1,6 +1,6 @@
 // The function library: values, angle handling, domain tests and their error texts, the
 // Chebyshev arc sine, the hyperbolic functions and the biased rounding.
-#include "engine/functions.h"
+#include "functions.h"
 #include "engine_test_support.h"
 
 namespace {

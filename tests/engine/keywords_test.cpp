@@ -1,5 +1,5 @@
 // The keyword table: matching order, prefix matching and the constants' exact bits.
-#include "engine/keywords.h"
+#include "keywords.h"
 
 #include "engine_test_support.h"
 

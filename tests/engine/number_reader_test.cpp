@@ -1,6 +1,6 @@
 // Decimal literals: correctly rounded (the compiler's own reading of the same literal is the
 // reference), both fast and slow paths, and independent of the process locale.
-#include "engine/number_reader.h"
+#include "number_reader.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // The grammar as the tables implement it: precedence, associativity, the unary minus, where
 // ">" and "<" may stand, ranges, and the limits of the stack.
-#include "engine/parser.h"
+#include "parser.h"
 
 #include <random>
 #include <set>
 #include <vector>
 
-#include "engine/parse_tables.h"
+#include "parse_tables.h"
 #include "engine_test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "case_name.h"
-#include "engine/decimal_conversion.h"
-#include "engine/decimal_conversion_exact.h"
-#include "engine/decimal_powers.h"
+#include "decimal_conversion.h"
+#include "decimal_conversion_exact.h"
+#include "decimal_powers.h"
 #include "mpfr_reference.h"
 
 namespace {

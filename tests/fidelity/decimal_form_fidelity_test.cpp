@@ -9,7 +9,7 @@
 
 #include "case_name.h"
 #include "mpfr_reference.h"
-#include "display/result_display.h"
+#include "result_display.h"
 #include "host_long_double.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "case_name.h"
-#include "engine/elementary.h"
-#include "engine/exp_ln_internal.h"
-#include "engine/exp_ln_tables.h"
+#include "elementary.h"
+#include "exp_ln_internal.h"
+#include "exp_ln_tables.h"
 #include "ext80_patterns.h"
 #include "mpfr_reference.h"
 #include "sample_count.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "case_name.h"
-#include "engine/number_reader.h"
+#include "number_reader.h"
 #include "mpfr_reference.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/elementary.h"
-#include "engine/sin_cos_atan_internal.h"
-#include "engine/sin_cos_atan_tables.h"
+#include "elementary.h"
+#include "sin_cos_atan_internal.h"
+#include "sin_cos_atan_tables.h"
 #include "ext80_patterns.h"
 #include "sample_count.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "cli/output_line.h"
-#include "engine/ext80_bits.h"
+#include "output_line.h"
+#include "ext80_bits.h"
 #include "host_long_double.h"
 #include "mpfr_reference.h"
 

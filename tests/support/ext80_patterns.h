@@ -2,7 +2,7 @@
 // every function must take, named once.
 #pragma once
 
-#include "engine/ext80_bits.h"
+#include "ext80_bits.h"
 
 namespace ext80_patterns {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/portable_ext80.h"
+#include "portable_ext80.h"
 
 enum class Operation : std::uint8_t {
   kAdd,

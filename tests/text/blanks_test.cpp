@@ -1,5 +1,5 @@
 // The blanks around an entry: bytes 0 to 32 go at both ends, every other byte stays.
-#include "text/blanks.h"
+#include "blanks.h"
 
 #include <gtest/gtest.h>
 

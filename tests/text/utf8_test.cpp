@@ -1,6 +1,6 @@
 // Strict UTF-8: what starts a character, how broken bytes are counted, cut, checked and replaced,
 // and which characters are controls.
-#include "text/utf8.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "case_name.h"
-#include "text/cp1252.h"
+#include "cp1252.h"
 
 namespace {
 
