@@ -52,13 +52,15 @@ velkaro_run_exit_actions() {
   done
 }
 
-# Starts Xvfb with screen $1 (default 1280x800x24) on a display number it picks itself
-# (-displayfd: a free one, never shared with a run that starts at the same moment), waits until
-# it answers and exports DISPLAY. It is stopped when the script ends.
+# Starts Xvfb with screen $1 (default 1280x800x24) and any further options of Xvfb's on a
+# display number it picks itself (-displayfd: a free one, never shared with a run that starts
+# at the same moment), waits until it answers and exports DISPLAY; sets velkaro_xvfb_pid. It is
+# stopped when the script ends.
 velkaro_xvfb() {
   local screen=${1:-1280x800x24} number_file number
+  shift || true
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 "$screen" 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 "$screen" "$@" 3>"$number_file" >/dev/null 2>&1 &
   velkaro_xvfb_pid=$!
   velkaro_at_exit "kill $velkaro_xvfb_pid 2>/dev/null; wait $velkaro_xvfb_pid 2>/dev/null"
   for _ in $(seq 200); do
