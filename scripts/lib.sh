@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the scripts share: the Debian packages, the builds through CMake's presets
 # (CMakePresets.json, one per build folder), and a virtual X display with the window on it.
 # Sourced from the repository's top folder, never run: source scripts/lib.sh
