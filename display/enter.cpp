@@ -89,6 +89,6 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   outcome.ResultText = std::move(text);
   outcome.Colour = ResultColour::kBlack;
   engine.LastResult = outcome.Value;
-  if (history != nullptr) outcome.EnteredHistory = AddToHistory(*history, outcome.Trimmed);
+  if (history != nullptr) outcome.Added = AddToHistory(*history, outcome.Trimmed);
   return outcome;
 }

@@ -33,7 +33,7 @@ struct EnterOutcome {
   std::string ResultText;        // UTF-8: what the result line shows (unchanged on a fault)
   ResultColour Colour = ResultColour::kUnchanged;
   bool SelectFirstDisplayItem = false;
-  bool EnteredHistory = false;   // the trimmed text went to the top of the history
+  HistoryAddition Added;         // what the trimmed text did to the history
 };
 
 // The error box's text for a floating-point fault (UTF-8).

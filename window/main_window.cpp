@@ -206,7 +206,7 @@ void TForm1::FormCreate() {
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
   History = LoadHistory(HistoryFilePlace).Items;
   ComboBox1->setEditText("Enter an expression");
-  ShowHistory(HistoryChange::kWhole);
+  ShowHistory(std::nullopt);
   Format = FormatFields{};
 }
 
@@ -256,8 +256,8 @@ void TForm1::ExprKeypress() {
   if (outcome.Colour != ResultColour::kBlack) return;
   ResultDigits->setText(QString::fromStdString(controls.DigitsText));
   if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);
-  if (outcome.EnteredHistory) Saver->Add(outcome.Trimmed);
-  ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
+  if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
+  ShowHistory(outcome.Added);
 }
 
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
@@ -296,21 +296,20 @@ bool TForm1::KeyDown(const QKeyEvent& event) {
 
 // The list mirrors the history, while the entry line keeps what the user typed. No item is
 // current afterwards, so Down in the entry line starts at the top. An Enter changes at most the
-// top row and the row pushed to position 37, so only those are touched: a long history from the
-// file does not slow down each Enter.
-void TForm1::ShowHistory(HistoryChange change) {
+// top row and the row of the item it pushed out, so only those are touched: a long history from
+// the file does not slow down each Enter.
+void TForm1::ShowHistory(const std::optional<HistoryAddition>& addition) {
   QLineEdit* line = ComboBox1->lineEdit();
   const QString entry = line->text();
   const int cursor = line->cursorPosition();
   const QSignalBlocker blocker(ComboBox1);
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
-  if (change == HistoryChange::kWhole) {
+  if (!addition) {
     ComboBox1->clear();
     for (const std::string& item : History) ComboBox1->addItem(shown(item));
-  } else if (change == HistoryChange::kNewTop) {
+  } else if (addition->Inserted) {
     ComboBox1->insertItem(0, shown(History.front()));
-    if (ComboBox1->count() > static_cast<int>(History.size()))
-      ComboBox1->removeItem(static_cast<int>(kHistoryAddLimit));
+    if (addition->Dropped) ComboBox1->removeItem(static_cast<int>(addition->DroppedIndex));
   }
   ComboBox1->setCurrentIndex(-1);
   line->setText(entry);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "history.h"
@@ -70,11 +71,9 @@ class TForm1 : public QWidget {
   void HelpScreen();
   bool KeyDown(const QKeyEvent& event);
 
-  // What changed in the history since the list last showed it.
-  enum class HistoryChange { kWhole, kNewTop, kNone };
-
   void CreateControls();
-  void ShowHistory(HistoryChange change);
+  // Mirrors what one Enter did to the history into the list, or (nullopt) the whole history.
+  void ShowHistory(const std::optional<HistoryAddition>& addition);
   void EnterFromPopup();
 
   NumberSettings Settings;
