@@ -38,12 +38,9 @@ class Calculator {
     Controls.SelectedDisplayItem = options.DisplayItem;
     Controls.DigitsText = options.DigitsText;
     Controls.SwapCommas = options.SwapCommas;
-    ExprEngine.AngleFactor = options.Radians ? 1.0L : DegToRad;
-    if (sheet != nullptr) {
-      ExprEngine.CellGrid = &sheet->Grid;
-      ExprEngine.CurrentColumn = options.CurrentCell.Column;
-      ExprEngine.CurrentRow = options.CurrentCell.Row;
-    }
+    ExprEngine.SetAngleMode(options.Radians ? AngleMode::kRadians : AngleMode::kDegrees);
+    if (sheet != nullptr)
+      ExprEngine.LendCells(&sheet->Grid, options.CurrentCell.Column, options.CurrentCell.Row);
   }
 
   // One input line: prints its output line; returns false when it gave no value.
@@ -64,8 +61,8 @@ class Calculator {
       const EnterOutcome outcome =
           RunEnter(ExprEngine, line.Entry, Controls, Fields, Settings, nullptr);
       evaluated = outcome.Trimmed;
-      report.Error = Cp1252ToUtf8(outcome.Fault ? ExprEngine.ErrorText.view() : outcome.ErrorText);
-      if (ExprEngine.CellGrid != nullptr && !outcome.Fault)
+      report.Error = Cp1252ToUtf8(outcome.Fault ? ExprEngine.ErrorText().view() : outcome.ErrorText);
+      if (ExprEngine.CellGrid() != nullptr && !outcome.Fault)
         report.CellsMissing = outcome.CellsMissing;
       if (outcome.Fault) {
         report.Fault = outcome.Fault;
@@ -91,7 +88,7 @@ class Calculator {
     constexpr int kNamed = 5;  // and how many more
     int named = 0, more = 0;
     for (const CellName& cell :
-         CellsNamedIn(evaluated, ExprEngine.CurrentColumn, ExprEngine.CurrentRow)) {
+         CellsNamedIn(evaluated, ExprEngine.CurrentColumn(), ExprEngine.CurrentRow())) {
       const CellText* text = Sheet->TextOf(cell.Column, cell.Row);
       if (text == nullptr) continue;
       if (named == kNamed) {

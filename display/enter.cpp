@@ -48,13 +48,11 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   if (expression.empty()) return outcome;
   outcome.Evaluated = true;
   outcome.Trimmed.assign(expression.view());
-
-  Text255 aux;
   EvalStatus status = 0;
   bool cellsReady = true;
-  const std::int32_t emptyBefore = engine.EmptyCellCount;
+  const std::int32_t emptyBefore = engine.EmptyCellCount();
   try {
-    outcome.Value = engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
+    outcome.Value = engine.Evaluate(expression.Ref(), status, cellsReady);
   } catch (const FloatingPointFault& fault) {
     outcome.Fault = fault.kind();
     return outcome;
@@ -62,8 +60,8 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   outcome.Status = status;
   outcome.Rest.assign(expression.view());
 
-  const bool cellsLent = engine.CellGrid != nullptr && status == 2;
-  if (cellsLent) outcome.CellsMissing = static_cast<int>(engine.EmptyCellCount - emptyBefore);
+  const bool cellsLent = engine.CellGrid() != nullptr && status == 2;
+  if (cellsLent) outcome.CellsMissing = static_cast<int>(engine.EmptyCellCount() - emptyBefore);
   if (cellsLent && (outcome.CellsMissing != 0 || !cellsReady)) {
     outcome.ErrorText = MissingCellsError(outcome.CellsMissing);
     outcome.ResultText = FailureText(outcome.ErrorText);
@@ -71,7 +69,7 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
     return outcome;
   }
   if (status != 1 && !cellsLent) {
-    outcome.ErrorText.assign(engine.ErrorText.view());
+    outcome.ErrorText.assign(engine.ErrorText().view());
     outcome.ResultText = FailureText(outcome.ErrorText);
     outcome.Colour = ResultColour::kRed;
     return outcome;
@@ -88,7 +86,7 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   if (controls.SwapCommas) SwapCommasAndDots(text);
   outcome.ResultText = std::move(text);
   outcome.Colour = ResultColour::kBlack;
-  engine.LastResult = outcome.Value;
+  engine.SetLastResult(outcome.Value);
   if (history != nullptr) outcome.Added = AddToHistory(*history, outcome.Trimmed);
   return outcome;
 }

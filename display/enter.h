@@ -48,7 +48,7 @@ std::string MissingCellsError(int cellsMissing);
 
 // Runs one Enter over the entry line's text (Windows-1252), of which the first kEntryReadLength
 // characters count. On success it stores LastResult, adds the trimmed text to the history (when
-// one is given) and rewrites the digits box text. With a table of cells lent (engine.CellGrid),
+// one is given) and rewrites the digits box text. With a table of cells lent (engine.CellGrid()),
 // a value from cell references (status 2) counts as a success when every referenced cell was
 // there with a number and ready; without one, a cell reference is always a failure.
 EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,

@@ -111,11 +111,10 @@ bool IsErrorAsItStands(std::string_view pasted) {
   TrimText(expression);
   if (expression.empty()) return false;
   Engine engine;
-  Text255 aux;
   EvalStatus status = 0;
   bool cellsReady = true;
   try {
-    engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
+    engine.Evaluate(expression.Ref(), status, cellsReady);
   } catch (const FloatingPointFault&) {
     return false;
   }

@@ -263,7 +263,8 @@ void TForm1::ExprKeypress() {
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
 
 void TForm1::RadioGroup1Click() {
-  ExprEngine.AngleFactor = RadioGroup1->ItemIndex() == 0 ? DegToRad : Ext80{1};
+  ExprEngine.SetAngleMode(RadioGroup1->ItemIndex() == 0 ? AngleMode::kDegrees
+                                                        : AngleMode::kRadians);
 }
 
 std::string TForm1::SaveHistoryNow() {

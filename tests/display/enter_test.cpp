@@ -41,11 +41,13 @@ class EnterWithCells : public testing::TestWithParam<CellEnterCase> {
     Grid[CellSlot('A', 2)] = &A2;
     Grid[CellSlot('A', 3)] = &A3;
     Grid[CellSlot('B', 2)] = &B2;
-    ExprEngine.CellGrid = &Grid;
-    ExprEngine.CurrentColumn = 'A';
-    ExprEngine.CurrentRow = 1;
-    ExprEngine.EmptyCellCount = 7;  // counts of earlier lines do not leak into this one
-    ExprEngine.LastResult = 77;
+    ExprEngine.LendCells(&Grid, 'A', 1);
+    // Counts of earlier lines do not leak into this one: an earlier line missed seven cells.
+    Text255 earlier("B1+B1+B1+B1+B1+B1+B1");
+    EvalStatus status = 0;
+    bool ready = true;
+    ExprEngine.Evaluate(earlier.Ref(), status, ready);
+    ExprEngine.SetLastResult(77);
   }
   CellRecord A1, A2, A3, B2;
   CellTable Grid{};
@@ -57,12 +59,13 @@ class EnterWithCells : public testing::TestWithParam<CellEnterCase> {
 
 TEST_P(EnterWithCells, ShowsTheValueOnlyWhenEveryCellWasThere) {
   const CellEnterCase& c = GetParam();
+  ASSERT_EQ(ExprEngine.EmptyCellCount(), 7);
   const EnterOutcome outcome = RunEnter(ExprEngine, c.Expression, Controls, Fields, Settings, nullptr);
   EXPECT_EQ(outcome.ResultText, c.Shown);
   EXPECT_EQ(outcome.Colour, c.Colour);
   EXPECT_EQ(outcome.CellsMissing, c.CellsMissing);
   // Only a shown value becomes the last result.
-  EXPECT_EQ(ExprEngine.LastResult, c.Colour == ResultColour::kBlack ? outcome.Value : 77);
+  EXPECT_EQ(ExprEngine.LastResult(), c.Colour == ResultColour::kBlack ? outcome.Value : 77);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnterWithCells, testing::ValuesIn(kCellEnterCases),
