@@ -35,7 +35,7 @@ class Calculator {
   // sheet: the table of cells to lend the engine, or none.
   Calculator(const CliOptions& options, const NumberSettings& settings, const CellSheet* sheet)
       : Options(options), Settings(settings), Sheet(sheet) {
-    Controls.SelectedDisplayItem = options.DisplayItem;
+    Controls.SelectedDisplayItem = static_cast<int>(options.Display);
     Controls.DigitsText = options.DigitsText;
     Controls.SwapCommas = options.SwapCommas;
     ExprEngine.SetAngleMode(options.Radians ? AngleMode::kRadians : AngleMode::kDegrees);

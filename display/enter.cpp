@@ -75,7 +75,7 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
     return outcome;
   }
   const ResDigitsOutcome digits =
-      ResDigits(controls.SelectedDisplayItem, controls.DigitsText, fields);
+      ResDigits(SelectedLayout(controls.SelectedDisplayItem), controls.DigitsText, fields);
   controls.DigitsText = digits.DigitsText;
   if (digits.SelectFirstItem) {
     controls.SelectedDisplayItem = 0;
