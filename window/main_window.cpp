@@ -17,10 +17,9 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
-#include "enter.h"
 #include "entry_limits.h"
 #include "paste.h"
-#include "evaluate.h"
+#include "session.h"
 #include "cp1252.h"
 #include "accessibility.h"
 #include "converting_paste.h"
@@ -94,7 +93,7 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      Settings(settings),
+      CalcSession(settings),
       HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
       Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
@@ -165,8 +164,9 @@ void TForm1::CreateControls() {
   // A result copied from the result line, grouping marks and currency symbol included, pastes
   // back as its plain number; typing goes its own way.
   new ConvertingPaste(ComboBox1->lineEdit(), ComboBox1, [this](const QString& pasted) {
-    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Settings,
-                                                  Format.DisplayMode, CheckBoxKomma1->isChecked()));
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
+                                                  CalcSession.Format().DisplayMode,
+                                                  CheckBoxKomma1->isChecked()));
   });
 
   Edit1 = new QLineEdit("result", this);
@@ -204,10 +204,9 @@ void TForm1::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   ResultDisplay->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  History = LoadHistory(HistoryFilePlace).Items;
+  CalcSession.SetHistory(LoadHistory(HistoryFilePlace).Items);
   ComboBox1->setEditText("Enter an expression");
   ShowHistory(std::nullopt);
-  Format = FormatFields{};
 }
 
 void TForm1::FormResize() {
@@ -238,10 +237,10 @@ void TForm1::FormResize() {
 void TForm1::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString());
   ComboBox1->hidePopup();
-  DisplayControls controls{ResultDisplay->ItemIndex(), ResultDigits->text().toStdString(),
-                           CheckBoxKomma1->isChecked()};
-  const EnterOutcome outcome =
-      RunEnter(ExprEngine, entry, controls, Format, Settings, &History);
+  CalcSession.SetDisplayItem(SelectedLayout(ResultDisplay->ItemIndex()));
+  CalcSession.SetDigitsText(ResultDigits->text().toStdString());
+  CalcSession.SetSwapCommas(CheckBoxKomma1->isChecked());
+  const EnterOutcome outcome = CalcSession.Enter(entry);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
@@ -254,7 +253,7 @@ void TForm1::ExprKeypress() {
                                                                : QColor(Qt::red));
   AnnounceResult(*this, Edit1->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
-  ResultDigits->setText(QString::fromStdString(controls.DigitsText));
+  ResultDigits->setText(QString::fromStdString(CalcSession.DigitsText()));
   if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);
   if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
   ShowHistory(outcome.Added);
@@ -263,8 +262,8 @@ void TForm1::ExprKeypress() {
 void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
 
 void TForm1::RadioGroup1Click() {
-  ExprEngine.SetAngleMode(RadioGroup1->ItemIndex() == 0 ? AngleMode::kDegrees
-                                                        : AngleMode::kRadians);
+  CalcSession.SetAngleMode(RadioGroup1->ItemIndex() == 0 ? AngleMode::kDegrees
+                                                         : AngleMode::kRadians);
 }
 
 std::string TForm1::SaveHistoryNow() {
@@ -307,9 +306,9 @@ void TForm1::ShowHistory(const std::optional<HistoryAddition>& addition) {
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
   if (!addition) {
     ComboBox1->clear();
-    for (const std::string& item : History) ComboBox1->addItem(shown(item));
+    for (const std::string& item : CalcSession.History()) ComboBox1->addItem(shown(item));
   } else if (addition->Inserted) {
-    ComboBox1->insertItem(0, shown(History.front()));
+    ComboBox1->insertItem(0, shown(CalcSession.History().front()));
     if (addition->Dropped) ComboBox1->removeItem(static_cast<int>(addition->DroppedIndex));
   }
   ComboBox1->setCurrentIndex(-1);
@@ -394,5 +393,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) Settings = UserNumberSettings();
+  if (event->type() == QEvent::LocaleChange) CalcSession.SetNumberSettings(UserNumberSettings());
 }

@@ -8,11 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "history.h"
 #include "history_saver.h"
-#include "number_settings.h"
-#include "res_digits.h"
-#include "evaluate.h"
+#include "session.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,9 +40,8 @@ class TForm1 : public QWidget {
   QLineEdit* ResultDigits;        // the number of result digits
   RadioGroup* ResultDisplay;      // the display mode
   QCheckBox* CheckBoxKomma1;      // swap commas and dots in the result
-  Engine ExprEngine;              // the window's own engine: angle mode, last result, messages
+  Session CalcSession;            // the window's own engine, number settings, format and history
   Ext80 ResultValue = 0;          // what the last evaluation returned, whatever its status
-  FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,9 +72,7 @@ class TForm1 : public QWidget {
   void ShowHistory(const std::optional<HistoryAddition>& addition);
   void EnterFromPopup();
 
-  NumberSettings Settings;
   HistoryPlace HistoryFilePlace;
-  HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
   std::unique_ptr<HistorySaver> Saver;  // this run's additions on their way to the file
   QPointer<TForm2> Form2;  // the help window opened last
   bool HelpOpen = false;   // a help window is open
