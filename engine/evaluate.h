@@ -50,9 +50,8 @@ class Engine {
   char CurrentColumn() const { return Column; }
   std::int32_t CurrentRow() const { return Row; }
 
-  // Lookups that found no cell or an empty one, over every call since the last reset.
+  // Lookups that found no cell or an empty one, over every call so far.
   std::int32_t EmptyCellCount() const { return EmptyCells; }
-  void ResetEmptyCellCount() { EmptyCells = 0; }
 
  private:
   struct Stages;                  // the error sink, the lexer and the parser with its stack

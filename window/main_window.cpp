@@ -1,5 +1,5 @@
 // The main window: its controls as laid out at 96 dots per inch, and the handlers that hand
-// each event to the display library and show what comes back.
+// each event to the session and show what comes back.
 #include "main_window.h"
 
 #include <QAbstractItemView>

@@ -1,5 +1,5 @@
 // The calculator's main window: the entry line with its history, the result line and the
-// selectors that govern how a result is shown. Each handler is thin over the display library.
+// selectors that govern how a result is shown. Each handler is thin over the session.
 #pragma once
 
 #include <QPointer>
