@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < static_cast<int>(kHistoryItemLimit); ++i)
       file.write((FullLengthEntry(100000 + i) + "\r\n").toLatin1());
   }
-  TForm1 form(settings, HistoryPlace{historyPath});
+  MainWindow form(settings, HistoryPlace{historyPath});
   if (std::strcmp(mode, "--first-paint") == 0) return FirstPaint(form);
 
   const int presses = argc > 2 ? std::atoi(argv[2]) : 2000;

@@ -67,7 +67,7 @@ QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object
 
 }  // namespace
 
-void DescribeControls(TForm1& form) {
+void DescribeControls(MainWindow& form) {
   for (const ControlWords& words : kControls) {
     if (auto* control = form.findChild<QWidget*>(words.ObjectName)) {
       control->setAccessibleName(words.Name);

@@ -45,7 +45,7 @@ QRect FitWithin(const QRect& wanted, const QRect& area) {
   return {QPoint(x, y), size};
 }
 
-TForm2::TForm2(QWidget* owner, bool& helpOpen)
+HelpWindow::HelpWindow(QWidget* owner, bool& helpOpen)
     : QWidget(owner, Qt::Tool), Memo1(new ReadOnlyMemo(this)), HelpOpen(helpOpen) {
   setObjectName("Form2");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -87,26 +87,26 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   FormCreate();
 }
 
-void TForm2::FormCreate() { HelpOpen = true; }
+void HelpWindow::FormCreate() { HelpOpen = true; }
 
-void TForm2::FormClose() { HelpOpen = false; }
+void HelpWindow::FormClose() { HelpOpen = false; }
 
-void TForm2::closeEvent(QCloseEvent* event) {
+void HelpWindow::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
 }
 
-void TForm2::resizeEvent(QResizeEvent* event) {
+void HelpWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitOuterSize();
 }
 
-void TForm2::moveEvent(QMoveEvent* event) {
+void HelpWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   FitOuterSize();
 }
 
-void TForm2::FitOuterSize() {
+void HelpWindow::FitOuterSize() {
   const QSize frame = FrameExtent(*this);
   if (frame == Frame) return;
   Frame = frame;
@@ -116,8 +116,8 @@ void TForm2::FitOuterSize() {
   }
 }
 
-TForm2* ShowHelp(QWidget* owner, QPointer<TForm2>& form2, bool& helpOpen) {
-  if (!helpOpen || form2.isNull()) form2 = new TForm2(owner, helpOpen);
+HelpWindow* ShowHelp(QWidget* owner, QPointer<HelpWindow>& form2, bool& helpOpen) {
+  if (!helpOpen || form2.isNull()) form2 = new HelpWindow(owner, helpOpen);
   form2->setWindowState(form2->windowState() & ~Qt::WindowMinimized);
   form2->show();
   form2->raise();

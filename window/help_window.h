@@ -7,12 +7,12 @@
 
 class QPlainTextEdit;
 
-class TForm2 : public QWidget {
+class HelpWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Creating the window sets helpOpen (its owner's flag); closing it clears the flag again.
-  TForm2(QWidget* owner, bool& helpOpen);
+  HelpWindow(QWidget* owner, bool& helpOpen);
 
   static constexpr QPoint kInitialPosition{110, 161};
   static constexpr QSize kInitialOuterSize{447, 299};
@@ -41,4 +41,4 @@ QRect FitWithin(const QRect& wanted, const QRect& area);
 
 // HelpScreen's work: brings the open help window forward, or creates, shows and brings
 // forward a new one owned by owner. Returns the window shown.
-TForm2* ShowHelp(QWidget* owner, QPointer<TForm2>& form2, bool& helpOpen);
+HelpWindow* ShowHelp(QWidget* owner, QPointer<HelpWindow>& form2, bool& helpOpen);

@@ -90,7 +90,7 @@ bool IsListToggleKey(const QEvent& event) {
 
 }  // namespace
 
-TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent)
+MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
@@ -105,9 +105,9 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
   NoteKeepingOnTop(Edit1);
   FormCreate();
 
-  connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
-  connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
-  connect(RadioGroup1, &RadioGroup::ItemClicked, this, &TForm1::RadioGroup1Click);
+  connect(ComboBox1, &QComboBox::editTextChanged, this, &MainWindow::ComboBox1Change);
+  connect(ComboBox1, &QComboBox::activated, this, &MainWindow::ComboBox1Change);
+  connect(RadioGroup1, &RadioGroup::ItemClicked, this, &MainWindow::RadioGroup1Click);
   for (QObject* watched : {static_cast<QObject*>(ComboBox1), static_cast<QObject*>(Edit1),
                            static_cast<QObject*>(ComboBox1->lineEdit()),
                            static_cast<QObject*>(ComboBox1->view())}) {
@@ -126,12 +126,12 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
 
 // The children outlive this object's own destructor for a moment: while Qt destroys them, the
 // entry line loses focus and its combo box signals "activated". Cut those connections first.
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   ComboBox1->disconnect(this);
   RadioGroup1->disconnect(this);
 }
 
-void TForm1::CreateControls() {
+void MainWindow::CreateControls() {
   // The labels come first so that the check box, which Label2 touches, lies above them.
   Label1 = new QLabel("Velkaro Software, 12 Example Road, Sampletown", this);
   Label1->setObjectName("Label1");
@@ -199,7 +199,7 @@ void TForm1::CreateControls() {
   CheckBoxKomma1->setToolTip("exchgange commata with dots");
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
   RadioGroup1->SetItemIndex(0);
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   ResultDisplay->SetItemIndex(0);
@@ -210,7 +210,7 @@ void TForm1::FormCreate() {
   Format = FormatFields{};
 }
 
-void TForm1::FormResize() {
+void MainWindow::FormResize() {
   const QSize frame = FrameAtScaleOne(FrameExtent(*this), ApplicationScaleFactor());
   if (frame != Frame) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
@@ -235,7 +235,7 @@ void TForm1::FormResize() {
   }
 }
 
-void TForm1::ExprKeypress() {
+void MainWindow::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString());
   ComboBox1->hidePopup();
   DisplayControls controls{ResultDisplay->ItemIndex(), ResultDigits->text().toStdString(),
@@ -260,17 +260,17 @@ void TForm1::ExprKeypress() {
   ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
 }
 
-void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
+void MainWindow::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
 
-void TForm1::RadioGroup1Click() {
+void MainWindow::RadioGroup1Click() {
   ExprEngine.AngleFactor = RadioGroup1->ItemIndex() == 0 ? DegToRad : Ext80{1};
 }
 
-std::string TForm1::SaveHistoryNow() {
+std::string MainWindow::SaveHistoryNow() {
   return SaveErrorMessage(Saver->Flush(), HistoryFilePlace.File, HistoryFilePlace.FolderToMake);
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
   // What is in the file already is not applied again: a failed save keeps only its own part.
   const std::string message = SaveHistoryNow();
   if (message.empty()) return true;
@@ -286,9 +286,9 @@ bool TForm1::FormCloseQuery() {
   return question.exec() == QMessageBox::Yes;
 }
 
-void TForm1::HelpScreen() { ShowHelp(this, Form2, HelpOpen); }
+void MainWindow::HelpScreen() { ShowHelp(this, Form2, HelpOpen); }
 
-bool TForm1::KeyDown(const QKeyEvent& event) {
+bool MainWindow::KeyDown(const QKeyEvent& event) {
   if (event.key() != Qt::Key_F1) return false;
   HelpScreen();
   return true;
@@ -298,7 +298,7 @@ bool TForm1::KeyDown(const QKeyEvent& event) {
 // current afterwards, so Down in the entry line starts at the top. An Enter changes at most the
 // top row and the row pushed to position 37, so only those are touched: a long history from the
 // file does not slow down each Enter.
-void TForm1::ShowHistory(HistoryChange change) {
+void MainWindow::ShowHistory(HistoryChange change) {
   QLineEdit* line = ComboBox1->lineEdit();
   const QString entry = line->text();
   const int cursor = line->cursorPosition();
@@ -319,14 +319,14 @@ void TForm1::ShowHistory(HistoryChange change) {
 
 // Enter in the open list closes it and evaluates the item the user moved to, or the entry
 // line's own text when no item was chosen.
-void TForm1::EnterFromPopup() {
+void MainWindow::EnterFromPopup() {
   const QModelIndex chosen = ComboBox1->view()->currentIndex();
   ComboBox1->hidePopup();
   if (chosen.isValid()) ComboBox1->setCurrentIndex(chosen.row());
   ExprKeypress();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ComboBox1->view()) {
     if (IsListToggleKey(*event)) {
       ComboBox1->hidePopup();
@@ -357,23 +357,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (!KeyDown(*event)) QWidget::keyPressEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FormResize();
 }
 
 // The frame of an X11 window becomes known when the window manager has framed it, which
 // shows as a move rather than a resize.
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   FormResize();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!ShownOnce) {
     // As in a dialog, the entry line starts with its text selected, so typing replaces it.
@@ -384,7 +384,7 @@ void TForm1::showEvent(QShowEvent* event) {
   FormResize();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (FormCloseQuery()) {
     event->accept();
   } else {
@@ -392,7 +392,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LocaleChange) Settings = UserNumberSettings();
 }

@@ -18,17 +18,17 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class RadioGroup;
-class TForm2;
+class HelpWindow;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
   // settings: the locale's number settings read at start-up; history: where the history file
   // lives, loaded now; each entry reaches it within about a second, the rest when the window
   // closes.
-  TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent = nullptr);
-  ~TForm1() override;
+  MainWindow(const NumberSettings& settings, HistoryPlace history, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Saves what the history still holds back, without asking anything: for an end that no one
   // can answer (a signal, the session's end). The message for a failure, empty when none.
@@ -81,7 +81,7 @@ class TForm1 : public QWidget {
   HistoryPlace HistoryFilePlace;
   HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
   std::unique_ptr<HistorySaver> Saver;  // this run's additions on their way to the file
-  QPointer<TForm2> Form2;  // the help window opened last
+  QPointer<HelpWindow> Form2;  // the help window opened last
   bool HelpOpen = false;   // a help window is open
   QSize Frame;             // outer size minus client size, once the platform knows it
   QSize InitialClient;     // the client size the window was given before any resize

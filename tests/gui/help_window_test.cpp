@@ -44,15 +44,15 @@ class HelpWindowTest : public QObject {
 
  private:
   // The main window, shown and active, with F1 as the user's way to ask for help.
-  std::unique_ptr<TForm1> OpenMain() {
-    auto window = std::make_unique<TForm1>(
+  std::unique_ptr<MainWindow> OpenMain() {
+    auto window = std::make_unique<MainWindow>(
         NumberSettings{}, HistoryPlace{TestFolder.filePath("Velkaro2.SAV").toStdString()});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
     return window;
   }
-  static QWidget* PressF1(TForm1& window) {
+  static QWidget* PressF1(MainWindow& window) {
     window.activateWindow();
     QTest::keyClick(window.findChild<QWidget*>("ComboBox1"), Qt::Key_F1);
     const QList<QWidget*> open = HelpWindows();
