@@ -46,23 +46,23 @@ QRect FitWithin(const QRect& wanted, const QRect& area) {
 }
 
 HelpWindow::HelpWindow(QWidget* owner, bool& helpOpen)
-    : QWidget(owner, Qt::Tool), Memo1(new ReadOnlyMemo(this)), HelpOpen(helpOpen) {
+    : QWidget(owner, Qt::Tool), TextView(new ReadOnlyMemo(this)), HelpOpen(helpOpen) {
   setObjectName("Form2");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Velkaro Help");
   setWindowIcon(QIcon(":/icons/velkaro2-help.png"));
   setFont(SansSerifFont(11));
 
-  Memo1->setObjectName("Memo1");
-  Memo1->setAccessibleName("help");
-  Memo1->setAccessibleDescription("how to calculate with Velkaro 2");
-  Memo1->setReadOnly(true);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setFont(CourierFont(13));
-  SetTextColour(Memo1, QColor(0x80, 0x00, 0x00));
-  Memo1->setPlainText(QString::fromStdString(HelpText()));
+  TextView->setObjectName("Memo1");
+  TextView->setAccessibleName("help");
+  TextView->setAccessibleDescription("how to calculate with Velkaro 2");
+  TextView->setReadOnly(true);
+  TextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  TextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  TextView->setFont(CourierFont(13));
+  SetTextColour(TextView, QColor(0x80, 0x00, 0x00));
+  TextView->setPlainText(QString::fromStdString(HelpText()));
   // As in any viewer, Esc and Ctrl+W close the window, and so does the desktop's own close key.
   for (const QKeySequence& key :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
@@ -71,7 +71,7 @@ HelpWindow::HelpWindow(QWidget* owner, bool& helpOpen)
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Memo1);
+  layout->addWidget(TextView);
 
   // The fixed place suits a screen of 96 dots per inch; on a smaller or more densely scaled
   // one the window would reach below the screen's edge.

@@ -17,8 +17,6 @@ class HelpWindow : public QWidget {
   static constexpr QPoint kInitialPosition{110, 161};
   static constexpr QSize kInitialOuterSize{447, 299};
 
-  QPlainTextEdit* Memo1;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -28,6 +26,8 @@ class HelpWindow : public QWidget {
   void FormCreate();
   void FormClose();
   void FitOuterSize();
+
+  QPlainTextEdit* TextView;  // "Memo1": the help text, read-only
 
   bool& HelpOpen;
   QSize Frame;          // outer size minus client size, once the platform knows it

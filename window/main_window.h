@@ -34,14 +34,6 @@ class MainWindow : public QWidget {
   // can answer (a signal, the session's end). The message for a failure, empty when none.
   std::string SaveHistoryNow();
 
-  QComboBox* ComboBox1;           // the entry line; its item list is the history
-  QLineEdit* Edit1;               // the result line
-  RadioGroup* RadioGroup1;        // angle mode: item 0 degrees, item 1 radians
-  QLabel* Label1;                 // the maker's postal address
-  QLabel* Label2;                 // the maker's web address, telephone and fax
-  QLineEdit* ResultDigits;        // the number of result digits
-  RadioGroup* ResultDisplay;      // the display mode
-  QCheckBox* CheckBoxKomma1;      // swap commas and dots in the result
   Engine ExprEngine;              // the window's own engine: angle mode, last result, messages
   Ext80 ResultValue = 0;          // what the last evaluation returned, whatever its status
   FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
@@ -76,6 +68,17 @@ class MainWindow : public QWidget {
   void CreateControls();
   void ShowHistory(HistoryChange change);
   void EnterFromPopup();
+
+  // The controls, each also findable by its object name (given first), as tests and
+  // accessibility tools find them.
+  QComboBox* EntryLine;             // "ComboBox1": the entry line; its item list is the history
+  QLineEdit* ResultLine;            // "Edit1": the result line
+  RadioGroup* AngleModeSelector;    // "RadioGroup1": item 0 degrees, item 1 radians
+  RadioGroup* DisplayModeSelector;  // "ResultDisplay": the display mode
+  QLineEdit* DigitsBox;             // "ResultDigits": the number of result digits
+  QCheckBox* SwapCommasBox;         // "CheckBoxKomma1": swap commas and dots in the result
+  QLabel* AddressLabel;             // "Label1": the maker's postal address
+  QLabel* ContactLabel;             // "Label2": the maker's web address, telephone and fax
 
   NumberSettings Settings;
   HistoryPlace HistoryFilePlace;
