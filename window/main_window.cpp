@@ -248,7 +248,6 @@ void MainWindow::ExprKeypress() {
     return;
   }
   if (!outcome.Evaluated) return;
-  ResultValue = outcome.Value;
   ResultLine->setText(QString::fromStdString(outcome.ResultText));
   ResultLine->home(false);  // the sign and the leading digits matter most; the rest scrolls
   SetTextColour(ResultLine,

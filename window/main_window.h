@@ -35,7 +35,6 @@ class MainWindow : public QWidget {
   std::string SaveHistoryNow();
 
   Engine ExprEngine;              // the window's own engine: angle mode, last result, messages
-  Ext80 ResultValue = 0;          // what the last evaluation returned, whatever its status
   FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
 
  protected:
