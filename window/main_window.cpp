@@ -207,7 +207,6 @@ void MainWindow::FormCreate() {
   History = LoadHistory(HistoryFilePlace).Items;
   EntryLine->setEditText("Enter an expression");
   ShowHistory(HistoryChange::kWhole);
-  Format = FormatFields{};
 }
 
 void MainWindow::FormResize() {
