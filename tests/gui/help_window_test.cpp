@@ -164,6 +164,34 @@ class HelpWindowTest : public QObject {
     QCOMPARE(second->findChild<QPlainTextEdit*>("Memo1")->verticalScrollBar()->value(), 0);
   }
 
+  // F1 while a help window is still there: one minimised or behind the main window comes back
+  // as it was; one just closed, which Qt deletes only on a later turn of the event loop, never
+  // comes back for that moment: a fresh one opens and stays.
+  void F1Again_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("behind the main window") << "behind" << true;
+    QTest::newRow("minimised") << "minimised" << true;
+    QTest::newRow("just closed") << "closed" << false;
+  }
+  void F1Again() {
+    QFETCH(QString, before);
+    QFETCH(bool, same);
+    auto main = OpenMain();
+    QVERIFY(main);
+    QPointer<QWidget> first = PressF1(*main);
+    QVERIFY(first);
+    if (before == "minimised") first->showMinimized();
+    if (before == "closed") QVERIFY(first->close());
+    QPointer<QWidget> next = PressF1(*main);  // brings the main window forward first
+    QVERIFY(next);
+    QCOMPARE(next == first, same);
+    QVERIFY(!next->isMinimized());
+    if (!same) QTRY_VERIFY(first.isNull());
+    QVERIFY(!next.isNull());
+    QCOMPARE(HelpWindows(), QList<QWidget*>{next.data()});
+  }
+
   // Esc and Ctrl+W close the help window as in any viewer, wherever its text stands, and the
   // next request opens a fresh one; other keys leave it open.
   void KeysClose_data() {
