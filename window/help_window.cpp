@@ -2,7 +2,6 @@
 // wraps the text at its width and cannot be edited.
 #include "help_window.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -45,8 +44,8 @@ QRect FitWithin(const QRect& wanted, const QRect& area) {
   return {QPoint(x, y), size};
 }
 
-HelpWindow::HelpWindow(QWidget* owner, bool& helpOpen)
-    : QWidget(owner, Qt::Tool), TextView(new ReadOnlyMemo(this)), HelpOpen(helpOpen) {
+HelpWindow::HelpWindow(QWidget* owner)
+    : QWidget(owner, Qt::Tool), TextView(new ReadOnlyMemo(this)) {
   setObjectName("Form2");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Velkaro Help");
@@ -84,16 +83,6 @@ HelpWindow::HelpWindow(QWidget* owner, bool& helpOpen)
   InitialClient = InitialOuter;
   resize(InitialClient);
   move(initial.topLeft());
-  FormCreate();
-}
-
-void HelpWindow::FormCreate() { HelpOpen = true; }
-
-void HelpWindow::FormClose() { HelpOpen = false; }
-
-void HelpWindow::closeEvent(QCloseEvent* event) {
-  FormClose();
-  event->accept();
 }
 
 void HelpWindow::resizeEvent(QResizeEvent* event) {
@@ -116,11 +105,13 @@ void HelpWindow::FitOuterSize() {
   }
 }
 
-HelpWindow* ShowHelp(QWidget* owner, QPointer<HelpWindow>& form2, bool& helpOpen) {
-  if (!helpOpen || form2.isNull()) form2 = new HelpWindow(owner, helpOpen);
-  form2->setWindowState(form2->windowState() & ~Qt::WindowMinimized);
-  form2->show();
-  form2->raise();
-  form2->activateWindow();
-  return form2;
+HelpWindow* ShowHelp(QWidget* owner, QPointer<HelpWindow>& help) {
+  // A closed window is hidden at once but deleted only on a later turn of the event loop: it
+  // is not brought back for that moment. A minimised one still counts as visible.
+  if (help.isNull() || !help->isVisible()) help = new HelpWindow(owner);
+  help->setWindowState(help->windowState() & ~Qt::WindowMinimized);
+  help->show();
+  help->raise();
+  help->activateWindow();
+  return help;
 }

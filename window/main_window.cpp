@@ -285,7 +285,7 @@ bool MainWindow::FormCloseQuery() {
   return question.exec() == QMessageBox::Yes;
 }
 
-void MainWindow::HelpScreen() { ShowHelp(this, Form2, HelpOpen); }
+void MainWindow::HelpScreen() { ShowHelp(this, Help); }
 
 bool MainWindow::KeyDown(const QKeyEvent& event) {
   if (event.key() != Qt::Key_F1) return false;

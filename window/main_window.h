@@ -83,8 +83,7 @@ class MainWindow : public QWidget {
   HistoryPlace HistoryFilePlace;
   HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
   std::unique_ptr<HistorySaver> Saver;  // this run's additions on their way to the file
-  QPointer<HelpWindow> Form2;  // the help window opened last
-  bool HelpOpen = false;   // a help window is open
+  QPointer<HelpWindow> Help;            // the help window opened last; open while it is visible
   QSize Frame;             // outer size minus client size, once the platform knows it
   QSize InitialClient;     // the client size the window was given before any resize
   bool ShownOnce = false;
