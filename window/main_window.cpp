@@ -132,7 +132,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateControls() {
-  // The labels come first so that the check box, which ContactLabel touches, lies above them.
+  // The labels come first, so the check box that the contact label touches lies above them.
   AddressLabel = new QLabel("Velkaro Software, 12 Example Road, Sampletown", this);
   AddressLabel->setObjectName("Label1");
   AddressLabel->setGeometry(600, 28, 333, 16);
