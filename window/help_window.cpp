@@ -63,11 +63,14 @@ HelpWindow::HelpWindow(QWidget* owner)
   SetTextColour(TextView, QColor(0x80, 0x00, 0x00));
   TextView->setPlainText(QString::fromStdString(HelpText()));
   // As in any viewer, Esc and Ctrl+W close the window, and so does the desktop's own close key.
-  for (const QKeySequence& key :
-       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
-        QKeySequence(QKeySequence::Close)}) {
-    connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
-  }
+  // One shortcut holds each key once: on X11 the close key is Ctrl+W too, and two shortcuts on
+  // the same key are ambiguous, so that neither would fire.
+  QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+  for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
+    if (!closeKeys.contains(key)) closeKeys.append(key);
+  auto* closeShortcut = new QShortcut(this);
+  closeShortcut->setKeys(closeKeys);
+  connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(TextView);
