@@ -17,8 +17,8 @@ constexpr std::size_t kResultLineLength = 255;  // characters the result line ho
 constexpr std::uint16_t kExponentAllOnes = 0x7FFF;
 
 // clang-format off
-// ORDER: indexed by the Windows-style currency order codes of NumberSettings. "$" is the
-// currency symbol, "*" the number layout without its sign; every other character is itself.
+// ORDER: indexed by the currency order codes of NumberSettings. "$" is the currency symbol,
+// "*" the number layout without its sign; every other character is itself.
 constexpr std::string_view kPositiveTemplates[4] = {
   /* 0 */ "$*",   /* 1 */ "*$",   /* 2 */ "$ *",  /* 3 */ "* $",
 };

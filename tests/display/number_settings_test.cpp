@@ -1,4 +1,4 @@
-// The locale adapter: C-library currency layouts mapped to Windows-style orders, the
+// The locale adapter: C-library currency layouts mapped to currency order codes, the
 // separator fallbacks, and the settings read from real locales.
 #include "number_settings.h"
 
