@@ -110,7 +110,7 @@ std::string ReadDisplay(std::string_view, std::string_view value, CliOptions& op
   // clang-format off
   constexpr struct {
     std::string_view ShortName, LongName;
-  } kModes[] = {  // ORDER: the display-mode selector's items
+  } kModes[] = {  // ORDER: DisplayLayout
     {"--", "general"},
     {"ex", "exponent"},
     {"fx", "fixed"},
@@ -118,9 +118,9 @@ std::string ReadDisplay(std::string_view, std::string_view value, CliOptions& op
     {"cu", "currency"},
   };
   // clang-format on
-  for (int item = 0; item < static_cast<int>(std::size(kModes)); ++item) {
+  for (std::size_t item = 0; item < std::size(kModes); ++item) {
     if (value == kModes[item].ShortName || value == kModes[item].LongName) {
-      options.DisplayItem = item;
+      options.Display = static_cast<DisplayLayout>(item);
       return {};
     }
   }

@@ -1,5 +1,5 @@
 // The main window: its controls as laid out at 96 dots per inch, and the handlers that hand
-// each event to the display library and show what comes back.
+// each event to the session and show what comes back.
 #include "main_window.h"
 
 #include <QAbstractItemView>
@@ -17,10 +17,9 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
-#include "enter.h"
 #include "entry_limits.h"
 #include "paste.h"
-#include "evaluate.h"
+#include "session.h"
 #include "cp1252.h"
 #include "accessibility.h"
 #include "converting_paste.h"
@@ -94,7 +93,7 @@ MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWi
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      Settings(settings),
+      CalcSession(settings),
       HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
       Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
@@ -165,8 +164,9 @@ void MainWindow::CreateControls() {
   // A result copied from the result line, grouping marks and currency symbol included, pastes
   // back as its plain number; typing goes its own way.
   new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this](const QString& pasted) {
-    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Settings,
-                                                  Format.DisplayMode, SwapCommasBox->isChecked()));
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
+                                                  CalcSession.Format().DisplayMode,
+                                                  SwapCommasBox->isChecked()));
   });
 
   ResultLine = new QLineEdit("result", this);
@@ -204,9 +204,9 @@ void MainWindow::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   DisplayModeSelector->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  History = LoadHistory(HistoryFilePlace).Items;
+  CalcSession.SetHistory(LoadHistory(HistoryFilePlace).Items);
   EntryLine->setEditText("Enter an expression");
-  ShowHistory(HistoryChange::kWhole);
+  ShowHistory(std::nullopt);
 }
 
 void MainWindow::FormResize() {
@@ -238,10 +238,10 @@ void MainWindow::FormResize() {
 void MainWindow::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(EntryLine->lineEdit()->text().toStdString());
   EntryLine->hidePopup();
-  DisplayControls controls{DisplayModeSelector->ItemIndex(), DigitsBox->text().toStdString(),
-                           SwapCommasBox->isChecked()};
-  const EnterOutcome outcome =
-      RunEnter(ExprEngine, entry, controls, Format, Settings, &History);
+  CalcSession.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
+  CalcSession.SetDigitsText(DigitsBox->text().toStdString());
+  CalcSession.SetSwapCommas(SwapCommasBox->isChecked());
+  const EnterOutcome outcome = CalcSession.Enter(entry);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
@@ -253,16 +253,17 @@ void MainWindow::ExprKeypress() {
                 outcome.Colour == ResultColour::kBlack ? QColor(Qt::black) : QColor(Qt::red));
   AnnounceResult(*this, ResultLine->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
-  DigitsBox->setText(QString::fromStdString(controls.DigitsText));
+  DigitsBox->setText(QString::fromStdString(CalcSession.DigitsText()));
   if (outcome.SelectFirstDisplayItem) DisplayModeSelector->SetItemIndex(0);
-  if (outcome.EnteredHistory) Saver->Add(outcome.Trimmed);
-  ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
+  if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
+  ShowHistory(outcome.Added);
 }
 
 void MainWindow::ComboBox1Change() { SetTextColour(ResultLine, kGrey); }
 
 void MainWindow::RadioGroup1Click() {
-  ExprEngine.AngleFactor = AngleModeSelector->ItemIndex() == 0 ? DegToRad : Ext80{1};
+  CalcSession.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
+                                                               : AngleMode::kRadians);
 }
 
 std::string MainWindow::SaveHistoryNow() {
@@ -295,21 +296,20 @@ bool MainWindow::KeyDown(const QKeyEvent& event) {
 
 // The list mirrors the history, while the entry line keeps what the user typed. No item is
 // current afterwards, so Down in the entry line starts at the top. An Enter changes at most the
-// top row and the row pushed to position 37, so only those are touched: a long history from the
-// file does not slow down each Enter.
-void MainWindow::ShowHistory(HistoryChange change) {
+// top row and the row of the item it pushed out, so only those are touched: a long history from
+// the file does not slow down each Enter.
+void MainWindow::ShowHistory(const std::optional<HistoryAddition>& addition) {
   QLineEdit* line = EntryLine->lineEdit();
   const QString entry = line->text();
   const int cursor = line->cursorPosition();
   const QSignalBlocker blocker(EntryLine);
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
-  if (change == HistoryChange::kWhole) {
+  if (!addition) {
     EntryLine->clear();
-    for (const std::string& item : History) EntryLine->addItem(shown(item));
-  } else if (change == HistoryChange::kNewTop) {
-    EntryLine->insertItem(0, shown(History.front()));
-    if (EntryLine->count() > static_cast<int>(History.size()))
-      EntryLine->removeItem(static_cast<int>(kHistoryAddLimit));
+    for (const std::string& item : CalcSession.History()) EntryLine->addItem(shown(item));
+  } else if (addition->Inserted) {
+    EntryLine->insertItem(0, shown(CalcSession.History().front()));
+    if (addition->Dropped) EntryLine->removeItem(static_cast<int>(addition->DroppedIndex));
   }
   EntryLine->setCurrentIndex(-1);
   line->setText(entry);
@@ -393,5 +393,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) Settings = UserNumberSettings();
+  if (event->type() == QEvent::LocaleChange) CalcSession.SetNumberSettings(UserNumberSettings());
 }

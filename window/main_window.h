@@ -1,17 +1,15 @@
 // The calculator's main window: the entry line with its history, the result line and the
-// selectors that govern how a result is shown. Each handler is thin over the display library.
+// selectors that govern how a result is shown. Each handler is thin over the session.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "history.h"
 #include "history_saver.h"
-#include "number_settings.h"
-#include "res_digits.h"
-#include "evaluate.h"
+#include "session.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,8 +32,7 @@ class MainWindow : public QWidget {
   // can answer (a signal, the session's end). The message for a failure, empty when none.
   std::string SaveHistoryNow();
 
-  Engine ExprEngine;              // the window's own engine: angle mode, last result, messages
-  FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
+  Session CalcSession;  // the window's own engine, number settings, format and history
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,11 +58,9 @@ class MainWindow : public QWidget {
   void HelpScreen();
   bool KeyDown(const QKeyEvent& event);
 
-  // What changed in the history since the list last showed it.
-  enum class HistoryChange { kWhole, kNewTop, kNone };
-
   void CreateControls();
-  void ShowHistory(HistoryChange change);
+  // Mirrors what one Enter did to the history into the list, or (nullopt) the whole history.
+  void ShowHistory(const std::optional<HistoryAddition>& addition);
   void EnterFromPopup();
 
   // The controls, each also findable by its object name (given first), as tests and
@@ -79,9 +74,7 @@ class MainWindow : public QWidget {
   QLabel* AddressLabel;             // "Label1": the maker's postal address
   QLabel* ContactLabel;             // "Label2": the maker's web address, telephone and fax
 
-  NumberSettings Settings;
   HistoryPlace HistoryFilePlace;
-  HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
   std::unique_ptr<HistorySaver> Saver;  // this run's additions on their way to the file
   QPointer<HelpWindow> Help;            // the help window opened last; open while it is visible
   QSize Frame;             // outer size minus client size, once the platform knows it
