@@ -96,11 +96,14 @@ class Calculator {
         continue;
       }
       ++named;
-      const std::string message =
-          std::string(1, cell.Column) + std::to_string(cell.Row) + " is not a number (\"" +
-          text->Text + (text->Cut ? "...\"): " : "\"): ") +
-          NumberProblemText(text->Problem, Calc.Numbers().DecimalSeparator,
-                            Calc.Numbers().ThousandsSeparator);
+      // Appended piece by piece: GCC 12's -O3 warns falsely (-Wrestrict) on a chain of + here.
+      std::string message(1, cell.Column);
+      message += std::to_string(cell.Row);
+      message += " is not a number (\"";
+      message += text->Text;
+      message += text->Cut ? "...\"): " : "\"): ";
+      message += NumberProblemText(text->Problem, Calc.Numbers().DecimalSeparator,
+                                   Calc.Numbers().ThousandsSeparator);
       std::fprintf(stderr, "velkaro2-cli: cell %s\n", TerminalText(message).c_str());
     }
     if (more > 0)
