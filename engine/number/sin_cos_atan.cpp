@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "elementary.h"
-#include "sin_cos_atan_internal.h"
+#include "internal/sin_cos_atan.h"
 #include "sin_cos_atan_tables.h"
 
 namespace {
@@ -15,7 +15,7 @@ __extension__ typedef unsigned __int128 U128;
 using std::uint64_t;
 
 constexpr int kFastLimbs = 2;
-constexpr int kSlowLimbs = trig_tables::kLimbs;
+constexpr int kCarefulLimbs = trig_tables::kLimbs;
 
 // The series' lengths and the reduction's limbs of 2/pi at each precision: every omitted term
 // lies below 2^-(64N+8). The fast sine and cosine use short series on a table (see below).
@@ -27,16 +27,16 @@ struct Terms<kFastLimbs> {
   static constexpr int kTwoOverPiLimbs = 3;
 };
 template <>
-struct Terms<kSlowLimbs> {
+struct Terms<kCarefulLimbs> {
   static constexpr int kLastFactorial = 79;  // 80! > 2^392
   static constexpr int kLastOdd = 28;
   static constexpr int kTwoOverPiLimbs = 9;
 };
-static_assert(Terms<kSlowLimbs>::kLastFactorial <= trig_tables::kLastFactorial);
-static_assert(Terms<kSlowLimbs>::kLastOdd <= trig_tables::kLastOdd);
-static_assert(Terms<kSlowLimbs>::kTwoOverPiLimbs < trig_tables::kTwoOverPiLimbs);
+static_assert(Terms<kCarefulLimbs>::kLastFactorial <= trig_tables::kLastFactorial);
+static_assert(Terms<kCarefulLimbs>::kLastOdd <= trig_tables::kLastOdd);
+static_assert(Terms<kCarefulLimbs>::kTwoOverPiLimbs < trig_tables::kTwoOverPiLimbs);
 
-thread_local uint64_t slowPathCount = 0;
+thread_local uint64_t CarefulPathCount = 0;
 
 // A fraction 0 <= f < 1 in N limbs, the most significant first: f = sum w[i] 2^(-64(i+1)).
 template <int N>
@@ -798,21 +798,21 @@ Rounding ArcTanOfNumber(const Argument& x) {
 }
 
 template <typename Attempt>
-RoundedResult Ziv(TrigPath path, Attempt attempt) {
-  if (path == TrigPath::kAdaptive) {
+RoundedResult Ziv(bool carefulOnly, Attempt attempt) {
+  if (!carefulOnly) {
     const Rounding fast = attempt.template operator()<kFastLimbs>();
     // Field by field: copied whole, the result was read back wider than it had just been
     // written, and the processor stalled on it.
     if (fast.proven) return {{fast.value.SignExponent, fast.value.Significand}, fast.faults};
   }
-  ++slowPathCount;
+  ++CarefulPathCount;
   // 384 bits leave some 250 beyond the 64-bit significand for any margin a hard case needs;
   // were that ever not enough, this nearest value is still the best at hand.
-  const Rounding slow = attempt.template operator()<kSlowLimbs>();
-  return {slow.value, slow.faults};
+  const Rounding careful = attempt.template operator()<kCarefulLimbs>();
+  return {careful.value, careful.faults};
 }
 
-RoundedResult SinOrCos(Ext80Bits x, TrigPath path, bool cosine) {
+RoundedResult SinOrCos(Ext80Bits x, bool carefulOnly, bool cosine) {
   const Argument a = Decode(x);
   switch (a.kind) {
     case Argument::kUnsupported:
@@ -825,15 +825,10 @@ RoundedResult SinOrCos(Ext80Bits x, TrigPath path, bool cosine) {
   }
   if (a.exp2 >= 0) return {{0, 0}, 0};  // |x| >= 2^63: the engine's rule for lost phases
   const bool negate = !cosine && a.negative;
-  return Ziv(path, [&]<int N>() { return SinOfNumber<N>(a, cosine ? 1 : 0, negate); });
+  return Ziv(carefulOnly, [&]<int N>() { return SinOfNumber<N>(a, cosine ? 1 : 0, negate); });
 }
 
-}  // namespace
-
-RoundedResult SinBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, false); }
-RoundedResult CosBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, true); }
-
-RoundedResult ArcTanBitsVia(Ext80Bits x, TrigPath path) {
+RoundedResult ArcTan(Ext80Bits x, bool carefulOnly) {
   const Argument a = Decode(x);
   switch (a.kind) {
     case Argument::kUnsupported: return Invalid();
@@ -846,11 +841,20 @@ RoundedResult ArcTanBitsVia(Ext80Bits x, TrigPath path) {
     }
     case Argument::kNumber: break;
   }
-  return Ziv(path, [&]<int N>() { return ArcTanOfNumber<N>(a); });
+  return Ziv(carefulOnly, [&]<int N>() { return ArcTanOfNumber<N>(a); });
 }
 
-RoundedResult SinBits(Ext80Bits x) { return SinBitsVia(x, TrigPath::kAdaptive); }
-RoundedResult CosBits(Ext80Bits x) { return CosBitsVia(x, TrigPath::kAdaptive); }
-RoundedResult ArcTanBits(Ext80Bits x) { return ArcTanBitsVia(x, TrigPath::kAdaptive); }
+}  // namespace
 
-std::uint64_t TrigSlowPathCount() { return slowPathCount; }
+RoundedResult SinBits(Ext80Bits x) { return SinOrCos(x, false, false); }
+RoundedResult CosBits(Ext80Bits x) { return SinOrCos(x, false, true); }
+RoundedResult ArcTanBits(Ext80Bits x) { return ArcTan(x, false); }
+
+namespace sin_cos_atan_internal {
+
+RoundedResult SinBitsCareful(Ext80Bits x) { return SinOrCos(x, true, false); }
+RoundedResult CosBitsCareful(Ext80Bits x) { return SinOrCos(x, true, true); }
+RoundedResult ArcTanBitsCareful(Ext80Bits x) { return ArcTan(x, true); }
+std::uint64_t CarefulPathRuns() { return CarefulPathCount; }
+
+}  // namespace sin_cos_atan_internal

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstddef>
 
-#include "decimal_conversion_exact.h"
+#include "internal/decimal_conversion.h"
 #include "decimal_powers.h"
 
 namespace {
@@ -401,7 +401,9 @@ Ext80Bits DecimalToExt80(std::string_view digits, std::int32_t exponent) {
   return ReadExactly(s);
 }
 
-Ext80Bits DecimalToExt80Exactly(std::string_view digits, std::int32_t exponent) {
+namespace decimal_conversion_internal {
+
+Ext80Bits DecimalToExt80Careful(std::string_view digits, std::int32_t exponent) {
   const Significant s = SignificantDigits(digits, exponent);
   if (s.Digits.empty()) return {};
   const std::int64_t magnitude = s.Scale + static_cast<std::int64_t>(s.Digits.size());
@@ -410,13 +412,17 @@ Ext80Bits DecimalToExt80Exactly(std::string_view digits, std::int32_t exponent) 
   return ReadExactly(s);
 }
 
+}  // namespace decimal_conversion_internal
+
 int Ext80ToDecimalDigits(Ext80Bits value, int count, char* digits) {
   int first = 0;
   if (count <= kQuickWriteDigits && WriteQuickly(value, count, digits, first)) return first;
-  return Ext80ToDecimalDigitsExactly(value, count, digits);
+  return decimal_conversion_internal::Ext80ToDecimalDigitsCareful(value, count, digits);
 }
 
-int Ext80ToDecimalDigitsExactly(Ext80Bits value, int count, char* digits) {
+namespace decimal_conversion_internal {
+
+int Ext80ToDecimalDigitsCareful(Ext80Bits value, int count, char* digits) {
   int exponent = 0;
   const std::uint64_t m = NormalSignificand(value, exponent);
   int first = FloorLog10OfPowerOfTwo(exponent + 63);
@@ -466,3 +472,5 @@ int Ext80ToDecimalDigitsExactly(Ext80Bits value, int count, char* digits) {
   }
   return first;
 }
+
+}  // namespace decimal_conversion_internal

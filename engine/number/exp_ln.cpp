@@ -1,11 +1,11 @@
 // e^x and ln x on bit fields, correctly rounded: a 128-bit fixed-point fast path with a proven
-// error bound, and when that bound cannot settle the rounding, an accurate path in 384-bit
+// error bound, and when that bound cannot settle the rounding, a careful path in 384-bit
 // fixed point. Integers only, so every processor gives the same bits.
 #include <bit>
 #include <cstdint>
 
 #include "elementary.h"
-#include "exp_ln_internal.h"
+#include "internal/exp_ln.h"
 #include "exp_ln_tables.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr Ext80Bits kOne{0x3FFF, kExt80IntegerBit};
 constexpr Ext80Bits kPlusInfinity{0x7FFF, kExt80IntegerBit};
 constexpr Ext80Bits kMinusInfinity{0xFFFF, kExt80IntegerBit};
 
-thread_local std::uint64_t accuratePathRuns = 0;
+thread_local std::uint64_t CarefulPathCount = 0;
 
 constexpr U128 Make128(std::uint64_t high, std::uint64_t low) {
   return (static_cast<U128>(high) << 64) | low;
@@ -148,7 +148,7 @@ RoundedResult Quieted(Ext80Bits x) {
           (x.Significand & kExt80QuietBit) != 0 ? 0u : kFaultInvalid};
 }
 
-// ---- The accurate path: 384-bit fixed point ----
+// ---- The careful path: 384-bit fixed point ----
 
 // Little-endian limbs; as a Fixed, a two's-complement value * 2^384 (one integer limb).
 template <int N>
@@ -349,12 +349,12 @@ Fixed ExpFixed(const Fixed& y, int& k) {
 
 RoundedResult Rounded(const Approximation& a) {
   bool settled = false;
-  return Round(a, settled);  // the accurate path's error is far below any hard case's need
+  return Round(a, settled);  // the careful path's error is far below any hard case's need
 }
 
 // Kept out of line: its wide numbers would weigh on the fast path's frame.
-[[gnu::noinline]] RoundedResult ExpAccurate(const Operand& x) {
-  ++accuratePathRuns;
+[[gnu::noinline]] RoundedResult ExpCareful(const Operand& x) {
+  ++CarefulPathCount;
   Fixed y = Place<kFixedLimbs>(x.significand, x.exponent - 63 + kFractionBits);
   if (x.negative) y = Negate(y);
   int k = 0;
@@ -367,8 +367,8 @@ RoundedResult Rounded(const Approximation& a) {
 constexpr int kSettledStep = kFractionBits - 170;
 constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
 
-[[gnu::noinline]] RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
-  ++accuratePathRuns;
+[[gnu::noinline]] RoundedResult LnCareful(const Operand& x, const Approximation& start) {
+  ++CarefulPathCount;
   Fixed y = Place<kFixedLimbs>(start.value, start.scale + kFractionBits);
   if (start.negative) y = Negate(y);
   for (int step = 0; step < 8; ++step) {
@@ -494,7 +494,7 @@ constexpr int kExpTinyExponent = -70;
 constexpr std::uint64_t kExpOverflowSignificand = std::uint64_t{11357} << 50;   // at exponent 13
 constexpr std::uint64_t kExpUnderflowSignificand = std::uint64_t{11400} << 50;  // at exponent 13
 
-RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
+RoundedResult Exp(Ext80Bits bits, bool carefulOnly) {
   const Operand x = Decode(bits);
   switch (x.kind) {
     case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
@@ -510,13 +510,13 @@ RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
     if (!x.negative) return Overflow(0);
     return {{0, 0}, kFaultUnderflow | kFaultInexact};
   }
-  if (!accurateOnly) {
+  if (!carefulOnly) {
     bool settled = false;
     const RoundedResult fast =
         Round(x.exponent < kExpSmallExponent ? SmallExp(x) : ExpApproximation(x), settled);
     if (settled) return fast;
   }
-  return ExpAccurate(x);
+  return ExpCareful(x);
 }
 
 // ---- ln x ----
@@ -646,7 +646,7 @@ Approximation LnApproximation(const Operand& x) {
   return {e < 0, eLn2 + static_cast<U128>(addend), -113, ae + (kLnError >> 15) + 2};
 }
 
-RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
+RoundedResult Ln(Ext80Bits bits, bool carefulOnly) {
   const Operand x = Decode(bits);
   switch (x.kind) {
     case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
@@ -659,12 +659,12 @@ RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
   if (x.kind == Kind::kInfinite) return {kPlusInfinity, 0};
   if (x.exponent == 0 && x.significand == kExt80IntegerBit) return {{0, 0}, 0};
   const Approximation approximation = LnApproximation(x);
-  if (!accurateOnly) {
+  if (!carefulOnly) {
     bool settled = false;
     const RoundedResult fast = Round(approximation, settled);
     if (settled) return fast;
   }
-  return LnAccurate(x, approximation);
+  return LnCareful(x, approximation);
 }
 
 }  // namespace
@@ -674,8 +674,8 @@ RoundedResult LnBits(Ext80Bits x) { return Ln(x, false); }
 
 namespace exp_ln_internal {
 
-RoundedResult ExpBitsAccurate(Ext80Bits x) { return Exp(x, true); }
-RoundedResult LnBitsAccurate(Ext80Bits x) { return Ln(x, true); }
-std::uint64_t AccuratePathRuns() { return accuratePathRuns; }
+RoundedResult ExpBitsCareful(Ext80Bits x) { return Exp(x, true); }
+RoundedResult LnBitsCareful(Ext80Bits x) { return Ln(x, true); }
+std::uint64_t CarefulPathRuns() { return CarefulPathCount; }
 
 }  // namespace exp_ln_internal
