@@ -3,6 +3,7 @@
 // functions and its decimal conversions, which work on integers alone.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 struct Ext80Bits {
@@ -29,3 +30,52 @@ inline constexpr std::uint64_t kExt80QuietBit = std::uint64_t{1} << 62;
 
 // The quiet not-a-number an invalid operation gives when no operand is one ("indefinite").
 inline constexpr Ext80Bits kExt80Indefinite{0xFFFF, 0xC000000000000000};
+
+// What an 80-bit pattern holds, as the x87 unit reads it. The unit computes with zeros,
+// denormals, pseudo-denormals (exponent zero, integer bit set) and normal numbers, and refuses
+// unnormals (integer bit clear above exponent zero) and pseudo-infinities and pseudo-NaNs
+// (integer bit clear at the top exponent) as invalid operands.
+enum class Ext80Class {
+  kZero,
+  kDenormal,  // a pseudo-denormal too: both weigh 2^(1 - bias - 63) per unit
+  kNormal,
+  kInfinity,
+  kQuietNaN,
+  kSignallingNaN,
+  kUnnormal,
+  kPseudoNaN,  // a pseudo-infinity too
+};
+
+// The fields of an 80-bit pattern taken apart. A denormal, normal or unnormal other than zero
+// is Significand * 2^(Exponent - 63) with Significand's top bit set; otherwise Significand holds
+// the pattern's own and Exponent is 0.
+struct DecodedExt80 {
+  Ext80Class Class;
+  bool Negative;
+  int Exponent;  // unbiased: the weight of Significand's top bit
+  std::uint64_t Significand;
+};
+
+constexpr DecodedExt80 DecodeExt80(Ext80Bits x) {
+  const bool negative = (x.SignExponent & 0x8000) != 0;
+  const int biased = x.SignExponent & kExt80ExponentMask;
+  const std::uint64_t s = x.Significand;
+  const bool integerBit = (s & kExt80IntegerBit) != 0;
+  if (biased == kExt80ExponentMask) {
+    if (!integerBit) return {Ext80Class::kPseudoNaN, negative, 0, s};
+    if (s == kExt80IntegerBit) return {Ext80Class::kInfinity, negative, 0, s};
+    return {(s & kExt80QuietBit) != 0 ? Ext80Class::kQuietNaN : Ext80Class::kSignallingNaN,
+            negative, 0, s};
+  }
+  if (integerBit && biased != 0) return {Ext80Class::kNormal, negative, biased - kExt80Bias, s};
+  if (s == 0) return {biased == 0 ? Ext80Class::kZero : Ext80Class::kUnnormal, negative, 0, 0};
+  // Below the integer bit: the value of the fields, the exponent zero counting as one.
+  const int shift = std::countl_zero(s);
+  return {biased == 0 ? Ext80Class::kDenormal : Ext80Class::kUnnormal, negative,
+          (biased == 0 ? 1 : biased) - kExt80Bias - shift, s << shift};
+}
+
+// A number the arithmetic computes with, other than zero: a denormal or a normal number.
+constexpr bool IsNonzeroNumber(Ext80Class c) {
+  return c == Ext80Class::kDenormal || c == Ext80Class::kNormal;
+}
