@@ -67,12 +67,18 @@ constexpr DecodedExt80 DecodeExt80(Ext80Bits x) {
     return {(s & kExt80QuietBit) != 0 ? Ext80Class::kQuietNaN : Ext80Class::kSignallingNaN,
             negative, 0, s};
   }
-  if (integerBit && biased != 0) return {Ext80Class::kNormal, negative, biased - kExt80Bias, s};
-  if (s == 0) return {biased == 0 ? Ext80Class::kZero : Ext80Class::kUnnormal, negative, 0, 0};
-  // Below the integer bit: the value of the fields, the exponent zero counting as one.
-  const int shift = std::countl_zero(s);
-  return {biased == 0 ? Ext80Class::kDenormal : Ext80Class::kUnnormal, negative,
-          (biased == 0 ? 1 : biased) - kExt80Bias - shift, s << shift};
+  if (biased == 0) {
+    if (s == 0) return {Ext80Class::kZero, negative, 0, 0};
+    // The exponent zero counts as one, with or without the integer bit.
+    const int shift = std::countl_zero(s);
+    return {Ext80Class::kDenormal, negative, 1 - kExt80Bias - shift, s << shift};
+  }
+  if (!integerBit) {
+    if (s == 0) return {Ext80Class::kUnnormal, negative, 0, 0};
+    const int shift = std::countl_zero(s);
+    return {Ext80Class::kUnnormal, negative, biased - kExt80Bias - shift, s << shift};
+  }
+  return {Ext80Class::kNormal, negative, biased - kExt80Bias, s};
 }
 
 // A number the arithmetic computes with, other than zero: a denormal or a normal number.
