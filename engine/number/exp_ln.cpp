@@ -1,6 +1,7 @@
 // e^x and ln x on bit fields, correctly rounded: a 128-bit fixed-point fast path with a proven
 // error bound, and when that bound cannot settle the rounding, a careful path in 384-bit
 // fixed point. Integers only, so every processor gives the same bits.
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -284,6 +285,12 @@ constexpr std::uint64_t ExpCoefficient(int n) {  // floor(2^66 / n!)
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
   return static_cast<std::uint64_t>((U128{1} << 66) / factorial);
 }
+// The ones P takes, as a table: computed in the loop below, they cost a 128-bit division each.
+constexpr auto kExpCoefficients = [] {
+  std::array<std::uint64_t, 9> c{};
+  for (int n = 3; n <= 8; ++n) c[n] = ExpCoefficient(n);
+  return c;
+}();
 
 // Below, in units of 2^-140 (r exact, r * 2^128 < 2^115.47; rh = floor(r * 2^76) < 2^63.47):
 // - the square sq, in units of 2^-152, is rh^2 plus rh times r's 52 low bits: it leaves out
@@ -338,9 +345,9 @@ Approximation ExpApproximation(const DecodedExt80& x) {
   const auto rh = static_cast<std::uint64_t>(r >> 52);  // units of 2^-76
   const std::uint64_t rl = static_cast<std::uint64_t>(r) & ((std::uint64_t{1} << 52) - 1);
   const U128 sq = static_cast<U128>(rh) * rh + ((static_cast<U128>(rh) * rl) >> 51);
-  std::uint64_t p = ExpCoefficient(8);
+  std::uint64_t p = kExpCoefficients[8];
   for (int i = 7; i >= 3; --i)
-    p = ExpCoefficient(i) + static_cast<std::uint64_t>((static_cast<U128>(rh) * p) >> 76);
+    p = kExpCoefficients[i] + static_cast<std::uint64_t>((static_cast<U128>(rh) * p) >> 76);
   const auto cube = static_cast<std::uint64_t>(
       (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * rh) >> 64);
   const U128 expm1 = (r << 12) + (sq >> 13) + ((static_cast<U128>(cube) * p) >> 26);
