@@ -1,6 +1,6 @@
-// The fields of an 80-bit extended number as plain integers, and the fault flags arithmetic
-// raises: the common ground of both arithmetic back ends, the engine's own elementary
-// functions and its decimal conversions, which work on integers alone.
+// The fields of an 80-bit extended number as plain integers, the one decoder that takes them
+// apart, and the fault flags arithmetic raises: the common ground of both arithmetic back ends,
+// the elementary functions and the decimal conversions, which work on integers alone.
 #pragma once
 
 #include <bit>

@@ -1,7 +1,6 @@
-// The wide integers the number library computes with: the 128-bit types and their helpers, and
-// numbers of N 64-bit limbs with carries, products, shifts and long division. Shared by the
-// portable arithmetic, e^x and ln x, the sine, cosine and arc tangent and the decimal
-// conversions, which all work in integers so that every processor gives the same bits.
+// The wide integers of the number library, which computes in integers so that every processor
+// gives the same bits: the 128-bit types and their helpers, and numbers of N 64-bit limbs with
+// carries, products, shifts and long division.
 #pragma once
 
 #include <bit>
