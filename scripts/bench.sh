@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Measures Velkaro 2 side by side with other evaluators and prints one Markdown table:
-# Evaluate against muparser, fparser and two floors (Google Benchmark, medians of repeated
-# runs), velkaro2-cli against bc on the same lines, start-up and peak memory.
+# Installs what is missing, makes a Release build (build-release, preset release), measures
+# Velkaro 2 side by side with other evaluators and prints one Markdown table: Evaluate against
+# muparser, fparser and two floors (Google Benchmark, medians of repeated runs), velkaro2-cli
+# against bc on the same lines, start-up and peak memory, the window's first paint and Enter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+velkaro_deps
 corpus="${VELKARO_CORPUS:-$(pwd)/bench/corpus}"
 build=build-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKARO_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target velkaro_bench velkaro2-cli window_latency
+velkaro_configure release
+velkaro_build release velkaro_bench velkaro2-cli window_latency
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -5,14 +5,18 @@
 # barely starts upwards. Fails when a file takes more than 8 MiB, when any run ends by a signal
 # (an abort), or when a run under a limit ends without a result or a message.
 #
-#   bash scripts/cells-memory.sh [PROGRAM]   (default: build/cli/velkaro2-cli, built if missing)
+# Installs what is missing first.
+#   bash scripts/cells-memory.sh [PROGRAM]   (default: build/cli/velkaro2-cli, built if missing
+#                                             with preset main)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+velkaro_deps
 
 cli="${1:-build/cli/velkaro2-cli}"
 if [ ! -x "$cli" ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j2 --target velkaro2-cli
+  velkaro_configure main
+  velkaro_build main velkaro2-cli
 fi
 command -v /usr/bin/time >/dev/null || { echo "cells-memory: needs /usr/bin/time (package time)" >&2; exit 1; }
 

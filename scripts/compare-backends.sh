@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The same bits everywhere: velkaro2-cli --json of several builds over the benchmark corpus,
-# the expressions of the engine's tests and random expressions, in both angle modes and more
-# than one display mode; fails unless every build prints byte for byte what the first prints.
+# the expressions of the engine's tests and random expressions, in four runs: degrees and
+# radians over all of them, then with a sixth of the random lines radians in the exponent
+# display with 9 digits and degrees in the fixed display with 4 digits under the German locale.
+# Fails unless every build prints byte for byte what the first prints.
 #   compare-backends.sh [BUILD_FOLDER...]   (default: build build-portable build-arm64)
 # A program for another processor runs under qemu-user. VELKARO_COMPARE_COUNT (300000) random
-# lines from VELKARO_COMPARE_SEED. The builds must exist (test.sh, test-portable.sh,
-# test-arm64.sh); the first one must run here, as it makes the lines.
+# lines from VELKARO_COMPARE_SEED (14). Installs what is missing, but builds nothing: the
+# builds must exist (test.sh, test-portable.sh, test-arm64.sh), and the first one must run
+# here and hold tools/expression_generator (build/ does), as it makes the lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+velkaro_deps
 
 builds=("$@")
 [ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64)

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time (seconds, the
-# first argument, 60 by default). Fails when any target finds an input that breaks it; the
-# input is kept as build-fuzz/findings/<target>-crash-... for a regression test.
+# Installs what is missing, builds the libFuzzer targets with clang (build-fuzz, preset fuzz)
+# and runs each for a bounded time (seconds, the first argument, 60 by default), starting from
+# its seeds in fuzz/corpus. Fails when any target finds an input that breaks it; the input is
+# kept as build-fuzz/findings/<target>-crash-... for a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+velkaro_deps
 
 seconds="${1:-60}"
 targets=(fuzz_evaluate fuzz_backends fuzz_format fuzz_history fuzz_history_file fuzz_cp1252 fuzz_line_reader fuzz_cell_sheet)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELKARO_FUZZ=ON -DVELKARO_WINDOW=OFF \
-  -DVELKARO_TESTS=OFF -DVELKARO_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j2 --target "${targets[@]}"
+velkaro_configure fuzz
+velkaro_build fuzz "${targets[@]}"
 
 # Per target: the longest input it reads and any extra options. fuzz_evaluate reads 13 bytes
 # of settings and up to 300 of text; fuzz_history_file makes files of up to a few MiB from its

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Proves the Debian package on this machine: builds it, runs lintian, installs it with apt-get,
-# uses it as an unprivileged user with a home of its own (the CLI, the man page, bash
-# completion, the window under Xvfb and its history), then purges it and checks that nothing
-# it installed is left. Runs as root, on a machine where velkaro2 is not installed.
+# Proves the Debian package on this machine: installs what is missing, builds the package
+# (package.sh), runs lintian, installs it with apt-get, uses it as an unprivileged user with a
+# home of its own (the CLI, the man page, bash completion, the window under Xvfb and its
+# history), then purges it and checks that nothing it installed is left. Runs as root, on a machine where velkaro2 is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 [ "$(id -u)" -eq 0 ] || { echo "package-check: run as root: it installs the package" >&2; exit 1; }
 status=$(dpkg-query -W -f='${db:Status-Status}' velkaro2 2>/dev/null || true)
@@ -13,6 +14,7 @@ if [ -n "$status" ] && [ "$status" != not-installed ]; then
   exit 1
 fi
 
+velkaro_deps
 bash scripts/package.sh
 version=$(sed -nE 's/^project\(Velkaro2 VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 deb=velkaro2_${version}_amd64.deb
@@ -33,19 +35,16 @@ home=$work/home
 mkdir -m 700 "$home" "$work/runtime" "$work/tmp"
 chown 65534:65534 "$home" "$work/runtime" "$work/tmp"
 
-window_pid="" xvfb_pid="" installed_here=false
+# At the end, however it ends: the package purged if this run installed it, the folders
+# removed; the window and the X server (registered later) stop before that.
+installed_here=false
 cleanup() {
-  if [ -n "$window_pid" ]; then
-    kill "$window_pid" 2>/dev/null || true
-    wait "$window_pid" 2>/dev/null || true
-  fi
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   if $installed_here && dpkg-query -W velkaro2 >/dev/null 2>&1; then
     apt-get -o DPkg::Lock::Timeout=600 purge -y -qq velkaro2 >/dev/null || true
   fi
   rm -rf "$work"
 }
-trap cleanup EXIT
+velkaro_at_exit cleanup
 
 # uid 65534 (nobody) with only what a login would give it: its own home (also as the working
 # folder, since the clone's may be closed to that user), runtime and temporary folders (lintian
@@ -103,19 +102,10 @@ replies=$(as_user bash -c '
 [ "$replies" = --display ] || fail "velkaro2-cli --dis<TAB> offers '$replies', not --display"
 
 step "the window under Xvfb"
-for _ in $(seq 20); do
-  display=$((50 + RANDOM % 50))
-  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-done
-Xvfb ":$display" -ac -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-as_user Velkaro2 &
-window_pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velkaro 2$' | head -n 1) ||
-  fail "the window did not appear"
+velkaro_xvfb 1280x800x24
+velkaro_window_start as_user Velkaro2
+window_pid=$velkaro_window_pid
+wid=$(velkaro_window_id)
 # The window's icon is the installed icon theme's, in each size the package holds (the
 # built-in picture has one size only). Where Qt's SVG support is installed, the scalable
 # picture is offered as well, at a size the others have already.
@@ -140,7 +130,6 @@ if ! timeout 10 tail --pid="$window_pid" -f /dev/null; then
   fail "the window did not close within 10 s; windows shown: $boxes"
 fi
 wait "$window_pid" || fail "Velkaro2 ended with status $?"
-window_pid=""
 
 history=$home/.local/state/velkaro2/Velkaro2.SAV
 [ -f "$history" ] || fail "no history file at $history"

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Photographs a built Velkaro2 on a virtual X display under a small window manager (twm), frame
 # included: the window at its default size after an Enter, then widened until every control
-# shows. Writes window-default.png and window-wide.png.
+# shows. Writes window-default.png and window-wide.png. Installs what is missing first.
 # Usage: scripts/screenshot.sh path/to/Velkaro2 [folder]                      (default: docs/)
 set -euo pipefail
+program=$(realpath "${1:?usage: screenshot.sh path/to/Velkaro2 [folder]}")
+folder=$(realpath -m "${2:-$(dirname "$0")/../docs}")
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+velkaro_deps
 
 # Prints the geometry of the window manager's frame around client window $1, border included,
 # as ImageMagick's crop geometry.
@@ -25,55 +30,35 @@ photograph() {
   rm -f "$root"
 }
 
-if [ "${1:-}" = "--inside" ]; then
-  # Runs on the virtual display that xvfb-run started.
-  program=$2 folder=$3
-  # twm's own default fonts are not installed with it; "fixed" is built into the X server.
-  # Without RandomPlacement twm would wait for a click to place each new window.
-  twmrc=$(mktemp)
-  printf '%s\n' 'TitleFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' \
-    'ResizeFont "fixed"' 'IconManagerFont "fixed"' RandomPlacement NoGrabServer >"$twmrc"
-  LC_ALL=C twm -f "$twmrc" 2>/dev/null &
-  twm_pid=$!
-  "$program" &
-  pid=$!
-  trap 'kill "$pid" "$twm_pid" 2>/dev/null || true; rm -f "$twmrc"' EXIT
-  wid=""
-  for _ in $(seq 50); do
-    wid=$(xdotool search --onlyvisible --name '^Velkaro 2$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "screenshot: the window did not appear" >&2; exit 1; }
-  sleep 0.8
-  [ "$(xwininfo -children -id "$wid" | awk '/Parent window id/ {print $4}')" != \
-    "$(xwininfo -root | awk '/Window id/ {print $4}')" ] ||
-    { echo "screenshot: the window manager did not frame the window" >&2; exit 1; }
-  # twm gives the focus to the window under the pointer.
-  xdotool mousemove --window "$wid" 40 10
-  xdotool windowfocus --sync "$wid"
-  sleep 0.3
-  xdotool type --delay 40 '(1+sqrt(5))/2 ;golden ratio'
-  xdotool key Return
-  sleep 0.5
-  photograph "$wid" "$folder/window-default.png"
-
-  # Wide enough for the two labels, which end 934 pixels from the left.
-  eval "$(xdotool getwindowgeometry --shell "$wid")"  # sets HEIGHT
-  xdotool windowmove "$wid" 20 60
-  xdotool windowsize "$wid" 944 "$HEIGHT"
-  xdotool mousemove --window "$wid" 40 10
-  sleep 0.8
-  photograph "$wid" "$folder/window-wide.png"
-  exit 0
-fi
-
-program=$(realpath "${1:?usage: screenshot.sh path/to/Velkaro2 [folder]}")
-folder=$(realpath -m "${2:-$(dirname "$0")/../docs}")
 mkdir -p "$folder"
 # A copy in a fresh folder, so the run neither reads nor writes the build's history file.
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+velkaro_at_exit "rm -rf $work"
 cp "$program" "$work/Velkaro2"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
-xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$work/Velkaro2" "$folder"
+
+velkaro_xvfb 1280x800x24
+velkaro_window_manager
+velkaro_window_start "$work/Velkaro2"
+wid=$(velkaro_window_id)
+sleep 0.8
+[ "$(xwininfo -children -id "$wid" | awk '/Parent window id/ {print $4}')" != \
+  "$(xwininfo -root | awk '/Window id/ {print $4}')" ] ||
+  velkaro_fail "the window manager did not frame the window"
+# twm gives the focus to the window under the pointer.
+xdotool mousemove --window "$wid" 40 10
+xdotool windowfocus --sync "$wid"
+sleep 0.3
+xdotool type --delay 40 '(1+sqrt(5))/2 ;golden ratio'
+xdotool key Return
+sleep 0.5
+photograph "$wid" "$folder/window-default.png"
+
+# Wide enough for the two labels, which end 934 pixels from the left.
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # sets HEIGHT
+xdotool windowmove "$wid" 20 60
+xdotool windowsize "$wid" 944 "$HEIGHT"
+xdotool mousemove --window "$wid" 40 10
+sleep 0.8
+photograph "$wid" "$folder/window-wide.png"
 echo "screenshot: wrote $folder/window-default.png and $folder/window-wide.png"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything but the window with the portable arithmetic forced on x86-64
-# (build-portable) and runs every test there, the fidelity tests against MPFR included. The
-# window shows what the display library gives it, which these tests cover already.
+# Installs what is missing, builds everything but the window with the portable arithmetic
+# forced on x86-64 (build-portable, preset portable) and runs every test there, the fidelity
+# tests against MPFR included. The window shows what the display library gives it, which these
+# tests cover already. Extra arguments go to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELKARO_PORTABLE_EXT80=ON -DVELKARO_WINDOW=OFF -DVELKARO_BENCH=OFF "$@" >/dev/null
-cmake --build build-portable -j2
-ctest --test-dir build-portable --output-on-failure -j2
+source scripts/lib.sh
+velkaro_deps
+velkaro_configure portable "$@"
+velkaro_build portable
+velkaro_test portable

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (benchmarks included, so they keep compiling)
-# and runs every test.
+# Installs what is missing, builds everything (benchmarks and tools included, so they keep
+# compiling) in build/ (preset main) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_PACKAGING=ON >/dev/null
-cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2
+source scripts/lib.sh
+velkaro_deps
+velkaro_configure main
+velkaro_build main
+velkaro_test main

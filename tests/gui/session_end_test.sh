@@ -6,6 +6,7 @@
 # Usage: session_end_test.sh PATH-TO-Velkaro2
 set -euo pipefail
 program=$1
+source "$(dirname "$(realpath "$0")")/../../scripts/lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in Xvfb xdotool xdpyinfo setpriv; do
@@ -21,29 +22,16 @@ if [ "$(id -u)" -eq 0 ]; then
   run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 history=$work/Velkaro2.SAV
-xvfb_pid=""
 cleanup() {
   jobs -p | xargs -r kill -9 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+velkaro_at_exit cleanup
 
-# A virtual X server on a display it picks itself (-displayfd), so that tests running at the
-# same time never share one.
+# A virtual X server on a display it picks itself, so that tests running at the same time never
+# share one (scripts/lib.sh).
 start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.05
-  done
-  display=$(head -n 1 "$work/display")
-  [ -n "$display" ] || fail "Xvfb named no display"
-  export DISPLAY=":$display"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.05; done
-  fail "Xvfb :$display does not answer"
+  velkaro_xvfb 1024x768x24
 }
 
 # Under the address sanitizer, the X keyboard library's own strndup of the server's keymap
@@ -116,7 +104,7 @@ holds "2*3;KILL" "$lines" "SIGKILL"
 # The X server goes away (the toolkit ends the program at once): the entry just made is saved.
 start_window
 enter "$window_id" "4*5;X11"
-kill -KILL "$xvfb_pid"
+kill -KILL "$velkaro_xvfb_pid"
 ended "$window_pid"
 [ "$status" -eq 1 ] || fail "the lost display ended the window with status $status"
 lines=$((lines + 1))
