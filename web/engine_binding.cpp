@@ -1,0 +1,126 @@
+// The web page's calculator: one engine and the window's state (display controls, formatting
+// fields, number settings, history) behind the few calls the page makes, each handing one
+// event to the display library as the window's handlers do, texts in UTF-8 both ways.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+
+#include "cp1252.h"
+#include "enter.h"
+#include "entry_limits.h"
+#include "evaluate.h"
+#include "floating_point.h"
+#include "help_text.h"
+#include "history.h"
+#include "number_settings.h"
+#include "paste.h"
+#include "res_digits.h"
+
+namespace {
+
+using emscripten::val;
+
+const char* ColourName(ResultColour colour) {
+  switch (colour) {
+    case ResultColour::kBlack: return "black";
+    case ResultColour::kRed: return "red";
+    case ResultColour::kUnchanged: break;
+  }
+  return "unchanged";
+}
+
+class WebCalculator {
+ public:
+  WebCalculator() {
+    SetUpFloatingPointUnit();
+    Settings = UserNumberSettings();
+  }
+
+  // The number settings of a locale (a BCP 47 tag such as "de-CH"; "" for the browser's own);
+  // false, the settings unchanged, when the browser does not know it.
+  bool SetLocale(const std::string& name) {
+    const std::optional<NumberSettings> settings = ReadNumberSettings(name);
+    if (settings) Settings = *settings;
+    return settings.has_value();
+  }
+
+  val NumberSettingsNow() const {
+    val settings = val::object();
+    settings.set("decimalSeparator", Settings.DecimalSeparator);
+    settings.set("thousandsSeparator", Settings.ThousandsSeparator);
+    settings.set("currencySymbol", Settings.CurrencySymbol);
+    settings.set("positiveCurrencyOrder", Settings.PositiveCurrencyOrder);
+    settings.set("negativeCurrencyOrder", Settings.NegativeCurrencyOrder);
+    return settings;
+  }
+
+  // The angle selector: item 0 degrees, item 1 radians.
+  void SetRadians(bool radians) { ExprEngine.AngleFactor = radians ? Ext80{1} : DegToRad; }
+
+  // One Enter over the entry line's text with the controls as the page shows them; what the
+  // page is to show afterwards.
+  val Enter(const std::string& entry, int displayItem, const std::string& digitsText,
+            bool swapCommas) {
+    DisplayControls controls{displayItem, digitsText, swapCommas};
+    const EnterOutcome outcome =
+        RunEnter(ExprEngine, Utf8ToCp1252(entry), controls, Format, Settings, &Items);
+    val result = val::object();
+    result.set("evaluated", outcome.Evaluated);
+    result.set("fault", outcome.Fault ? val(FaultMessage(*outcome.Fault)) : val::null());
+    result.set("resultText", outcome.ResultText);
+    result.set("colour", std::string(ColourName(outcome.Colour)));
+    result.set("digitsText", controls.DigitsText);
+    result.set("selectFirstDisplayItem", outcome.SelectFirstDisplayItem);
+    result.set("enteredHistory", outcome.EnteredHistory);
+    return result;
+  }
+
+  // The history, top first.
+  val History() const {
+    val items = val::array();
+    for (const std::string& item : Items) items.call<void>("push", Cp1252ToUtf8(item));
+    return items;
+  }
+
+  // The history as the page kept it, within what a history file may hold.
+  void SetHistory(val items) {
+    Items.clear();
+    const auto count = items["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < count && i < kHistoryItemLimit; ++i)
+      Items.push_back(Utf8ToCp1252(items[i].as<std::string>()));
+  }
+
+  // What a paste into the entry line puts there: a result copied from the result line goes in
+  // as its plain number.
+  std::string PastedText(const std::string& pasted, bool swapCommas) const {
+    return PastedEntryText(pasted, Settings, Format.DisplayMode, swapCommas);
+  }
+
+ private:
+  Engine ExprEngine;
+  FormatFields Format;
+  NumberSettings Settings;
+  HistoryList Items;
+};
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(velkaro) {
+  emscripten::class_<WebCalculator>("Calculator")
+      .constructor<>()
+      .function("setLocale", &WebCalculator::SetLocale)
+      .function("numberSettings", &WebCalculator::NumberSettingsNow)
+      .function("setRadians", &WebCalculator::SetRadians)
+      .function("enter", &WebCalculator::Enter)
+      .function("history", &WebCalculator::History)
+      .function("setHistory", &WebCalculator::SetHistory)
+      .function("pastedText", &WebCalculator::PastedText);
+  emscripten::function("helpText", &HelpText);
+  emscripten::function("digitsBoxAccepts", emscripten::optional_override([](const std::string& text) {
+                         return DigitsBoxAccepts(text);
+                       }));
+  emscripten::constant("digitsBoxLength", static_cast<int>(kDigitsBoxLength));
+  emscripten::constant("historyAddLimit", static_cast<int>(kHistoryAddLimit));
+  emscripten::constant("entryLineLength", static_cast<int>(kEntryLineLength));
+}
