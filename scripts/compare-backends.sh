@@ -2,15 +2,17 @@
 # The same bits everywhere: velkaro2-cli --json of several builds over the benchmark corpus,
 # the expressions of the engine's tests and random expressions, in both angle modes and more
 # than one display mode; fails unless every build prints byte for byte what the first prints.
-#   compare-backends.sh [BUILD_FOLDER...]   (default: build build-portable build-arm64)
-# A program for another processor runs under qemu-user. VELKARO_COMPARE_COUNT (300000) random
-# lines from VELKARO_COMPARE_SEED. The builds must exist (test.sh, test-portable.sh,
-# test-arm64.sh); the first one must run here, as it makes the lines.
+#   compare-backends.sh [BUILD_FOLDER...]
+#   (default: build build-portable build-arm64 build-wasm)
+# A program for another processor runs under qemu-user; the WebAssembly build's is a script that
+# runs it under Node. VELKARO_COMPARE_COUNT (300000) random lines from VELKARO_COMPARE_SEED. The
+# builds must exist (test.sh, test-portable.sh, test-arm64.sh, test-wasm.sh); the first one must
+# run here, as it makes the lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 builds=("$@")
-[ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64)
+[ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64 build-wasm)
 count=${VELKARO_COMPARE_COUNT:-300000}
 seed=${VELKARO_COMPARE_SEED:-14}
 # Each run: its name, how many of the random lines it takes and the options it passes. The
