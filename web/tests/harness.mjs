@@ -44,9 +44,10 @@ export async function serveSite() {
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    // Safe to call again: a test stops its server in the middle and once more when it ends.
     async stop() {
       for (const socket of sockets) socket.destroy();
-      await new Promise((done) => server.close(done));
+      if (server.listening) await new Promise((done) => server.close(done));
     },
   };
 }
