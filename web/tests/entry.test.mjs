@@ -13,7 +13,7 @@ before(async () => {
   ({page, errors} = await openPage(chromium.browser, site.url));
   const first = await enter(page, '1+2');
   assert.equal(first.text, '3');
-  console.log(`# load to first result: ${Date.now() - started} ms`);
+  console.log(`load to first result: ${Date.now() - started} ms`);
 });
 after(async () => {
   await chromium?.close();
