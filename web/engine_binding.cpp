@@ -117,10 +117,7 @@ EMSCRIPTEN_BINDINGS(velkaro) {
       .function("setHistory", &WebCalculator::SetHistory)
       .function("pastedText", &WebCalculator::PastedText);
   emscripten::function("helpText", &HelpText);
-  emscripten::function("digitsBoxAccepts", emscripten::optional_override([](const std::string& text) {
-                         return DigitsBoxAccepts(text);
-                       }));
-  emscripten::constant("digitsBoxLength", static_cast<int>(kDigitsBoxLength));
-  emscripten::constant("historyAddLimit", static_cast<int>(kHistoryAddLimit));
+  // The lengths the page's entry line and digits box hold, as the window's.
   emscripten::constant("entryLineLength", static_cast<int>(kEntryLineLength));
+  emscripten::constant("digitsBoxLength", static_cast<int>(kDigitsBoxLength));
 }

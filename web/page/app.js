@@ -206,6 +206,8 @@
   });
 
   byId('help-text').textContent = velkaro.helpText();
+  entry.maxLength = velkaro.entryLineLength;
+  digits.maxLength = velkaro.digitsBoxLength;
   loadHistory();
   showHistory();
   entry.disabled = false;
