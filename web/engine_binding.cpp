@@ -4,6 +4,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
 #include <string>
 
 #include "cp1252.h"
@@ -16,10 +17,46 @@
 #include "number_settings.h"
 #include "paste.h"
 #include "res_digits.h"
+#include "text_colour.h"
 
 namespace {
 
 using emscripten::val;
+
+// "#rrggbb" both ways; anything else reads as black.
+Rgb FromHex(const std::string& hex) {
+  unsigned value = 0;
+  if (hex.size() == 7 && hex[0] == '#') {
+    for (std::size_t i = 1; i < hex.size(); ++i) {
+      const char c = hex[i];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return {};
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+  }
+  return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+          static_cast<std::uint8_t>(value)};
+}
+
+std::string ToHex(Rgb colour) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex = "#";
+  for (const std::uint8_t part : {colour.Red, colour.Green, colour.Blue}) {
+    hex += kDigits[part >> 4];
+    hex += kDigits[part & 15];
+  }
+  return hex;
+}
+
+// The colour a text of the classic light scheme takes on the page's background, by the
+// window's rule (text_colour.h), so the page's red, grey and olive read as the window's do.
+std::string ReadableColour(const std::string& classic, const std::string& background,
+                           const std::string& schemeText) {
+  return ToHex(ReadableTextColour(FromHex(classic), FromHex(background), FromHex(schemeText)));
+}
 
 const char* ColourName(ResultColour colour) {
   switch (colour) {
@@ -65,6 +102,7 @@ class WebCalculator {
     DisplayControls controls{displayItem, digitsText, swapCommas};
     const EnterOutcome outcome =
         RunEnter(ExprEngine, Utf8ToCp1252(entry), controls, Format, Settings, &Items);
+    if (outcome.EnteredHistory) Added.push_back(outcome.Trimmed);
     val result = val::object();
     result.set("evaluated", outcome.Evaluated);
     result.set("fault", outcome.Fault ? val(FaultMessage(*outcome.Fault)) : val::null());
@@ -84,11 +122,16 @@ class WebCalculator {
   }
 
   // The history as the page kept it, within what a history file may hold.
-  void SetHistory(val items) {
-    Items.clear();
-    const auto count = items["length"].as<std::size_t>();
-    for (std::size_t i = 0; i < count && i < kHistoryItemLimit; ++i)
-      Items.push_back(Utf8ToCp1252(items[i].as<std::string>()));
+  void SetHistory(val items) { Items = FromArray(items); }
+
+  // Saving, as the window saves: the additions since the last save (oldest first, by the same
+  // rule as each Enter) applied onto what the storage holds now, so that another tab's entries
+  // saved meanwhile stay. The merged list becomes this page's history; the page stores it.
+  val MergeIntoStored(val stored) {
+    Items = FromArray(stored);
+    for (const std::string& added : Added) AddToHistory(Items, added);
+    Added.clear();
+    return History();
   }
 
   // What a paste into the entry line puts there: a result copied from the result line goes in
@@ -98,10 +141,19 @@ class WebCalculator {
   }
 
  private:
+  static HistoryList FromArray(val items) {
+    HistoryList list;
+    const auto count = items["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < count && i < kHistoryItemLimit; ++i)
+      list.push_back(Utf8ToCp1252(items[i].as<std::string>()));
+    return list;
+  }
+
   Engine ExprEngine;
   FormatFields Format;
   NumberSettings Settings;
   HistoryList Items;
+  HistoryList Added;  // entered since the last save, oldest first
 };
 
 }  // namespace
@@ -115,8 +167,10 @@ EMSCRIPTEN_BINDINGS(velkaro) {
       .function("enter", &WebCalculator::Enter)
       .function("history", &WebCalculator::History)
       .function("setHistory", &WebCalculator::SetHistory)
+      .function("mergeIntoStored", &WebCalculator::MergeIntoStored)
       .function("pastedText", &WebCalculator::PastedText);
   emscripten::function("helpText", &HelpText);
+  emscripten::function("readableColour", &ReadableColour);
   // The lengths the page's entry line and digits box hold, as the window's.
   emscripten::constant("entryLineLength", static_cast<int>(kEntryLineLength));
   emscripten::constant("digitsBoxLength", static_cast<int>(kDigitsBoxLength));

@@ -18,18 +18,23 @@
   const velkaro = await createVelkaro();
   const calculator = new velkaro.Calculator();
 
-  // The history between visits: the list as the module keeps it, top first.
-  function loadHistory() {
+  // The history between visits, top first. Unreadable storage is an empty history, as an
+  // unreadable file is in the window.
+  function storedHistory() {
     try {
       const stored = JSON.parse(localStorage.getItem(kHistoryKey) || '[]');
-      if (Array.isArray(stored)) calculator.setHistory(stored.filter((s) => typeof s === 'string'));
+      if (Array.isArray(stored)) return stored.filter((item) => typeof item === 'string');
     } catch (error) {
-      // Unreadable storage is an empty history, as an unreadable file is in the window.
+      // an empty history, below
     }
+    return [];
   }
+  function loadHistory() { calculator.setHistory(storedHistory()); }
+  // Each addition is saved at once onto what the storage holds now (another tab's included).
   function saveHistory() {
+    const merged = calculator.mergeIntoStored(storedHistory());
     try {
-      localStorage.setItem(kHistoryKey, JSON.stringify(calculator.history()));
+      localStorage.setItem(kHistoryKey, JSON.stringify(merged));
     } catch (error) {
       // Storage full or refused (a private window): the list still lives until the page goes.
     }
@@ -204,6 +209,24 @@
       showHistory();
     }
   });
+
+  // The colours that carry a meaning, by the window's rule for the scheme's background: the
+  // classic ones on a light scheme, lightened just to a readable contrast on a dark one.
+  function applyColours() {
+    const root = document.documentElement;
+    root.style.removeProperty('--error');
+    root.style.removeProperty('--stale');
+    root.style.removeProperty('--maker');
+    const style = getComputedStyle(root);
+    const field = style.getPropertyValue('--field').trim();
+    const page = style.getPropertyValue('--page').trim();
+    const text = style.getPropertyValue('--text').trim();
+    root.style.setProperty('--error', velkaro.readableColour('#ff0000', field, text));
+    root.style.setProperty('--stale', velkaro.readableColour('#808080', field, text));
+    root.style.setProperty('--maker', velkaro.readableColour('#808000', page, text));
+  }
+  applyColours();
+  matchMedia('(prefers-color-scheme: dark)').addEventListener('change', applyColours);
 
   byId('help-text').textContent = velkaro.helpText();
   entry.maxLength = velkaro.entryLineLength;

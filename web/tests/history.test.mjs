@@ -56,6 +56,34 @@ describe('kept between visits', () => {
     await context.close();
   });
 
+  test('an addition is saved onto what another tab saved meanwhile', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url);
+    await enter(page, '1+1');
+    // What another tab's save leaves in the storage (a page hears no event of its own writes).
+    await page.evaluate(() => localStorage.setItem('velkaro2.history', '["9*9","1+1"]'));
+    await enter(page, '2+2');
+    await enter(page, '9*9');  // already there, from the other tab
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('velkaro2.history')));
+    assert.deepEqual(stored, ['2+2', '9*9', '1+1']);
+    assert.deepEqual(await listItems(page), ['2+2', '9*9', '1+1']);
+    await context.close();
+  });
+
+  test('two tabs see each other\'s additions', async () => {
+    const first = await openPage(chromium.browser, site.url);
+    const second = await openPage(chromium.browser, site.url, {context: first.context});
+    await first.page.bringToFront();
+    await enter(first.page, '3*3');
+    await second.page.bringToFront();
+    await enter(second.page, '4*4');
+    await first.page.bringToFront();
+    await first.page.waitForFunction(
+        () => document.querySelectorAll('#ComboBox1-list li').length === 2, {timeout: 2000});
+    assert.deepEqual(await listItems(first.page), ['4*4', '3*3']);
+    assert.deepEqual(await listItems(second.page), ['4*4', '3*3']);
+    await first.context.close();
+  });
+
   test('unreadable storage is an empty history, not a broken page', async () => {
     const {page, context} = await openPage(chromium.browser, site.url);
     await page.evaluate(() => localStorage.setItem('velkaro2.history', '{not json'));

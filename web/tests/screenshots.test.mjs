@@ -75,3 +75,20 @@ describe('screenshots', () => {
     });
   }
 });
+
+describe('colour scheme', () => {
+  test('a change of scheme while the page is open is followed at once', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url, {scheme: 'light'});
+    await enter(page, '(1');
+    const light = await lineColour(page);
+    assert.deepEqual(light, {text: 'rgb(255, 0, 0)', background: 'rgb(255, 255, 255)'});
+    await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('Edit1')).color !==
+                               'rgb(255, 0, 0)', {timeout: 2000});
+    const dark = await lineColour(page);
+    assert.notEqual(dark.background, light.background);
+    const ratio = contrast(dark.text, dark.background);
+    assert.ok(ratio >= 4.5 && ratio < 4.7, `lightened just to 4.5:1, not ${ratio}`);
+    await context.close();
+  });
+});
