@@ -38,16 +38,16 @@ const lineColour = (page) => page.$eval('#Edit1', (line) => {
 
 // clang-format off
 const shots = [
-  // name             width  height  scheme
-  ['phone-light',     390,   700,    'light'],
-  ['phone-dark',      390,   700,    'dark'],
-  ['desktop-light',   1280,  560,    'light'],
-  ['desktop-dark',    1280,  560,    'dark'],
+  // name             width  height  scheme   what it shows last
+  ['phone-light',     390,   700,    'light', 'error'],
+  ['phone-dark',      390,   700,    'dark',  'list'],
+  ['desktop-light',   1280,  560,    'light', 'result'],
+  ['desktop-dark',    1280,  560,    'dark',  'stale'],
 ];
 // clang-format on
 
 describe('screenshots', () => {
-  for (const [name, width, height, scheme] of shots) {
+  for (const [name, width, height, scheme, shown] of shots) {
     test(name, async () => {
       const {page, context} = await openPage(chromium.browser, site.url,
                                              {width, height, scheme, locale: 'de-DE'});
@@ -67,9 +67,9 @@ describe('screenshots', () => {
       assert.ok(contrast(grey.text, grey.background) < contrast(black.text, black.background));
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
                 'nothing wider than the window');
-      if (name.startsWith('phone')) {
-        await page.keyboard.press('F4');  // the list open, as a user sees it on a phone
-      }
+      if (shown === 'error') await enter(page, '(2^0.5');
+      if (shown === 'stale') await page.keyboard.type('/7');
+      if (shown === 'list') await page.keyboard.press('F4');
       await page.screenshot({path: join(shotFolder, `${name}.png`)});
       await context.close();
     });
