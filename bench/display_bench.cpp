@@ -12,7 +12,7 @@
 namespace {
 
 void BM_FormatValueText(benchmark::State& state) {
-  const int layout = static_cast<int>(state.range(0));
+  const auto layout = static_cast<DisplayLayout>(state.range(0));
   NumberSettings settings;
   settings.CurrencySymbol = "€";
   const Ext80 values[] = {1234.5L, -0.000123456789L, 3.14159265358979323846L, 1e300L, 0};

@@ -19,13 +19,13 @@ namespace {
 // Times Evaluate over the lines, after checking every line against its reference value.
 void EvaluateLines(benchmark::State& state, const std::vector<CorpusLine>& lines, bool radians) {
   Engine engine;
-  engine.AngleFactor = radians ? 1.0L : DegToRad;
+  engine.SetAngleMode(radians ? AngleMode::kRadians : AngleMode::kDegrees);
   std::vector<Text255> texts;
   for (const CorpusLine& line : lines) {
-    Text255 expr(line.text), aux;
+    Text255 expr(line.text);
     EvalStatus status = 0;
     bool ready = true;
-    const Ext80 value = engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+    const Ext80 value = engine.Evaluate(expr.Ref(), status, ready);
     if (status != 1 ||
         !MatchesReference(static_cast<double>(AsLongDouble(value)), line.reference)) {
       state.SkipWithError(("result differs from the reference: " + line.text).c_str());
@@ -35,10 +35,10 @@ void EvaluateLines(benchmark::State& state, const std::vector<CorpusLine>& lines
   }
   std::size_t i = 0;
   for (auto _ : state) {
-    Text255 expr = texts[i], aux;  // Evaluate may rewrite its text, as the entry line's copy
+    Text255 expr = texts[i];  // Evaluate may rewrite its text, as the entry line's copy
     EvalStatus status;
     bool ready = true;
-    benchmark::DoNotOptimize(engine.Evaluate(expr.Ref(), aux.Ref(), status, ready));
+    benchmark::DoNotOptimize(engine.Evaluate(expr.Ref(), status, ready));
     if (++i == texts.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());

@@ -75,26 +75,30 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < static_cast<int>(kHistoryItemLimit); ++i)
       file.write((FullLengthEntry(100000 + i) + "\r\n").toLatin1());
   }
-  TForm1 form(settings, HistoryPlace{historyPath});
+  MainWindow form(settings, HistoryPlace{historyPath});
   if (std::strcmp(mode, "--first-paint") == 0) return FirstPaint(form);
 
+  // The controls as a user's tool finds them: by object name.
+  auto* entryLine = form.findChild<QComboBox*>("ComboBox1");
+  auto* resultLine = form.findChild<QLineEdit*>("Edit1");
+  if (entryLine == nullptr || resultLine == nullptr) return 1;
   const int presses = argc > 2 ? std::atoi(argv[2]) : 2000;
-  if (largest && form.ComboBox1->count() != static_cast<int>(kHistoryItemLimit)) return 1;
+  if (largest && entryLine->count() != static_cast<int>(kHistoryItemLimit)) return 1;
   form.show();
   form.activateWindow();
   QApplication::processEvents();
-  QLineEdit* entry = form.ComboBox1->lineEdit();
+  QLineEdit* entry = entryLine->lineEdit();
   std::vector<qint64> ns;
   for (int i = 0; i < presses; ++i) {
     entry->setText(largest ? FullLengthEntry(i) : QString("SQRT(%1)*PI+%2").arg(i).arg(i % 7));
     QElapsedTimer timer;
     timer.start();
-    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    QTest::keyClick(entryLine, Qt::Key_Return);
     ns.push_back(timer.nsecsElapsed());
   }
   std::sort(ns.begin(), ns.end());
   std::printf("enter_to_result_median_ns %lld\n", static_cast<long long>(ns[ns.size() / 2]));
   std::printf("enter_to_result_p95_ns %lld\n", static_cast<long long>(ns[ns.size() * 95 / 100]));
-  std::printf("result %s\n", form.Edit1->text().toUtf8().constData());
+  std::printf("result %s\n", resultLine->text().toUtf8().constData());
   return 0;
 }

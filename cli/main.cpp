@@ -20,7 +20,7 @@
 #include "line_reader.h"
 #include "options.h"
 #include "output_line.h"
-#include "enter.h"
+#include "session.h"
 #include "cp1252.h"
 #include "utf8.h"
 
@@ -34,16 +34,13 @@ class Calculator {
  public:
   // sheet: the table of cells to lend the engine, or none.
   Calculator(const CliOptions& options, const NumberSettings& settings, const CellSheet* sheet)
-      : Options(options), Settings(settings), Sheet(sheet) {
-    Controls.SelectedDisplayItem = options.DisplayItem;
-    Controls.DigitsText = options.DigitsText;
-    Controls.SwapCommas = options.SwapCommas;
-    ExprEngine.AngleFactor = options.Radians ? 1.0L : DegToRad;
-    if (sheet != nullptr) {
-      ExprEngine.CellGrid = &sheet->Grid;
-      ExprEngine.CurrentColumn = options.CurrentCell.Column;
-      ExprEngine.CurrentRow = options.CurrentCell.Row;
-    }
+      : Options(options), Sheet(sheet), Calc(settings, HistoryUse::kNone) {
+    Calc.SetDisplayItem(options.Display);
+    Calc.SetDigitsText(options.DigitsText);
+    Calc.SetSwapCommas(options.SwapCommas);
+    Calc.SetAngleMode(options.Radians ? AngleMode::kRadians : AngleMode::kDegrees);
+    if (sheet != nullptr)
+      Calc.LendCells(&sheet->Grid, options.CurrentCell.Column, options.CurrentCell.Row);
   }
 
   // One input line: prints its output line; returns false when it gave no value.
@@ -61,11 +58,10 @@ class Calculator {
       report.Error = kEmptyError;
     } else {
       report.Input = line.Text;
-      const EnterOutcome outcome =
-          RunEnter(ExprEngine, line.Entry, Controls, Fields, Settings, nullptr);
+      const EnterOutcome outcome = Calc.Enter(line.Entry);
       evaluated = outcome.Trimmed;
-      report.Error = Cp1252ToUtf8(outcome.Fault ? ExprEngine.ErrorText.view() : outcome.ErrorText);
-      if (ExprEngine.CellGrid != nullptr && !outcome.Fault)
+      report.Error = Cp1252ToUtf8(outcome.ErrorText);
+      if (Calc.Evaluator().CellGrid() != nullptr && !outcome.Fault)
         report.CellsMissing = outcome.CellsMissing;
       if (outcome.Fault) {
         report.Fault = outcome.Fault;
@@ -90,8 +86,9 @@ class Calculator {
   void NameCellsThatAreNoNumbers(std::string_view evaluated) const {
     constexpr int kNamed = 5;  // and how many more
     int named = 0, more = 0;
+    const Engine& engine = Calc.Evaluator();
     for (const CellName& cell :
-         CellsNamedIn(evaluated, ExprEngine.CurrentColumn, ExprEngine.CurrentRow)) {
+         CellsNamedIn(evaluated, engine.CurrentColumn(), engine.CurrentRow())) {
       const CellText* text = Sheet->TextOf(cell.Column, cell.Row);
       if (text == nullptr) continue;
       if (named == kNamed) {
@@ -99,10 +96,14 @@ class Calculator {
         continue;
       }
       ++named;
-      const std::string message =
-          std::string(1, cell.Column) + std::to_string(cell.Row) + " is not a number (\"" +
-          text->Text + (text->Cut ? "...\"): " : "\"): ") +
-          NumberProblemText(text->Problem, Settings.DecimalSeparator, Settings.ThousandsSeparator);
+      // Appended piece by piece: GCC 12's -O3 warns falsely (-Wrestrict) on a chain of + here.
+      std::string message(1, cell.Column);
+      message += std::to_string(cell.Row);
+      message += " is not a number (\"";
+      message += text->Text;
+      message += text->Cut ? "...\"): " : "\"): ";
+      message += NumberProblemText(text->Problem, Calc.Numbers().DecimalSeparator,
+                                   Calc.Numbers().ThousandsSeparator);
       std::fprintf(stderr, "velkaro2-cli: cell %s\n", TerminalText(message).c_str());
     }
     if (more > 0)
@@ -111,11 +112,8 @@ class Calculator {
   }
 
   const CliOptions& Options;
-  const NumberSettings& Settings;
   const CellSheet* Sheet;
-  Engine ExprEngine;
-  DisplayControls Controls;
-  FormatFields Fields;
+  Session Calc;
 };
 
 // A standard stream the program was started without is taken by /dev/null, opened the wrong

@@ -28,12 +28,17 @@ const char kHelpText[] =
     "Options:\n"
     "  --json                  print one JSON object per input: input, status, value (21\n"
     "                          significant digits), bits (the 80-bit pattern, sign and\n"
-    "                          exponent first), error, rest (the text after \";\"), text (the\n"
-    "                          result line) and, after a fault, fault (overflow, zero-divide\n"
-    "                          or invalid). Status, value and bits are null after a fault\n"
-    "                          and for an input not evaluated: a blank one (error \"input is\n"
-    "                          empty\") or one too long. Input bytes that are not UTF-8\n"
-    "                          appear as U+FFFD\n"
+    "                          exponent first), error, rest, text (the result line) and,\n"
+    "                          after a fault, fault (overflow, zero-divide or invalid).\n"
+    "                          status: 1 a value, 2 a value from cell references, 0 a\n"
+    "                          syntax error, 9 or 10 a math error (8 added to 1 or 2);\n"
+    "                          null, with value and bits, after a fault and for an input\n"
+    "                          not evaluated: a blank one (error \"input is empty\") or\n"
+    "                          one too long. error: the calculator's messages, each behind\n"
+    "                          one blank (\" parentheses\"), or the program's own reason\n"
+    "                          without one. rest: after status 1 or 2 the comment after\n"
+    "                          \";\" in capitals (a..z), otherwise the input. Input bytes\n"
+    "                          that are not UTF-8 appear as U+FFFD\n"
     "  --rad                   radian mode (default: degrees)\n"
     "  --display MODE          general (--), exponent (ex), fixed (fx), number (nu) or\n"
     "                          currency (cu); default general\n"
@@ -105,7 +110,7 @@ std::string ReadDisplay(std::string_view, std::string_view value, CliOptions& op
   // clang-format off
   constexpr struct {
     std::string_view ShortName, LongName;
-  } kModes[] = {  // ORDER: the display-mode selector's items
+  } kModes[] = {  // ORDER: DisplayLayout
     {"--", "general"},
     {"ex", "exponent"},
     {"fx", "fixed"},
@@ -113,9 +118,9 @@ std::string ReadDisplay(std::string_view, std::string_view value, CliOptions& op
     {"cu", "currency"},
   };
   // clang-format on
-  for (int item = 0; item < static_cast<int>(std::size(kModes)); ++item) {
+  for (std::size_t item = 0; item < std::size(kModes); ++item) {
     if (value == kModes[item].ShortName || value == kModes[item].LongName) {
-      options.DisplayItem = item;
+      options.Display = static_cast<DisplayLayout>(item);
       return {};
     }
   }

@@ -11,6 +11,7 @@
 
 #include "cell_sheet.h"
 #include "number_settings.h"
+#include "result_display.h"
 
 // What the user set of the number settings; each one that is given replaces the locale's.
 struct SettingsOverrides {
@@ -29,7 +30,7 @@ struct CliOptions {
   bool Json = false;
   bool Radians = false;
   bool SwapCommas = false;
-  int DisplayItem = 0;                         // 0 "--", 1 "ex", 2 "fx", 3 "nu", 4 "cu"
+  DisplayLayout Display = DisplayLayout::kGeneral;  // --display's "--", "ex", "fx", "nu", "cu"
   std::string DigitsText = "18";               // one the digits box accepts
   std::optional<std::string> LocaleName = {};  // --locale; none: the user's environment
   SettingsOverrides Overrides = {};            // each one already checked on its own

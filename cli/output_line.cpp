@@ -8,15 +8,12 @@
 
 namespace {
 
-std::string JsonString(std::string_view text) {
+// Broken bytes become U+FFFD first, so that the escaping walks well-formed characters only.
+std::string JsonString(std::string_view raw) {
+  const std::string text = ReplaceInvalidUtf8(raw);
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Character c = NextUtf8Character(text, i);
-    if (c.Length == 0) {
-      out += "\uFFFD";
-      ++i;
-      continue;
-    }
     if (c.Code == '"' || c.Code == '\\') {
       out += '\\';
       out += static_cast<char>(c.Code);

@@ -1,6 +1,7 @@
 // Turns a locale's texts and currency layout (struct lconv's p_*/n_* fields) into the number
-// settings and the Windows-style order codes the result line uses; reading the locale itself is
-// the host's (locale_number_settings.cpp here, the browser's Intl in the web build).
+// settings and the currency order codes the result line uses (0..3 for positive amounts, 0..15
+// for negative ones); reading the locale itself is the host's (locale_number_settings.cpp here,
+// the browser's Intl in the web build).
 #include "number_settings.h"
 
 #include <string_view>
@@ -11,7 +12,7 @@ namespace {
 
 // clang-format off
 // One row per (cs_precedes, sep_by_space), one column per sign_posn 0..4, indexed
-// [cs_precedes][sep_by_space][sign_posn]. A cell holds the Windows-style code whose template
+// [cs_precedes][sep_by_space][sign_posn]. A cell holds the currency order code whose template
 // writes what the C library writes for 1 or -1; the comments show the C library's text.
 //
 // A "~" marks a text that no code writes. Those cells hold the code that keeps the order of
@@ -46,7 +47,8 @@ constexpr int kPositiveOrder[2][3][5] = {
 // clang-format on
 
 // CHAR_MAX (the C locale: "not available") and any value outside the fields' ranges give 0,
-// the order a locale without currency data shows on Windows.
+// the symbol straight before the number ("$1", "($1)"): the order for a locale without
+// currency data.
 int LookUp(const int (&table)[2][3][5], int csPrecedes, int sepBySpace, int signPosn) {
   if (csPrecedes < 0 || csPrecedes > 1 || sepBySpace < 0 || sepBySpace > 2 || signPosn < 0 ||
       signPosn > 4)

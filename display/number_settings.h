@@ -1,5 +1,6 @@
 // The number-format settings of the user's locale that the result line follows: separators,
-// currency symbol and the positive and negative currency orders (Windows-style codes).
+// currency symbol and the positive and negative currency orders (the result line's currency
+// order codes).
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,8 @@ struct NumberSettings {
   std::string DecimalSeparator = ".";    // one character, UTF-8
   std::string ThousandsSeparator = ",";  // one character, UTF-8; never equal to the decimal one
   std::string CurrencySymbol;            // the whole symbol, UTF-8; may be empty
-  int PositiveCurrencyOrder = 0;         // 0..3
-  int NegativeCurrencyOrder = 0;         // 0..15
+  int PositiveCurrencyOrder = 0;         // currency order code 0..3
+  int NegativeCurrencyOrder = 0;         // currency order code 0..15
 
   bool operator==(const NumberSettings&) const = default;
 };
@@ -24,8 +25,8 @@ struct CurrencyLayout {
   int NCsPrecedes, NSepBySpace, NSignPosn;
 };
 
-// Windows-style orders for a C-library currency layout (documented fallbacks where the
-// layout has no Windows-style code).
+// The currency order codes for a C-library currency layout (where no code writes what the
+// layout asks for, the nearest one, as the tables in number_settings.cpp say).
 int PositiveCurrencyOrder(const CurrencyLayout& layout);
 int NegativeCurrencyOrder(const CurrencyLayout& layout);
 

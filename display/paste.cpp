@@ -95,10 +95,10 @@ std::optional<std::string> CurrencyAmount(std::string_view text, const NumberSet
 }
 
 std::optional<std::string> PlainNumber(std::string_view text, const NumberSettings& settings,
-                                       int layout) {
-  const bool grouped = layout == kLayoutNumber || layout == kLayoutCurrency;
+                                       DisplayLayout layout) {
+  const bool grouped = layout == DisplayLayout::kNumber || layout == DisplayLayout::kCurrency;
   if (auto plain = SignedNumber(text, settings, grouped)) return plain;
-  if (layout != kLayoutCurrency) return std::nullopt;
+  if (layout != DisplayLayout::kCurrency) return std::nullopt;
   if (auto plain = CurrencyAmount(text, settings, CurrencyTemplate(settings, false), false))
     return plain;
   return CurrencyAmount(text, settings, CurrencyTemplate(settings, true), true);
@@ -111,11 +111,10 @@ bool IsErrorAsItStands(std::string_view pasted) {
   TrimText(expression);
   if (expression.empty()) return false;
   Engine engine;
-  Text255 aux;
   EvalStatus status = 0;
   bool cellsReady = true;
   try {
-    engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
+    engine.Evaluate(expression.Ref(), status, cellsReady);
   } catch (const FloatingPointFault&) {
     return false;
   }
@@ -131,8 +130,8 @@ std::string_view TrimWhitespace(std::string_view text) {
 
 }  // namespace
 
-std::string PastedEntryText(std::string_view pasted, const NumberSettings& settings, int layout,
-                            bool swapCommas) {
+std::string PastedEntryText(std::string_view pasted, const NumberSettings& settings,
+                            DisplayLayout layout, bool swapCommas) {
   std::string text(TrimWhitespace(pasted));
   // The exchange was the last step in writing the result line, so it is the first undone.
   if (swapCommas) {

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "number_settings.h"
+#include "result_display.h"
 
 // The text that a paste of `pasted` (UTF-8) puts into the entry line. It is the plain number
 // ("-1234.50") when `pasted`, blanks around it aside, is an error as an expression and is exactly
 // one number as the result line writes it: in `layout` (the display layout the result line was
-// last written in, a DisplayLayout), or in the general layout that the number and currency
+// last written in), or in the general layout that the number and currency
 // layouts fall back to for large values, with `settings`' separators and currency order, and
 // commas and dots exchanged when `swapCommas` is set. Anything else, a valid expression such as
 // "1,234" (which reads as 1.234) included, comes back as it is.
-std::string PastedEntryText(std::string_view pasted, const NumberSettings& settings, int layout,
-                            bool swapCommas);
+std::string PastedEntryText(std::string_view pasted, const NumberSettings& settings,
+                            DisplayLayout layout, bool swapCommas);

@@ -58,10 +58,18 @@ bool DigitsBoxAccepts(std::string_view digitsText) {
   return digitsText.size() <= kDigitsBoxLength && (text.empty() || ReadInteger(text).Valid);
 }
 
-ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
+std::optional<DisplayLayout> SelectedLayout(int selectedItem) {
+  const int item = selectedItem & 0xFF;
+  if (item > static_cast<int>(DisplayLayout::kCurrency)) return std::nullopt;
+  return static_cast<DisplayLayout>(item);
+}
+
+ResDigitsOutcome ResDigits(std::optional<DisplayLayout> selected, std::string_view digitsText,
                            FormatFields& fields) {
   ResDigitsOutcome outcome;
-  fields.DisplayMode = static_cast<std::uint8_t>(selectedDisplayItem & 0xFF);
+  // With no item selected the result is shown in the general layout; a valid text also selects
+  // the first item, with 14 digits.
+  fields.DisplayMode = selected.value_or(DisplayLayout::kGeneral);
 
   std::int64_t n = 18;
   bool valid = true;
@@ -76,28 +84,28 @@ ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
   // new display mode already counts; the corrected number shown in the box counts next time.
   if (valid) {
     const int count = static_cast<int>(n);
-    switch (fields.DisplayMode) {
-      case kLayoutGeneral:
-        fields.FormatPrecision = count;
-        fields.FormatDigits = 4;
-        break;
-      case kLayoutExponent:
-        fields.FormatPrecision = count + 1;
-        fields.FormatDigits = 4;
-        break;
-      case kLayoutFixed:
-      case kLayoutNumber:
-      case kLayoutCurrency:
-        fields.FormatPrecision = 18;
-        fields.FormatDigits = count;
-        break;
-      default:  // no item selected
-        fields.DisplayMode = kLayoutGeneral;
-        outcome.SelectFirstItem = true;
-        fields.FormatPrecision = 14;
-        fields.FormatDigits = 4;
-        n = 14;
-        break;
+    if (!selected) {
+      outcome.SelectFirstItem = true;
+      fields.FormatPrecision = 14;
+      fields.FormatDigits = 4;
+      n = 14;
+    } else {
+      switch (*selected) {
+        case DisplayLayout::kGeneral:
+          fields.FormatPrecision = count;
+          fields.FormatDigits = 4;
+          break;
+        case DisplayLayout::kExponent:
+          fields.FormatPrecision = count + 1;
+          fields.FormatDigits = 4;
+          break;
+        case DisplayLayout::kFixed:
+        case DisplayLayout::kNumber:
+        case DisplayLayout::kCurrency:
+          fields.FormatPrecision = 18;
+          fields.FormatDigits = count;
+          break;
+      }
     }
   }
   outcome.DigitsText = std::to_string(n);

@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "result_display.h"
+
 // The window's formatting fields, which only ResDigits changes.
 struct FormatFields {
-  std::uint8_t DisplayMode = 0;
+  DisplayLayout DisplayMode = DisplayLayout::kGeneral;
   std::int32_t FormatPrecision = 18;
   std::int32_t FormatDigits = 4;
 };
@@ -26,7 +29,11 @@ constexpr std::size_t kDigitsBoxLength = 2;
 // optional sign, or "$" and a hexadecimal digit; blank means 18) rather than correcting it.
 bool DigitsBoxAccepts(std::string_view digitsText);
 
-// Reads the display-mode selector (selected index, -1 for none) and the digits box's text,
+// The display-mode selector's item as a layout: its index, of which only the low eight bits
+// count, or none (nullopt) for -1 and any index past the five items.
+std::optional<DisplayLayout> SelectedLayout(int selectedItem);
+
+// Reads the display-mode selector (its layout, nullopt for none) and the digits box's text,
 // and sets the formatting fields as the window does after each successful Enter.
-ResDigitsOutcome ResDigits(int selectedDisplayItem, std::string_view digitsText,
+ResDigitsOutcome ResDigits(std::optional<DisplayLayout> selected, std::string_view digitsText,
                            FormatFields& fields);

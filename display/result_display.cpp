@@ -17,8 +17,8 @@ constexpr std::size_t kResultLineLength = 255;  // characters the result line ho
 constexpr std::uint16_t kExponentAllOnes = 0x7FFF;
 
 // clang-format off
-// ORDER: indexed by the Windows-style currency order codes of NumberSettings. "$" is the
-// currency symbol, "*" the number layout without its sign; every other character is itself.
+// ORDER: indexed by the currency order codes of NumberSettings. "$" is the currency symbol,
+// "*" the number layout without its sign; every other character is itself.
 constexpr std::string_view kPositiveTemplates[4] = {
   /* 0 */ "$*",   /* 1 */ "*$",   /* 2 */ "$ *",  /* 3 */ "* $",
 };
@@ -194,10 +194,11 @@ DecimalForm ToDecimalForm(Ext80 value) {
   return form;
 }
 
-std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std::int32_t digits,
-                            const NumberSettings& settings) {
-  // Unknown format numbers are general through and through, unlimited decimals included.
-  if (format < kLayoutGeneral || format > kLayoutCurrency) format = kLayoutGeneral;
+std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t precision,
+                            std::int32_t digits, const NumberSettings& settings) {
+  // A layout made from a byte beyond the five is general through and through, unlimited
+  // decimals included.
+  if (format > DisplayLayout::kCurrency) format = DisplayLayout::kGeneral;
   precision = std::clamp(precision, 2, kSignificantDigits);
 
   DecimalForm form = ToDecimalForm(value);
@@ -205,7 +206,7 @@ std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std
   if (form.Exponent == DecimalForm::kNotANumber) return "NAN";
 
   // 64-bit, so that an exponent of 4933 plus any digit count cannot overflow.
-  const bool limitedDecimals = format >= kLayoutFixed;
+  const bool limitedDecimals = format >= DisplayLayout::kFixed;
   const std::int64_t k =
       limitedDecimals ? std::int64_t{form.Exponent} + digits : std::int64_t{precision};
   if (k < 0) {
@@ -215,23 +216,23 @@ std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std
     RoundToDigits(form, static_cast<int>(kept));
   }
 
-  int layout = format;
-  if (limitedDecimals && form.Exponent > precision) layout = kLayoutGeneral;
+  DisplayLayout layout = format;
+  if (limitedDecimals && form.Exponent > precision) layout = DisplayLayout::kGeneral;
 
   std::string out;
   switch (layout) {
-    case kLayoutExponent:
+    case DisplayLayout::kExponent:
       WriteExponent(out, form, precision, digits, settings);
       break;
-    case kLayoutFixed:
-    case kLayoutNumber:
+    case DisplayLayout::kFixed:
+    case DisplayLayout::kNumber:
       if (form.Negative) out += '-';
-      WriteFixedUnsigned(out, form, digits, layout == kLayoutNumber, settings);
+      WriteFixedUnsigned(out, form, digits, layout == DisplayLayout::kNumber, settings);
       break;
-    case kLayoutCurrency:
+    case DisplayLayout::kCurrency:
       WriteCurrency(out, form, digits, settings);
       break;
-    default:
+    case DisplayLayout::kGeneral:
       WriteGeneral(out, form, precision, settings);
       break;
   }

@@ -9,12 +9,13 @@
 #include "number_settings.h"
 #include "ext80.h"
 
-enum DisplayLayout : int {
-  kLayoutGeneral = 0,   // "--"
-  kLayoutExponent = 1,  // "ex"
-  kLayoutFixed = 2,     // "fx"
-  kLayoutNumber = 3,    // "nu"
-  kLayoutCurrency = 4,  // "cu"
+// The display modes, in the order of the display-mode selector's items.
+enum class DisplayLayout : std::uint8_t {
+  kGeneral = 0,   // "--"
+  kExponent = 1,  // "ex"
+  kFixed = 2,     // "fx"
+  kNumber = 3,    // "nu"
+  kCurrency = 4,  // "cu"
 };
 
 // The value in decimal: 0.d1d2d3... times ten to the exponent.
@@ -35,5 +36,5 @@ std::string_view CurrencyTemplate(const NumberSettings& settings, bool negative)
 DecimalForm ToDecimalForm(Ext80 value);
 
 // The result line's text (UTF-8) for a value; never fails, for any bit pattern.
-std::string FormatValueText(Ext80 value, int format, std::int32_t precision, std::int32_t digits,
-                            const NumberSettings& settings);
+std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t precision,
+                            std::int32_t digits, const NumberSettings& settings);

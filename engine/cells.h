@@ -1,13 +1,14 @@
 // The cell interface: how a host program lends the engine a table of numbers, so that a
 // reference such as B12 stands for a cell and A1:C3 for the sum of a rectangle of cells.
 //
-// Contract for a host that lends cells, set on the Engine before each call of Evaluate:
+// Contract for a host that lends cells, set on the Engine (LendCells) before each call of
+// Evaluate:
 //   - CellGrid points to the host's CellTable (nullptr: references give 0);
 //   - CurrentColumn is a letter 'A'..'Z' and CurrentRow is 1..99, the cell whose expression is
 //     being evaluated ("@" and row numbers 0 or above 99 stand for them);
 //   - the CellsReady flag passed to Evaluate is true; the host reads it afterwards;
 //   - EmptyCellCount counts lookups that found no record or an empty one; the engine only adds
-//     to it, the host reads and resets it.
+//     to it, and a host counts one call's lookups as the difference over it.
 // Every slot of the table stays either null or pointing at a valid CellRecord during the call.
 // A position outside A..Z and 1..99 is never read: it counts as a missing cell.
 #pragma once

@@ -2,27 +2,39 @@
 // status word.
 #include "evaluate.h"
 
-Engine::Engine() : ErrorText(Errors.Messages()) {}
+#include "error_sink.h"
+#include "lexer.h"
+#include "parser.h"
 
-// auxText is only handed back: nothing in the engine writes it, so it stays as it went in.
-Ext80 Engine::Evaluate(TextRef exprText, TextRef /*auxText*/, EvalStatus& status,
-                       bool& cellsReady) {
-  Errors.Clear();
+struct Engine::Stages {
+  ErrorSink Errors;
+  Lexer InputLexer{Errors};
+  Parser ExprParser{Errors};
+};
+
+Engine::Engine() : Parts(std::make_unique<Stages>()) {}
+
+Engine::~Engine() = default;
+
+const Text255& Engine::ErrorText() const { return Parts->Errors.Messages(); }
+
+Ext80 Engine::Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady) {
+  Stages& stages = *Parts;
+  stages.Errors.Clear();
   ClearFloatingPointStatus();
-  InputLexer.Start(exprText.view(), {LastResult, AngleFactor, CurrentColumn, CurrentRow});
-  RuleContext context{AngleFactor,
-                      {CellGrid, CurrentColumn, CurrentRow, EmptyCellCount, cellsReady}};
-  ExprParser.Parse(InputLexer, context);
+  stages.InputLexer.Start(exprText.view(), {Last, Mode, Column, Row});
+  RuleContext context{AngleFactorFor(Mode), {Grid, Column, Row, EmptyCells, cellsReady}};
+  stages.ExprParser.Parse(stages.InputLexer, context);
 
-  if (Errors.HasSyntaxError()) {
+  if (stages.Errors.HasSyntaxError()) {
     status = 0;
     return 0;
   }
-  status = InputLexer.SawCellRef() ? 2 : 1;
-  if (Errors.HasMathError()) {
+  status = stages.InputLexer.SawCellRef() ? 2 : 1;
+  if (stages.Errors.HasMathError()) {
     status = static_cast<EvalStatus>(status + 8);
     return 0;
   }
-  exprText.Assign(InputLexer.Rest());
-  return ExprParser.Result();
+  exprText.Assign(stages.InputLexer.Rest());
+  return stages.ExprParser.Result();
 }

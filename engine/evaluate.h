@@ -1,17 +1,15 @@
 // The expression engine: one line of text in, one Ext80 value, a status and an error text out.
-// A host owns an Engine, sets the shared values between calls and calls Evaluate; the lexer,
-// the parser and the rules behind it are the engine's own.
+// A host owns an Engine, sets the angle mode, the last result and the cells it lends between
+// calls and calls Evaluate; the lexer, the parser and the rules behind them are the engine's own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "angle_mode.h"
 #include "cells.h"
-#include "constants.h"
-#include "error_sink.h"
 #include "ext80.h"
 #include "floating_point.h"
-#include "lexer.h"
-#include "parser.h"
 #include "short_string.h"
 
 // Status of Evaluate: 0 syntax failure, 1 a value, 2 a value from a text with a cell reference;
@@ -19,31 +17,49 @@
 using EvalStatus = std::uint16_t;
 
 class Engine {
-  // First, so that ErrorText below can name its text.
-  ErrorSink Errors;
-
  public:
-  Engine();  // the start-up: degree mode, no cells, LastResult 0
+  Engine();  // the start-up: degree mode, no cells, LastResult 0; all the memory it will use
+  ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   // exprText is replaced by the text after the ";" (upper-cased, cut to its capacity) on
-  // success and left alone otherwise; auxText comes back as it went in; status is written once
-  // at the end; a cell lookup may clear cellsReady. Gives the value for status 1 and 2, else 0.
-  // A fault that no rule tests for leaves as FloatingPointFault, and nothing is written.
-  Ext80 Evaluate(TextRef exprText, TextRef auxText, EvalStatus& status, bool& cellsReady);
+  // success and left alone otherwise; status is written once at the end; a cell lookup may
+  // clear cellsReady. Gives the value for status 1 and 2, else 0. A fault that no rule tests
+  // for leaves as FloatingPointFault, and nothing is written. Allocates nothing.
+  Ext80 Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady);
 
-  // --- Shared with the host, read and written between calls ---
-  Ext80 AngleFactor = DegToRad;         // DegToRad in degree mode, 1 in radian mode
-  Ext80 LastResult = 0;                 // the last value the host accepted
-  std::int32_t EmptyCellCount = 0;      // lookups that found no cell or an empty one; never reset
-  const Text255& ErrorText;             // the messages of the last call, each behind one blank
-  const CellTable* CellGrid = nullptr;  // the host's cells, or none
-  std::int32_t CurrentRow = 0;          // row of the host's current cell
-  char CurrentColumn = 0;               // column of the host's current cell
+  // --- What the host sets and reads between calls ---
+  AngleMode Angles() const { return Mode; }
+  void SetAngleMode(AngleMode mode) { Mode = mode; }
+  Ext80 AngleFactor() const { return AngleFactorFor(Mode); }
+
+  Ext80 LastResult() const { return Last; }  // "$": the last value the host accepted
+  void SetLastResult(Ext80 value) { Last = value; }
+
+  const Text255& ErrorText() const;  // the messages of the last call, each behind one blank
+
+  // The host's cells (nullptr: none) and its current cell, which "@" and out-of-range rows
+  // stand for; the contract is in cells.h.
+  void LendCells(const CellTable* grid, char currentColumn, std::int32_t currentRow) {
+    Grid = grid;
+    Column = currentColumn;
+    Row = currentRow;
+  }
+  const CellTable* CellGrid() const { return Grid; }
+  char CurrentColumn() const { return Column; }
+  std::int32_t CurrentRow() const { return Row; }
+
+  // Lookups that found no cell or an empty one, over every call so far.
+  std::int32_t EmptyCellCount() const { return EmptyCells; }
 
  private:
-  Lexer InputLexer{Errors};
-  Parser ExprParser{Errors};
+  struct Stages;                  // the error sink, the lexer and the parser with its stack
+  std::unique_ptr<Stages> Parts;  // made once, in the constructor
+  AngleMode Mode = AngleMode::kDegrees;
+  Ext80 Last = 0;
+  const CellTable* Grid = nullptr;
+  char Column = 0;
+  std::int32_t Row = 0;
+  std::int32_t EmptyCells = 0;
 };
-

@@ -163,7 +163,7 @@ void Lexer::ReadNumber(const Ext80& carried) {
   ++Begin;
   if (!literal.HasSeparator && !literal.HasExponent) ReadMinutesAndSeconds();
   // In radian mode an angle written in degrees becomes radians; in degree mode it stays.
-  if (Context.AngleFactor > kOneHalf) Current.Value = Checked(Current.Value * DegToRad);
+  if (Context.Angles == AngleMode::kRadians) Current.Value = Checked(Current.Value * DegToRad);
 }
 
 // minutes and seconds -> { digit{1,2} "'" } [ digit{1,2} '"' ], only while a mark is near

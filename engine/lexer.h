@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "angle_mode.h"
 #include "error_sink.h"
 #include "ext80.h"
 #include "token.h"
@@ -14,7 +15,7 @@
 // What the host set before the call and the lexer reads.
 struct LexerContext {
   Ext80 LastResult = 0;         // "$", and "," or "." at the start of a token
-  Ext80 AngleFactor = 1;        // above 0.5 (radians): an angle in degrees becomes radians
+  AngleMode Angles = AngleMode::kRadians;  // radians: an angle in degrees becomes radians
   char CurrentColumn = 0;       // stands for "@"
   std::int32_t CurrentRow = 0;  // stands for row 0 or a row above 99
 };

@@ -123,15 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sheet->RoundRangesToCents({'B', 2});
 
   Engine engine;
-  engine.CellGrid = &sheet->Grid;
-  engine.CurrentColumn = 'B';
-  engine.CurrentRow = 2;
+  engine.LendCells(&sheet->Grid, 'B', 2);
   Text255 expression("A1:Z99+@0");
-  Text255 aux;
   EvalStatus status = 0;
   bool ready = true;
   try {
-    (void)engine.Evaluate(expression.Ref(), aux.Ref(), status, ready);
+    (void)engine.Evaluate(expression.Ref(), status, ready);
     Require(status == 2, "a sum over cells is a value from cells");
   } catch (const FloatingPointFault&) {
     // Many huge cells may overflow the sum: the host reports that like any other fault.

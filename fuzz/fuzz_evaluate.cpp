@@ -75,25 +75,23 @@ struct Result {
   Ext80 Value = 0;
   std::string Error;
   std::string ExprAfter;
-  std::string AuxAfter;
   std::size_t Allocations = 0;
 };
 
-Result Run(Engine& engine, std::string_view text, std::string_view aux) {
+Result Run(Engine& engine, std::string_view text) {
   Result r;
-  Text255 expr(text), auxText(aux);
+  Text255 expr(text);
   bool cellsReady = true;
   StartCounting();
   try {
-    r.Value = engine.Evaluate(expr.Ref(), auxText.Ref(), r.Status, cellsReady);
+    r.Value = engine.Evaluate(expr.Ref(), r.Status, cellsReady);
   } catch (const FloatingPointFault&) {
     r.Fault = true;  // the exception object itself may be allocated
   }
   r.Allocations = StopCounting();
   r.ControlWordAfter = ControlWord();
-  r.Error.assign(engine.ErrorText.view());
+  r.Error.assign(engine.ErrorText().view());
   r.ExprAfter.assign(expr.view());
-  r.AuxAfter.assign(auxText.view());
   return r;
 }
 
@@ -140,17 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t row = in.Byte();
   const std::string_view text = in.Rest().substr(0, 300);
   const std::string_view kept = text.substr(0, 255);
-  const std::string_view aux = "aux; stays as it was";
 
   static Engine engine;
-  engine.AngleFactor = (flags & 1) ? 1.0L : DegToRad;
-  engine.LastResult = MakeExt80(signExponent, significand);
-  engine.CellGrid = (flags & 2) ? &cellTable : nullptr;
-  engine.CurrentColumn = static_cast<char>('A' + column % kCellColumns);
-  engine.CurrentRow = 1 + row % kCellRows;
+  engine.SetAngleMode(flags & 1 ? AngleMode::kRadians : AngleMode::kDegrees);
+  engine.SetLastResult(MakeExt80(signExponent, significand));
+  engine.LendCells((flags & 2) ? &cellTable : nullptr,
+                   static_cast<char>('A' + column % kCellColumns), 1 + row % kCellRows);
 
-  const Result first = Run(engine, text, aux);
-  Require(first.AuxAfter == aux, "the aux text comes back as it went in");
+  const Result first = Run(engine, text);
   Require(first.ControlWordAfter == 0x037F, "precision, rounding and masks stay as they were set");
   if (first.Fault) {
     Require(first.ExprAfter == kept, "a fault leaves the expression text alone");
@@ -171,13 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The same call again gives the same answer: no state of the last call leaks into the next.
-  const Result again = Run(engine, text, aux);
+  const Result again = Run(engine, text);
   Require(again.Fault == first.Fault && again.Status == first.Status &&
               SameBits(again.Value, first.Value) && again.Error == first.Error &&
               again.ExprAfter == first.ExprAfter,
           "the same call twice gives the same answer");
 
-  const Result fresh = Run(engine, "1+2", aux);
+  const Result fresh = Run(engine, "1+2");
   Require(!fresh.Fault && fresh.Status == 1 && SameBits(fresh.Value, 3.0L) && fresh.Error.empty() &&
               fresh.ExprAfter.empty(),
           "the next call after any input evaluates 1+2 to 3");

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t significand = in.Bytes(8);
   const auto signExponent = static_cast<std::uint16_t>(in.Bytes(2));
   const Ext80 value = MakeExt80(signExponent, significand);
-  const int format = in.Byte() % 7;
+  const auto format = static_cast<DisplayLayout>(in.Byte() % 7);  // 5 and 6 name no layout
   const int precision = in.Byte() % 31 - 5;
   const int digits = in.Byte() % 31 - 5;
 

@@ -108,8 +108,8 @@ and `atanl` (each within about 1 ulp, not always the nearest value).
 ## The functions underneath are correctly rounded
 
 e^x, ln x, sine, cosine and arc tangent are the engine's own, written in integer arithmetic
-alone (`engine/exp_ln.cpp`, `engine/sin_cos_atan.cpp`), so that every processor and both
-back ends give the same bits. Each computes about 120 bits first and proves that the 64-bit
+alone (`engine/number/exp_ln.cpp`, `engine/number/sin_cos_atan.cpp`), so that every
+processor and both back ends give the same bits. Each computes about 120 bits first and proves that the 64-bit
 rounding is settled; where it is not (a result within about 2^-120 of a rounding midpoint),
 it computes again with 384 bits. The result is the correctly rounded value to nearest-even,
 denormals included, for every argument: sine and cosine below 2^63 (from there on both give

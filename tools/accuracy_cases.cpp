@@ -137,14 +137,14 @@ const std::vector<AccuracyCase>& AccuracyCases() {
 AccuracyResult MeasureAccuracy(const AccuracyCase& c, int multiplier) {
   SetUpFloatingPointUnit();
   Engine engine;
-  engine.AngleFactor = c.degrees ? DegToRad : 1;
+  engine.SetAngleMode(c.degrees ? AngleMode::kDegrees : AngleMode::kRadians);
   Ext80Sampler sampler(SeedOf(c.id));
   AccuracyResult result;
   std::vector<double> errors;
   Mpfr argument(64), exact(kReferencePrecision);
   for (int i = 0; i < c.samples * multiplier; ++i) {
     const Ext80 x = c.argument(sampler);
-    engine.LastResult = x;
+    engine.SetLastResult(x);
     const Evaluation got = EvaluateText(engine, c.text);
     ++result.samples;
     if (got.fault || got.status != 1) {

@@ -1,6 +1,6 @@
-// Writes engine/decimal_powers.h: the powers 10^(28a) the decimal conversions scale by, each
-// as the 128 leading bits of its exact value (rounded down) and a binary exponent, from GMP's
-// exact integers. Run by hand when the table's range changes; a test checks every row.
+// Writes engine/number/decimal_powers.h: the powers 10^(28a) the decimal conversions scale
+// by, each as the 128 leading bits of its exact value (rounded down) and a binary exponent,
+// from GMP's exact integers. Run by hand when the table's range changes; a test checks every row.
 #include <gmp.h>
 
 #include <cstdio>

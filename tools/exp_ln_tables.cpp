@@ -1,6 +1,6 @@
-// Writes engine/exp_ln_tables.h: the constants and tables behind e^x and ln x, each rounded to
-// nearest from MPFR at 600 bits. Run by hand after changing a table's layout:
-//   exp_ln_tables > engine/exp_ln_tables.h
+// Writes engine/number/exp_ln_tables.h: the constants and tables behind e^x and ln x, each
+// rounded to nearest from MPFR at 600 bits. Run by hand after changing a table's layout:
+//   exp_ln_tables > engine/number/exp_ln_tables.h
 #include <gmp.h>
 #include <mpfr.h>
 

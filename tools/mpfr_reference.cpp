@@ -119,15 +119,15 @@ Ext80 Ext80Sampler::LogUniform(Ext80 lowValue, Ext80 highValue) {
 }
 
 Evaluation EvaluateText(Engine& engine, std::string_view text) {
-  Text255 expr(text), aux;
+  Text255 expr(text);
   Evaluation out;
   bool cellsReady = true;
   try {
-    out.value = engine.Evaluate(expr.Ref(), aux.Ref(), out.status, cellsReady);
+    out.value = engine.Evaluate(expr.Ref(), out.status, cellsReady);
   } catch (const FloatingPointFault& fault) {
     out.fault = true;
     out.faultKind = fault.kind();
   }
-  out.error.assign(engine.ErrorText.view());
+  out.error.assign(engine.ErrorText().view());
   return out;
 }

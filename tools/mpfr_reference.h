@@ -96,7 +96,7 @@ constexpr std::uint64_t SeedOf(std::string_view name) {
   return h;
 }
 
-// One evaluation through an engine as a host makes it: capacity 255 and an empty aux text.
+// One evaluation through an engine as a host makes it: capacity 255.
 struct Evaluation {
   bool fault = false;
   FloatingPointFault::Kind faultKind = FloatingPointFault::kInvalid;

@@ -1,6 +1,6 @@
-// Writes engine/sin_cos_atan_tables.h: the constants of the sine, cosine and arc tangent as
-// 64-bit limbs, most significant first, computed once with MPFR. Run by hand after a change:
-//   trig_tables > engine/sin_cos_atan_tables.h
+// Writes engine/number/sin_cos_atan_tables.h: the constants of the sine, cosine and arc
+// tangent as 64-bit limbs, most significant first, computed once with MPFR. Run by hand after a change:
+//   trig_tables > engine/number/sin_cos_atan_tables.h
 #include <mpfr.h>
 
 #include <cstdint>

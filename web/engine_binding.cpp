@@ -1,6 +1,6 @@
-// The web page's calculator: one engine and the window's state (display controls, formatting
-// fields, number settings, history) behind the few calls the page makes, each handing one
-// event to the display library as the window's handlers do, texts in UTF-8 both ways.
+// The web page's calculator: one session (the engine and the window's state: display controls,
+// number settings, history) behind the few calls the page makes, each handing one event to the
+// session as the window's handlers do, texts in UTF-8 both ways.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cp1252.h"
-#include "enter.h"
 #include "entry_limits.h"
 #include "evaluate.h"
 #include "floating_point.h"
@@ -17,6 +16,7 @@
 #include "number_settings.h"
 #include "paste.h"
 #include "res_digits.h"
+#include "session.h"
 #include "text_colour.h"
 
 namespace {
@@ -69,75 +69,77 @@ const char* ColourName(ResultColour colour) {
 
 class WebCalculator {
  public:
-  WebCalculator() {
-    SetUpFloatingPointUnit();
-    Settings = UserNumberSettings();
-  }
+  WebCalculator() : Calc(UserNumberSettings()) { SetUpFloatingPointUnit(); }
 
   // The number settings of a locale (a BCP 47 tag such as "de-CH"; "" for the browser's own);
   // false, the settings unchanged, when the browser does not know it.
   bool SetLocale(const std::string& name) {
     const std::optional<NumberSettings> settings = ReadNumberSettings(name);
-    if (settings) Settings = *settings;
+    if (settings) Calc.SetNumberSettings(*settings);
     return settings.has_value();
   }
 
   val NumberSettingsNow() const {
+    const NumberSettings& numbers = Calc.Numbers();
     val settings = val::object();
-    settings.set("decimalSeparator", Settings.DecimalSeparator);
-    settings.set("thousandsSeparator", Settings.ThousandsSeparator);
-    settings.set("currencySymbol", Settings.CurrencySymbol);
-    settings.set("positiveCurrencyOrder", Settings.PositiveCurrencyOrder);
-    settings.set("negativeCurrencyOrder", Settings.NegativeCurrencyOrder);
+    settings.set("decimalSeparator", numbers.DecimalSeparator);
+    settings.set("thousandsSeparator", numbers.ThousandsSeparator);
+    settings.set("currencySymbol", numbers.CurrencySymbol);
+    settings.set("positiveCurrencyOrder", numbers.PositiveCurrencyOrder);
+    settings.set("negativeCurrencyOrder", numbers.NegativeCurrencyOrder);
     return settings;
   }
 
   // The angle selector: item 0 degrees, item 1 radians.
-  void SetRadians(bool radians) { ExprEngine.AngleFactor = radians ? Ext80{1} : DegToRad; }
+  void SetRadians(bool radians) {
+    Calc.SetAngleMode(radians ? AngleMode::kRadians : AngleMode::kDegrees);
+  }
 
-  // One Enter over the entry line's text with the controls as the page shows them; what the
-  // page is to show afterwards.
+  // One Enter over the entry line's text with the controls as the page shows them (the display
+  // selector's item index, -1 for none); what the page is to show afterwards.
   val Enter(const std::string& entry, int displayItem, const std::string& digitsText,
             bool swapCommas) {
-    DisplayControls controls{displayItem, digitsText, swapCommas};
-    const EnterOutcome outcome =
-        RunEnter(ExprEngine, Utf8ToCp1252(entry), controls, Format, Settings, &Items);
-    if (outcome.EnteredHistory) Added.push_back(outcome.Trimmed);
+    Calc.SetDisplayItem(SelectedLayout(displayItem));
+    Calc.SetDigitsText(digitsText);
+    Calc.SetSwapCommas(swapCommas);
+    const EnterOutcome outcome = Calc.Enter(Utf8ToCp1252(entry));
+    if (outcome.Added.Inserted) Added.push_back(outcome.Trimmed);
     val result = val::object();
     result.set("evaluated", outcome.Evaluated);
     result.set("fault", outcome.Fault ? val(FaultMessage(*outcome.Fault)) : val::null());
     result.set("resultText", outcome.ResultText);
     result.set("colour", std::string(ColourName(outcome.Colour)));
-    result.set("digitsText", controls.DigitsText);
+    result.set("digitsText", Calc.DigitsText());
     result.set("selectFirstDisplayItem", outcome.SelectFirstDisplayItem);
-    result.set("enteredHistory", outcome.EnteredHistory);
+    result.set("enteredHistory", outcome.Added.Inserted);
     return result;
   }
 
   // The history, top first.
   val History() const {
     val items = val::array();
-    for (const std::string& item : Items) items.call<void>("push", Cp1252ToUtf8(item));
+    for (const std::string& item : Calc.History()) items.call<void>("push", Cp1252ToUtf8(item));
     return items;
   }
 
   // The history as the page kept it, within what a history file may hold.
-  void SetHistory(val items) { Items = FromArray(items); }
+  void SetHistory(val items) { Calc.SetHistory(FromArray(items)); }
 
   // Saving, as the window saves: the additions since the last save (oldest first, by the same
   // rule as each Enter) applied onto what the storage holds now, so that another tab's entries
   // saved meanwhile stay. The merged list becomes this page's history; the page stores it.
   val MergeIntoStored(val stored) {
-    Items = FromArray(stored);
-    for (const std::string& added : Added) AddToHistory(Items, added);
+    HistoryList items = FromArray(stored);
+    for (const std::string& added : Added) AddToHistory(items, added);
     Added.clear();
+    Calc.SetHistory(std::move(items));
     return History();
   }
 
   // What a paste into the entry line puts there: a result copied from the result line goes in
   // as its plain number.
   std::string PastedText(const std::string& pasted, bool swapCommas) const {
-    return PastedEntryText(pasted, Settings, Format.DisplayMode, swapCommas);
+    return PastedEntryText(pasted, Calc.Numbers(), Calc.Format().DisplayMode, swapCommas);
   }
 
  private:
@@ -149,10 +151,7 @@ class WebCalculator {
     return list;
   }
 
-  Engine ExprEngine;
-  FormatFields Format;
-  NumberSettings Settings;
-  HistoryList Items;
+  Session Calc;
   HistoryList Added;  // entered since the last save, oldest first
 };
 

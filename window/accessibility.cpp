@@ -34,7 +34,7 @@ constexpr ControlWords kControls[] = {
   {"CheckBoxKomma1",   "exchange commas and dots",  "exchange commas with dots in the result"},
 };
 
-// ORDER: the selectors' items as RadioGroup1 and ResultDisplay create them.
+// ORDER: the items as the angle-mode and display-mode selectors create them.
 constexpr const char* kAngleItems[] = {"degrees", "radians"};
 constexpr const char* kDisplayItems[] = {"general", "exponent", "fixed", "number", "currency"};
 // clang-format on
@@ -67,7 +67,7 @@ QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object
 
 }  // namespace
 
-void DescribeControls(TForm1& form) {
+void DescribeControls(MainWindow& form) {
   for (const ControlWords& words : kControls) {
     if (auto* control = form.findChild<QWidget*>(words.ObjectName)) {
       control->setAccessibleName(words.Name);
@@ -76,18 +76,18 @@ void DescribeControls(TForm1& form) {
   }
   // An editable combo box's accessible name is its text on Linux; its name comes from a label
   // that has it as buddy. The entry line has no caption on screen, so its label stays hidden.
-  auto* caption = new QLabel(form.ComboBox1->accessibleName(), &form);
+  auto* entry = form.findChild<QComboBox*>("ComboBox1");
+  auto* caption = new QLabel(entry->accessibleName(), &form);
   caption->setObjectName("EntryCaption");
-  caption->setBuddy(form.ComboBox1);
+  caption->setBuddy(entry);
   caption->hide();
   // The entry line's own text box, which holds the focus, speaks as its combo box does.
-  form.ComboBox1->lineEdit()->setAccessibleName(form.ComboBox1->accessibleName());
-  form.ComboBox1->lineEdit()->setAccessibleDescription(form.ComboBox1->accessibleDescription());
-  form.ComboBox1->view()->setAccessibleName("history");
-  form.ComboBox1->view()->setAccessibleDescription(
-      "the expressions entered before, the latest first");
-  NameItems(form.RadioGroup1, kAngleItems);
-  NameItems(form.ResultDisplay, kDisplayItems);
+  entry->lineEdit()->setAccessibleName(entry->accessibleName());
+  entry->lineEdit()->setAccessibleDescription(entry->accessibleDescription());
+  entry->view()->setAccessibleName("history");
+  entry->view()->setAccessibleDescription("the expressions entered before, the latest first");
+  NameItems(form.findChild<RadioGroup*>("RadioGroup1"), kAngleItems);
+  NameItems(form.findChild<RadioGroup*>("ResultDisplay"), kDisplayItems);
   new ResultAnnouncer(&form);
 }
 

@@ -6,11 +6,11 @@
 #include <QString>
 #include <QWidget>
 
-class TForm1;
+class MainWindow;
 
 // Names and describes the window's controls from their captions and hints, and gives the
 // window its ResultAnnouncer.
-void DescribeControls(TForm1& form);
+void DescribeControls(MainWindow& form);
 
 // Has the window's ResultAnnouncer speak a new result or error.
 void AnnounceResult(QWidget& form, const QString& text);

@@ -2,7 +2,6 @@
 // wraps the text at its width and cannot be edited.
 #include "help_window.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -45,33 +44,36 @@ QRect FitWithin(const QRect& wanted, const QRect& area) {
   return {QPoint(x, y), size};
 }
 
-TForm2::TForm2(QWidget* owner, bool& helpOpen)
-    : QWidget(owner, Qt::Tool), Memo1(new ReadOnlyMemo(this)), HelpOpen(helpOpen) {
+HelpWindow::HelpWindow(QWidget* owner)
+    : QWidget(owner, Qt::Tool), TextView(new ReadOnlyMemo(this)) {
   setObjectName("Form2");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Velkaro Help");
   setWindowIcon(QIcon(":/icons/velkaro2-help.png"));
   setFont(SansSerifFont(11));
 
-  Memo1->setObjectName("Memo1");
-  Memo1->setAccessibleName("help");
-  Memo1->setAccessibleDescription("how to calculate with Velkaro 2");
-  Memo1->setReadOnly(true);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setFont(CourierFont(13));
-  SetTextColour(Memo1, QColor(0x80, 0x00, 0x00));
-  Memo1->setPlainText(QString::fromStdString(HelpText()));
+  TextView->setObjectName("Memo1");
+  TextView->setAccessibleName("help");
+  TextView->setAccessibleDescription("how to calculate with Velkaro 2");
+  TextView->setReadOnly(true);
+  TextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  TextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  TextView->setFont(CourierFont(13));
+  SetTextColour(TextView, QColor(0x80, 0x00, 0x00));
+  TextView->setPlainText(QString::fromStdString(HelpText()));
   // As in any viewer, Esc and Ctrl+W close the window, and so does the desktop's own close key.
-  for (const QKeySequence& key :
-       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
-        QKeySequence(QKeySequence::Close)}) {
-    connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
-  }
+  // One shortcut holds each key once: on X11 the close key is Ctrl+W too, and two shortcuts on
+  // the same key are ambiguous, so that neither would fire.
+  QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+  for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
+    if (!closeKeys.contains(key)) closeKeys.append(key);
+  auto* closeShortcut = new QShortcut(this);
+  closeShortcut->setKeys(closeKeys);
+  connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Memo1);
+  layout->addWidget(TextView);
 
   // The fixed place suits a screen of 96 dots per inch; on a smaller or more densely scaled
   // one the window would reach below the screen's edge.
@@ -84,29 +86,19 @@ TForm2::TForm2(QWidget* owner, bool& helpOpen)
   InitialClient = InitialOuter;
   resize(InitialClient);
   move(initial.topLeft());
-  FormCreate();
 }
 
-void TForm2::FormCreate() { HelpOpen = true; }
-
-void TForm2::FormClose() { HelpOpen = false; }
-
-void TForm2::closeEvent(QCloseEvent* event) {
-  FormClose();
-  event->accept();
-}
-
-void TForm2::resizeEvent(QResizeEvent* event) {
+void HelpWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitOuterSize();
 }
 
-void TForm2::moveEvent(QMoveEvent* event) {
+void HelpWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   FitOuterSize();
 }
 
-void TForm2::FitOuterSize() {
+void HelpWindow::FitOuterSize() {
   const QSize frame = FrameExtent(*this);
   if (frame == Frame) return;
   Frame = frame;
@@ -116,11 +108,13 @@ void TForm2::FitOuterSize() {
   }
 }
 
-TForm2* ShowHelp(QWidget* owner, QPointer<TForm2>& form2, bool& helpOpen) {
-  if (!helpOpen || form2.isNull()) form2 = new TForm2(owner, helpOpen);
-  form2->setWindowState(form2->windowState() & ~Qt::WindowMinimized);
-  form2->show();
-  form2->raise();
-  form2->activateWindow();
-  return form2;
+HelpWindow* ShowHelp(QWidget* owner, QPointer<HelpWindow>& help) {
+  // A closed window is hidden at once but deleted only on a later turn of the event loop: it
+  // is not brought back for that moment. A minimised one still counts as visible.
+  if (help.isNull() || !help->isVisible()) help = new HelpWindow(owner);
+  help->setWindowState(help->windowState() & ~Qt::WindowMinimized);
+  help->show();
+  help->raise();
+  help->activateWindow();
+  return help;
 }

@@ -7,29 +7,24 @@
 
 class QPlainTextEdit;
 
-class TForm2 : public QWidget {
+class HelpWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Creating the window sets helpOpen (its owner's flag); closing it clears the flag again.
-  TForm2(QWidget* owner, bool& helpOpen);
+  explicit HelpWindow(QWidget* owner);
 
   static constexpr QPoint kInitialPosition{110, 161};
   static constexpr QSize kInitialOuterSize{447, 299};
 
-  QPlainTextEdit* Memo1;
-
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
  private:
-  void FormCreate();
-  void FormClose();
   void FitOuterSize();
 
-  bool& HelpOpen;
+  QPlainTextEdit* TextView;  // "Memo1": the help text, read-only
+
   QSize Frame;          // outer size minus client size, once the platform knows it
   QSize InitialOuter;   // the initial outer size, cut to the screen where it does not fit
   QSize InitialClient;  // the client size given at creation, until the user resizes
@@ -40,5 +35,5 @@ class TForm2 : public QWidget {
 QRect FitWithin(const QRect& wanted, const QRect& area);
 
 // HelpScreen's work: brings the open help window forward, or creates, shows and brings
-// forward a new one owned by owner. Returns the window shown.
-TForm2* ShowHelp(QWidget* owner, QPointer<TForm2>& form2, bool& helpOpen);
+// forward a new one owned by owner and keeps it in help. Returns the window shown.
+HelpWindow* ShowHelp(QWidget* owner, QPointer<HelpWindow>& help);

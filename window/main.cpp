@@ -34,12 +34,13 @@ int main(int argc, char* argv[]) {
   int status = 0;
   int endingSignal = 0;
   {
-    TForm1 form1(settings, ChooseHistoryPlace(QFile::encodeName(
-                               QCoreApplication::applicationFilePath()).toStdString()));
-    form1.show();
+    MainWindow mainWindow(
+        settings, ChooseHistoryPlace(
+                      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+    mainWindow.show();
     // No one can answer a question at a logout: a failure goes to standard error.
-    SessionEnd sessionEnd([&form1] {
-      const std::string message = form1.SaveHistoryNow();
+    SessionEnd sessionEnd([&mainWindow] {
+      const std::string message = mainWindow.SaveHistoryNow();
       if (!message.empty()) std::fprintf(stderr, "Velkaro2: %s\n", message.c_str());
     });
     status = app.exec();

@@ -1,5 +1,5 @@
 // The main window: its controls as laid out at 96 dots per inch, and the handlers that hand
-// each event to the display library and show what comes back.
+// each event to the session and show what comes back.
 #include "main_window.h"
 
 #include <QAbstractItemView>
@@ -17,10 +17,9 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
-#include "enter.h"
 #include "entry_limits.h"
 #include "paste.h"
-#include "evaluate.h"
+#include "session.h"
 #include "cp1252.h"
 #include "accessibility.h"
 #include "converting_paste.h"
@@ -90,11 +89,11 @@ bool IsListToggleKey(const QEvent& event) {
 
 }  // namespace
 
-TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent)
+MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      Settings(settings),
+      CalcSession(settings),
       HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
       Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
@@ -102,15 +101,15 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
   setFont(SansSerifFont(11));
   CreateControls();
   DescribeControls(*this);
-  NoteKeepingOnTop(Edit1);
+  NoteKeepingOnTop(ResultLine);
   FormCreate();
 
-  connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
-  connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
-  connect(RadioGroup1, &RadioGroup::ItemClicked, this, &TForm1::RadioGroup1Click);
-  for (QObject* watched : {static_cast<QObject*>(ComboBox1), static_cast<QObject*>(Edit1),
-                           static_cast<QObject*>(ComboBox1->lineEdit()),
-                           static_cast<QObject*>(ComboBox1->view())}) {
+  connect(EntryLine, &QComboBox::editTextChanged, this, &MainWindow::ComboBox1Change);
+  connect(EntryLine, &QComboBox::activated, this, &MainWindow::ComboBox1Change);
+  connect(AngleModeSelector, &RadioGroup::ItemClicked, this, &MainWindow::RadioGroup1Click);
+  for (QObject* watched :
+       {static_cast<QObject*>(EntryLine), static_cast<QObject*>(ResultLine),
+        static_cast<QObject*>(EntryLine->lineEdit()), static_cast<QObject*>(EntryLine->view())}) {
     watched->installEventFilter(this);
   }
 
@@ -126,91 +125,91 @@ TForm1::TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* pa
 
 // The children outlive this object's own destructor for a moment: while Qt destroys them, the
 // entry line loses focus and its combo box signals "activated". Cut those connections first.
-TForm1::~TForm1() {
-  ComboBox1->disconnect(this);
-  RadioGroup1->disconnect(this);
+MainWindow::~MainWindow() {
+  EntryLine->disconnect(this);
+  AngleModeSelector->disconnect(this);
 }
 
-void TForm1::CreateControls() {
-  // The labels come first so that the check box, which Label2 touches, lies above them.
-  Label1 = new QLabel("Velkaro Software, 12 Example Road, Sampletown", this);
-  Label1->setObjectName("Label1");
-  Label1->setGeometry(600, 28, 333, 16);
+void MainWindow::CreateControls() {
+  // The labels come first, so the check box that the contact label touches lies above them.
+  AddressLabel = new QLabel("Velkaro Software, 12 Example Road, Sampletown", this);
+  AddressLabel->setObjectName("Label1");
+  AddressLabel->setGeometry(600, 28, 333, 16);
   QFont bold = SansSerifFont(13);
   bold.setBold(true);
-  Label1->setFont(bold);
+  AddressLabel->setFont(bold);
   // Two blanks lead the text past the check box, which ends 9 pixels into the label.
-  Label2 = new QLabel("  www.velkaro.example  Tel 555-0142  Fax 555-0143", this);
-  Label2->setObjectName("Label2");
-  Label2->setGeometry(584, 42, 350, 14);
-  Label2->setFont(CourierFont(11));
-  for (QLabel* label : {Label1, Label2}) SetTextColour(label, kOlive);
+  ContactLabel = new QLabel("  www.velkaro.example  Tel 555-0142  Fax 555-0143", this);
+  ContactLabel->setObjectName("Label2");
+  ContactLabel->setGeometry(584, 42, 350, 14);
+  ContactLabel->setFont(CourierFont(11));
+  for (QLabel* label : {AddressLabel, ContactLabel}) SetTextColour(label, kOlive);
 
   // The focus-taking controls are created in tab order.
-  ComboBox1 = new EntryComboBox(this);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setGeometry(0, 0, 281, 24);
-  ComboBox1->setEditable(true);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);  // only a success enters the history
-  ComboBox1->setCompleter(nullptr);  // it would rewrite a typed "1" into an item "12+34"
+  EntryLine = new EntryComboBox(this);
+  EntryLine->setObjectName("ComboBox1");
+  EntryLine->setGeometry(0, 0, 281, 24);
+  EntryLine->setEditable(true);
+  EntryLine->setInsertPolicy(QComboBox::NoInsert);  // only a success enters the history
+  EntryLine->setCompleter(nullptr);  // it would rewrite a typed "1" into an item "12+34"
   // Whenever its line loses the focus (a click elsewhere, Tab, F1, the list opening, another
   // window) the combo box looks the text up in the list, makes the match its current item and
   // signals "activated" as if the user had picked it: a fresh result, whose text is always in
   // the list, turned grey, and Down then skipped the top item. The entry line goes without it.
-  QObject::disconnect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, ComboBox1, nullptr);
-  ComboBox1->setItemDelegate(new EntryRowDelegate(ComboBox1));
-  ComboBox1->setMaxVisibleItems(8);
-  ComboBox1->setFont(CourierFont(13));
-  ComboBox1->lineEdit()->setMaxLength(kEntryLineLength);
+  QObject::disconnect(EntryLine->lineEdit(), &QLineEdit::editingFinished, EntryLine, nullptr);
+  EntryLine->setItemDelegate(new EntryRowDelegate(EntryLine));
+  EntryLine->setMaxVisibleItems(8);
+  EntryLine->setFont(CourierFont(13));
+  EntryLine->lineEdit()->setMaxLength(kEntryLineLength);
   // A result copied from the result line, grouping marks and currency symbol included, pastes
   // back as its plain number; typing goes its own way.
-  new ConvertingPaste(ComboBox1->lineEdit(), ComboBox1, [this](const QString& pasted) {
-    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Settings,
-                                                  Format.DisplayMode, CheckBoxKomma1->isChecked()));
+  new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this](const QString& pasted) {
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
+                                                  CalcSession.Format().DisplayMode,
+                                                  SwapCommasBox->isChecked()));
   });
 
-  Edit1 = new QLineEdit("result", this);
-  Edit1->setObjectName("Edit1");
-  Edit1->setGeometry(0, 30, 281, 24);
-  Edit1->setFont(CourierFont(13));
+  ResultLine = new QLineEdit("result", this);
+  ResultLine->setObjectName("Edit1");
+  ResultLine->setGeometry(0, 30, 281, 24);
+  ResultLine->setFont(CourierFont(13));
 
-  RadioGroup1 = new RadioGroup("trig", {"°", "pi"}, 2, this);
-  RadioGroup1->setObjectName("RadioGroup1");
-  RadioGroup1->setGeometry(288, 26, 73, 30);
-  RadioGroup1->setToolTip("trigonometrics, 360degree / 2pi-mode");
+  AngleModeSelector = new RadioGroup("trig", {"°", "pi"}, 2, this);
+  AngleModeSelector->setObjectName("RadioGroup1");
+  AngleModeSelector->setGeometry(288, 26, 73, 30);
+  AngleModeSelector->setToolTip("trigonometrics, 360degree / 2pi-mode");
 
-  ResultDigits = new QLineEdit("18", this);
-  ResultDigits->setObjectName("ResultDigits");
-  ResultDigits->setGeometry(540, 32, 22, 22);
-  ResultDigits->setToolTip("result digits displayed 2 ..18");
-  ResultDigits->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
-  ResultDigits->setValidator(new UpperCaseValidator(ResultDigits));
-  ResultDigits->setFont(CourierFont(11));
-  ResultDigits->setMaxLength(kDigitsBoxLength);
+  DigitsBox = new QLineEdit("18", this);
+  DigitsBox->setObjectName("ResultDigits");
+  DigitsBox->setGeometry(540, 32, 22, 22);
+  DigitsBox->setToolTip("result digits displayed 2 ..18");
+  DigitsBox->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  DigitsBox->setValidator(new UpperCaseValidator(DigitsBox));
+  DigitsBox->setFont(CourierFont(11));
+  DigitsBox->setMaxLength(kDigitsBoxLength);
 
-  ResultDisplay = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
-  ResultDisplay->setObjectName("ResultDisplay");
-  ResultDisplay->setGeometry(365, 26, 172, 30);
-  ResultDisplay->setToolTip("display modes");
+  DisplayModeSelector = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
+  DisplayModeSelector->setObjectName("ResultDisplay");
+  DisplayModeSelector->setGeometry(365, 26, 172, 30);
+  DisplayModeSelector->setToolTip("display modes");
 
-  CheckBoxKomma1 = new QCheckBox(",", this);
-  CheckBoxKomma1->setObjectName("CheckBoxKomma1");
-  CheckBoxKomma1->setGeometry(568, 30, 25, 17);
-  CheckBoxKomma1->setToolTip("exchgange commata with dots");
+  SwapCommasBox = new QCheckBox(",", this);
+  SwapCommasBox->setObjectName("CheckBoxKomma1");
+  SwapCommasBox->setGeometry(568, 30, 25, 17);
+  SwapCommasBox->setToolTip("exchgange commata with dots");
 }
 
-void TForm1::FormCreate() {
-  RadioGroup1->SetItemIndex(0);
+void MainWindow::FormCreate() {
+  AngleModeSelector->SetItemIndex(0);
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
-  ResultDisplay->SetItemIndex(0);
+  DisplayModeSelector->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  History = LoadHistory(HistoryFilePlace).Items;
-  ComboBox1->setEditText("Enter an expression");
-  ShowHistory(HistoryChange::kWhole);
-  Format = FormatFields{};
+  CalcSession.SetHistory(LoadHistory(HistoryFilePlace).Items);
+  EntryLine->setEditText("Enter an expression");
+  ShowHistory(std::nullopt);
 }
 
-void TForm1::FormResize() {
+void MainWindow::FormResize() {
   const QSize frame = FrameAtScaleOne(FrameExtent(*this), ApplicationScaleFactor());
   if (frame != Frame) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
@@ -224,53 +223,54 @@ void TForm1::FormResize() {
       resize(minimum);
     }
   }
-  ComboBox1->resize(width() + Frame.width() - kEntryMargin, ComboBox1->height());
+  EntryLine->resize(width() + Frame.width() - kEntryMargin, EntryLine->height());
   // The controls beside the result line come into view as the window is widened. At the
   // minimum width none of them may show, though a frame narrower than the layout allows for
   // (none at all, or thin ones at a high scale) leaves room for the first few pixels of one.
   const bool widened = width() > minimumWidth();
-  for (QWidget* control : std::initializer_list<QWidget*>{RadioGroup1, ResultDigits, ResultDisplay,
-                                                          CheckBoxKomma1, Label1, Label2}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{AngleModeSelector, DigitsBox, DisplayModeSelector,
+                                       SwapCommasBox, AddressLabel, ContactLabel}) {
     control->setVisible(widened);
   }
 }
 
-void TForm1::ExprKeypress() {
-  const std::string entry = Utf8ToCp1252(ComboBox1->lineEdit()->text().toStdString());
-  ComboBox1->hidePopup();
-  DisplayControls controls{ResultDisplay->ItemIndex(), ResultDigits->text().toStdString(),
-                           CheckBoxKomma1->isChecked()};
-  const EnterOutcome outcome =
-      RunEnter(ExprEngine, entry, controls, Format, Settings, &History);
+void MainWindow::ExprKeypress() {
+  const std::string entry = Utf8ToCp1252(EntryLine->lineEdit()->text().toStdString());
+  EntryLine->hidePopup();
+  CalcSession.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
+  CalcSession.SetDigitsText(DigitsBox->text().toStdString());
+  CalcSession.SetSwapCommas(SwapCommasBox->isChecked());
+  const EnterOutcome outcome = CalcSession.Enter(entry);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
   }
   if (!outcome.Evaluated) return;
-  ResultValue = outcome.Value;
-  Edit1->setText(QString::fromStdString(outcome.ResultText));
-  Edit1->home(false);  // the sign and the leading digits matter most; the rest is a scroll away
-  SetTextColour(Edit1, outcome.Colour == ResultColour::kBlack ? QColor(Qt::black)
-                                                               : QColor(Qt::red));
-  AnnounceResult(*this, Edit1->text());  // the focus stays in the entry line
+  ResultLine->setText(QString::fromStdString(outcome.ResultText));
+  ResultLine->home(false);  // the sign and the leading digits matter most; the rest scrolls
+  SetTextColour(ResultLine,
+                outcome.Colour == ResultColour::kBlack ? QColor(Qt::black) : QColor(Qt::red));
+  AnnounceResult(*this, ResultLine->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
-  ResultDigits->setText(QString::fromStdString(controls.DigitsText));
-  if (outcome.SelectFirstDisplayItem) ResultDisplay->SetItemIndex(0);
-  if (outcome.EnteredHistory) Saver->Add(outcome.Trimmed);
-  ShowHistory(outcome.EnteredHistory ? HistoryChange::kNewTop : HistoryChange::kNone);
+  DigitsBox->setText(QString::fromStdString(CalcSession.DigitsText()));
+  if (outcome.SelectFirstDisplayItem) DisplayModeSelector->SetItemIndex(0);
+  if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
+  ShowHistory(outcome.Added);
 }
 
-void TForm1::ComboBox1Change() { SetTextColour(Edit1, kGrey); }
+void MainWindow::ComboBox1Change() { SetTextColour(ResultLine, kGrey); }
 
-void TForm1::RadioGroup1Click() {
-  ExprEngine.AngleFactor = RadioGroup1->ItemIndex() == 0 ? DegToRad : Ext80{1};
+void MainWindow::RadioGroup1Click() {
+  CalcSession.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
+                                                               : AngleMode::kRadians);
 }
 
-std::string TForm1::SaveHistoryNow() {
+std::string MainWindow::SaveHistoryNow() {
   return SaveErrorMessage(Saver->Flush(), HistoryFilePlace.File, HistoryFilePlace.FolderToMake);
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
   // What is in the file already is not applied again: a failed save keeps only its own part.
   const std::string message = SaveHistoryNow();
   if (message.empty()) return true;
@@ -286,9 +286,9 @@ bool TForm1::FormCloseQuery() {
   return question.exec() == QMessageBox::Yes;
 }
 
-void TForm1::HelpScreen() { ShowHelp(this, Form2, HelpOpen); }
+void MainWindow::HelpScreen() { ShowHelp(this, Help); }
 
-bool TForm1::KeyDown(const QKeyEvent& event) {
+bool MainWindow::KeyDown(const QKeyEvent& event) {
   if (event.key() != Qt::Key_F1) return false;
   HelpScreen();
   return true;
@@ -296,40 +296,39 @@ bool TForm1::KeyDown(const QKeyEvent& event) {
 
 // The list mirrors the history, while the entry line keeps what the user typed. No item is
 // current afterwards, so Down in the entry line starts at the top. An Enter changes at most the
-// top row and the row pushed to position 37, so only those are touched: a long history from the
-// file does not slow down each Enter.
-void TForm1::ShowHistory(HistoryChange change) {
-  QLineEdit* line = ComboBox1->lineEdit();
+// top row and the row of the item it pushed out, so only those are touched: a long history from
+// the file does not slow down each Enter.
+void MainWindow::ShowHistory(const std::optional<HistoryAddition>& addition) {
+  QLineEdit* line = EntryLine->lineEdit();
   const QString entry = line->text();
   const int cursor = line->cursorPosition();
-  const QSignalBlocker blocker(ComboBox1);
+  const QSignalBlocker blocker(EntryLine);
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
-  if (change == HistoryChange::kWhole) {
-    ComboBox1->clear();
-    for (const std::string& item : History) ComboBox1->addItem(shown(item));
-  } else if (change == HistoryChange::kNewTop) {
-    ComboBox1->insertItem(0, shown(History.front()));
-    if (ComboBox1->count() > static_cast<int>(History.size()))
-      ComboBox1->removeItem(static_cast<int>(kHistoryAddLimit));
+  if (!addition) {
+    EntryLine->clear();
+    for (const std::string& item : CalcSession.History()) EntryLine->addItem(shown(item));
+  } else if (addition->Inserted) {
+    EntryLine->insertItem(0, shown(CalcSession.History().front()));
+    if (addition->Dropped) EntryLine->removeItem(static_cast<int>(addition->DroppedIndex));
   }
-  ComboBox1->setCurrentIndex(-1);
+  EntryLine->setCurrentIndex(-1);
   line->setText(entry);
   line->setCursorPosition(cursor);
 }
 
 // Enter in the open list closes it and evaluates the item the user moved to, or the entry
 // line's own text when no item was chosen.
-void TForm1::EnterFromPopup() {
-  const QModelIndex chosen = ComboBox1->view()->currentIndex();
-  ComboBox1->hidePopup();
-  if (chosen.isValid()) ComboBox1->setCurrentIndex(chosen.row());
+void MainWindow::EnterFromPopup() {
+  const QModelIndex chosen = EntryLine->view()->currentIndex();
+  EntryLine->hidePopup();
+  if (chosen.isValid()) EntryLine->setCurrentIndex(chosen.row());
   ExprKeypress();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ComboBox1->view()) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EntryLine->view()) {
     if (IsListToggleKey(*event)) {
-      ComboBox1->hidePopup();
+      EntryLine->hidePopup();
       return true;
     }
     if (!IsEnterKey(*event)) return false;
@@ -338,53 +337,53 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   // The combo box passes its keys to its line edit without event filters, so Enter is taken
   // from whichever of the two receives it first.
-  const bool entryLine = watched == ComboBox1 || watched == ComboBox1->lineEdit();
+  const bool entryLine = watched == EntryLine || watched == EntryLine->lineEdit();
   if (entryLine && IsEnterKey(*event)) {
     ExprKeypress();
     return true;
   }
   if (entryLine && IsListToggleKey(*event)) {
-    ComboBox1->showPopup();
+    EntryLine->showPopup();
     return true;
   }
-  if (watched == ComboBox1->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+  if (watched == EntryLine->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
     HelpScreen();
     return false;
   }
-  if ((entryLine || watched == Edit1) && event->type() == QEvent::KeyPress) {
+  if ((entryLine || watched == ResultLine) && event->type() == QEvent::KeyPress) {
     return KeyDown(static_cast<const QKeyEvent&>(*event));
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (!KeyDown(*event)) QWidget::keyPressEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FormResize();
 }
 
 // The frame of an X11 window becomes known when the window manager has framed it, which
 // shows as a move rather than a resize.
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   FormResize();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!ShownOnce) {
     // As in a dialog, the entry line starts with its text selected, so typing replaces it.
     ShownOnce = true;
-    ComboBox1->setFocus();
-    ComboBox1->lineEdit()->selectAll();
+    EntryLine->setFocus();
+    EntryLine->lineEdit()->selectAll();
   }
   FormResize();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (FormCloseQuery()) {
     event->accept();
   } else {
@@ -392,7 +391,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) Settings = UserNumberSettings();
+  if (event->type() == QEvent::LocaleChange) CalcSession.SetNumberSettings(UserNumberSettings());
 }

@@ -1,50 +1,38 @@
 // The calculator's main window: the entry line with its history, the result line and the
-// selectors that govern how a result is shown. Each handler is thin over the display library.
+// selectors that govern how a result is shown. Each handler is thin over the session.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "history.h"
 #include "history_saver.h"
-#include "number_settings.h"
-#include "res_digits.h"
-#include "evaluate.h"
+#include "session.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class RadioGroup;
-class TForm2;
+class HelpWindow;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
   // settings: the locale's number settings read at start-up; history: where the history file
   // lives, loaded now; each entry reaches it within about a second, the rest when the window
   // closes.
-  TForm1(const NumberSettings& settings, HistoryPlace history, QWidget* parent = nullptr);
-  ~TForm1() override;
+  MainWindow(const NumberSettings& settings, HistoryPlace history, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Saves what the history still holds back, without asking anything: for an end that no one
   // can answer (a signal, the session's end). The message for a failure, empty when none.
   std::string SaveHistoryNow();
 
-  QComboBox* ComboBox1;           // the entry line; its item list is the history
-  QLineEdit* Edit1;               // the result line
-  RadioGroup* RadioGroup1;        // angle mode: item 0 degrees, item 1 radians
-  QLabel* Label1;                 // the maker's postal address
-  QLabel* Label2;                 // the maker's web address, telephone and fax
-  QLineEdit* ResultDigits;        // the number of result digits
-  RadioGroup* ResultDisplay;      // the display mode
-  QCheckBox* CheckBoxKomma1;      // swap commas and dots in the result
-  Engine ExprEngine;              // the window's own engine: angle mode, last result, messages
-  Ext80 ResultValue = 0;          // what the last evaluation returned, whatever its status
-  FormatFields Format;            // DisplayMode, FormatPrecision, FormatDigits
+  Session CalcSession;  // the window's own engine, number settings, format and history
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,19 +58,25 @@ class TForm1 : public QWidget {
   void HelpScreen();
   bool KeyDown(const QKeyEvent& event);
 
-  // What changed in the history since the list last showed it.
-  enum class HistoryChange { kWhole, kNewTop, kNone };
-
   void CreateControls();
-  void ShowHistory(HistoryChange change);
+  // Mirrors what one Enter did to the history into the list, or (nullopt) the whole history.
+  void ShowHistory(const std::optional<HistoryAddition>& addition);
   void EnterFromPopup();
 
-  NumberSettings Settings;
+  // The controls, each also findable by its object name (given first), as tests and
+  // accessibility tools find them.
+  QComboBox* EntryLine;             // "ComboBox1": the entry line; its item list is the history
+  QLineEdit* ResultLine;            // "Edit1": the result line
+  RadioGroup* AngleModeSelector;    // "RadioGroup1": item 0 degrees, item 1 radians
+  RadioGroup* DisplayModeSelector;  // "ResultDisplay": the display mode
+  QLineEdit* DigitsBox;             // "ResultDigits": the number of result digits
+  QCheckBox* SwapCommasBox;         // "CheckBoxKomma1": swap commas and dots in the result
+  QLabel* AddressLabel;             // "Label1": the maker's postal address
+  QLabel* ContactLabel;             // "Label2": the maker's web address, telephone and fax
+
   HistoryPlace HistoryFilePlace;
-  HistoryList History;     // the entry line's items as Windows-1252 bytes, top first
   std::unique_ptr<HistorySaver> Saver;  // this run's additions on their way to the file
-  QPointer<TForm2> Form2;  // the help window opened last
-  bool HelpOpen = false;   // a help window is open
+  QPointer<HelpWindow> Help;            // the help window opened last; open while it is visible
   QSize Frame;             // outer size minus client size, once the platform knows it
   QSize InitialClient;     // the client size the window was given before any resize
   bool ShownOnce = false;

@@ -21,7 +21,7 @@ std::ostream& operator<<(std::ostream& os, const CliOptions& o) {
   if (o.Json) os << " Json";
   if (o.Radians) os << " Radians";
   if (o.SwapCommas) os << " SwapCommas";
-  if (o.DisplayItem != plain.DisplayItem) os << " DisplayItem=" << o.DisplayItem;
+  if (o.Display != plain.Display) os << " Display=" << static_cast<int>(o.Display);
   if (o.DigitsText != plain.DigitsText) os << " DigitsText=" << o.DigitsText;
   if (o.LocaleName) os << " LocaleName=" << *o.LocaleName;
   const SettingsOverrides& v = o.Overrides;
@@ -76,12 +76,12 @@ const OptionsCase kCases[] = {
                                           .Radians = true, .SwapCommas = true,
                                           .CellsFile = "t.csv", .RoundRangesToCents = true}},
   {"ValueAttachedOrNext",      {"--display=nu", "--digits", "$A", "1"},
-                               CliOptions{.DisplayItem = 3, .DigitsText = "$A",
+                               CliOptions{.Display = DisplayLayout::kNumber, .DigitsText = "$A",
                                           .Expressions = {"1"}}},
   {"DisplayLongName",          {"--display", "currency"},
-                               CliOptions{.DisplayItem = 4}},
+                               CliOptions{.Display = DisplayLayout::kCurrency}},
   {"LaterOptionWins",          {"--display", "ex", "--display=fx"},
-                               CliOptions{.DisplayItem = 2}},
+                               CliOptions{.Display = DisplayLayout::kFixed}},
   {"ValueLikeAnOption",        {"--digits", "-1", "--locale", "--json"},
                                CliOptions{.DigitsText = "-1", .LocaleName = "--json"}},
   {"LocaleNamedNotLoaded",     {"--locale", "xx_YY.nothing"},

@@ -1,4 +1,4 @@
-// The locale adapter: C-library currency layouts mapped to Windows-style orders, the
+// The locale adapter: C-library currency layouts mapped to currency order codes, the
 // separator fallbacks, and the settings read from real locales.
 #include "number_settings.h"
 
@@ -35,7 +35,7 @@ void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
 
 std::string WriteOne(bool negative, int order) {
   const NumberSettings settings{".", ",", "$", order, order};
-  return FormatValueText(negative ? -1.0L : 1.0L, kLayoutCurrency, 18, 0, settings);
+  return FormatValueText(negative ? -1.0L : 1.0L, DisplayLayout::kCurrency, 18, 0, settings);
 }
 
 // clang-format off

@@ -23,44 +23,44 @@ struct PasteCase {
   const char* Name;
   const char* Pasted;
   const NumberSettings* Settings;
-  int Layout;
+  DisplayLayout Layout;
   bool Swap;
   const char* Inserted;
 };
 
 // clang-format off
 const PasteCase kPasteCases[] = {
-  {"NumberGrouped",           "1,234,567.891",         &kEnglish,    kLayoutNumber,   false, "1234567.891"},
-  {"NumberNegative",          "-1,234.5",              &kEnglish,    kLayoutNumber,   false, "-1234.5"},
-  {"NumberGermanMarks",       "1.234.567,5",           &kGerman,     kLayoutNumber,   false, "1234567.5"},
-  {"NumberNarrowSpaces",      "1\u202F234\u202F567,5", &kFrench,     kLayoutNumber,   false, "1234567.5"},
-  {"NumberExchanged",         "1.234.567,891",         &kEnglish,    kLayoutNumber,   true,  "1234567.891"},
-  {"NumberNewlineAfter",      "1,234.5\n",             &kEnglish,    kLayoutNumber,   false, "1234.5"},
-  {"CurrencySymbolFirst",     "$1,234.50",             &kEnglish,    kLayoutCurrency, false, "1234.50"},
-  {"CurrencyMinusFirst",      "-$1,234.50",            &kEnglish,    kLayoutCurrency, false, "-1234.50"},
-  {"CurrencyParentheses",     "($1,234.50)",           &kBookkeeper, kLayoutCurrency, false, "-1234.50"},
-  {"CurrencySymbolAfter",     "-1.234,50 €",           &kGerman,     kLayoutCurrency, false, "-1234.50"},
-  {"CurrencyExchanged",       "-1,234.50 €",           &kGerman,     kLayoutCurrency, true,  "-1234.50"},
-  {"CurrencyWordSymbol",      "CHF -1\u2019234.50",    &kSwiss,      kLayoutCurrency, false, "-1234.50"},
-  {"CurrencySpacedSymbol",    "€ 1.234,50",            &kDutch,      kLayoutCurrency, false, "1234.50"},
-  {"CurrencySmallAmount",     "$0.05",                 &kEnglish,    kLayoutCurrency, false, "0.05"},
+  {"NumberGrouped",           "1,234,567.891",         &kEnglish,    DisplayLayout::kNumber,   false, "1234567.891"},
+  {"NumberNegative",          "-1,234.5",              &kEnglish,    DisplayLayout::kNumber,   false, "-1234.5"},
+  {"NumberGermanMarks",       "1.234.567,5",           &kGerman,     DisplayLayout::kNumber,   false, "1234567.5"},
+  {"NumberNarrowSpaces",      "1\u202F234\u202F567,5", &kFrench,     DisplayLayout::kNumber,   false, "1234567.5"},
+  {"NumberExchanged",         "1.234.567,891",         &kEnglish,    DisplayLayout::kNumber,   true,  "1234567.891"},
+  {"NumberNewlineAfter",      "1,234.5\n",             &kEnglish,    DisplayLayout::kNumber,   false, "1234.5"},
+  {"CurrencySymbolFirst",     "$1,234.50",             &kEnglish,    DisplayLayout::kCurrency, false, "1234.50"},
+  {"CurrencyMinusFirst",      "-$1,234.50",            &kEnglish,    DisplayLayout::kCurrency, false, "-1234.50"},
+  {"CurrencyParentheses",     "($1,234.50)",           &kBookkeeper, DisplayLayout::kCurrency, false, "-1234.50"},
+  {"CurrencySymbolAfter",     "-1.234,50 €",           &kGerman,     DisplayLayout::kCurrency, false, "-1234.50"},
+  {"CurrencyExchanged",       "-1,234.50 €",           &kGerman,     DisplayLayout::kCurrency, true,  "-1234.50"},
+  {"CurrencyWordSymbol",      "CHF -1\u2019234.50",    &kSwiss,      DisplayLayout::kCurrency, false, "-1234.50"},
+  {"CurrencySpacedSymbol",    "€ 1.234,50",            &kDutch,      DisplayLayout::kCurrency, false, "1234.50"},
+  {"CurrencySmallAmount",     "$0.05",                 &kEnglish,    DisplayLayout::kCurrency, false, "0.05"},
   // Valid expressions stay what they are, even where the result line meant another number.
-  {"ValidCommaDecimal",       "1,234",                 &kEnglish,    kLayoutNumber,   false, "1,234"},
-  {"ValidGermanThousand",     "1.234",                 &kGerman,     kLayoutNumber,   false, "1.234"},
-  {"ValidExpression",         "1+2",                   &kEnglish,    kLayoutNumber,   false, "1+2"},
+  {"ValidCommaDecimal",       "1,234",                 &kEnglish,    DisplayLayout::kNumber,   false, "1,234"},
+  {"ValidGermanThousand",     "1.234",                 &kGerman,     DisplayLayout::kNumber,   false, "1.234"},
+  {"ValidExpression",         "1+2",                   &kEnglish,    DisplayLayout::kNumber,   false, "1+2"},
   // Errors that are not one number as the result line writes it.
-  {"ErrorNotANumber",         "(1",                    &kEnglish,    kLayoutNumber,   false, "(1"},
-  {"GroupOfTwo",              "12,34,567",             &kEnglish,    kLayoutNumber,   false, "12,34,567"},
-  {"FirstGroupOfFour",        "1234,567.5",            &kEnglish,    kLayoutNumber,   false, "1234,567.5"},
-  {"DecimalWithoutDigits",    "1,234.",                &kEnglish,    kLayoutNumber,   false, "1,234."},
-  {"TwoNumbers",              "1,234.5 1,234.5",       &kEnglish,    kLayoutNumber,   false, "1,234.5 1,234.5"},
-  {"GeneralLayoutHasNoMarks", "1,234.5",               &kEnglish,    kLayoutGeneral,  false, "1,234.5"},
-  {"NumberLayoutHasNoSymbol", "$1,234.50",             &kEnglish,    kLayoutNumber,   false, "$1,234.50"},
-  {"SymbolOnTheWrongSide",    "€1.234,50",             &kGerman,     kLayoutCurrency, false, "€1.234,50"},
-  {"OtherLocalesMarks",       "1.234,5",               &kEnglish,    kLayoutNumber,   false, "1.234,5"},
-  {"MarksNotExchanged",       "1,234.5",               &kEnglish,    kLayoutNumber,   true,  "1,234.5"},
-  {"Comment",                 "1,234.5 ;net",          &kEnglish,    kLayoutNumber,   false, "1,234.5 ;net"},
-  {"Empty",                   "",                      &kEnglish,    kLayoutNumber,   false, ""},
+  {"ErrorNotANumber",         "(1",                    &kEnglish,    DisplayLayout::kNumber,   false, "(1"},
+  {"GroupOfTwo",              "12,34,567",             &kEnglish,    DisplayLayout::kNumber,   false, "12,34,567"},
+  {"FirstGroupOfFour",        "1234,567.5",            &kEnglish,    DisplayLayout::kNumber,   false, "1234,567.5"},
+  {"DecimalWithoutDigits",    "1,234.",                &kEnglish,    DisplayLayout::kNumber,   false, "1,234."},
+  {"TwoNumbers",              "1,234.5 1,234.5",       &kEnglish,    DisplayLayout::kNumber,   false, "1,234.5 1,234.5"},
+  {"GeneralLayoutHasNoMarks", "1,234.5",               &kEnglish,    DisplayLayout::kGeneral,  false, "1,234.5"},
+  {"NumberLayoutHasNoSymbol", "$1,234.50",             &kEnglish,    DisplayLayout::kNumber,   false, "$1,234.50"},
+  {"SymbolOnTheWrongSide",    "€1.234,50",             &kGerman,     DisplayLayout::kCurrency, false, "€1.234,50"},
+  {"OtherLocalesMarks",       "1.234,5",               &kEnglish,    DisplayLayout::kNumber,   false, "1.234,5"},
+  {"MarksNotExchanged",       "1,234.5",               &kEnglish,    DisplayLayout::kNumber,   true,  "1,234.5"},
+  {"Comment",                 "1,234.5 ;net",          &kEnglish,    DisplayLayout::kNumber,   false, "1,234.5 ;net"},
+  {"Empty",                   "",                      &kEnglish,    DisplayLayout::kNumber,   false, ""},
 };
 // clang-format on
 
@@ -80,8 +80,8 @@ TEST(PastedText, EveryCurrencyOrderReadsBack) {
     for (int negative = 0; negative < 16; ++negative) {
       const NumberSettings settings{",", ".", "kr", positive, negative};
       for (const Ext80 value : {Ext80{-1234567.25L}, Ext80{1234567.25L}}) {
-        const std::string shown = FormatValueText(value, kLayoutCurrency, 18, 2, settings);
-        EXPECT_EQ(PastedEntryText(shown, settings, kLayoutCurrency, false),
+        const std::string shown = FormatValueText(value, DisplayLayout::kCurrency, 18, 2, settings);
+        EXPECT_EQ(PastedEntryText(shown, settings, DisplayLayout::kCurrency, false),
                   value < 0 ? "-1234567.25" : "1234567.25")
             << shown << " (orders " << positive << ", " << negative << ")";
       }

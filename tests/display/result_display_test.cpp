@@ -80,7 +80,7 @@ TEST_P(WindowShows, EachDisplayMode) {
   for (int mode = 0; mode < 5; ++mode) {
     if (c.Expected[mode] == nullptr) continue;
     FormatFields fields;
-    ResDigits(mode, c.Digits, fields);
+    ResDigits(static_cast<DisplayLayout>(mode), c.Digits, fields);
     EXPECT_EQ(FormatValueText(FromText(c.Value), fields.DisplayMode, fields.FormatPrecision,
                               fields.FormatDigits, *c.Settings),
               c.Expected[mode])
@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, WindowShows, testing::ValuesIn(kWindowCases),
                          CaseName<WindowCase>);
 
 // FormatValueText with explicit arguments, US settings.
+
+// A table's layout code: 0 to 4 the five layouts, any other a byte that names none of them.
+DisplayLayout AsLayout(int code) { return static_cast<DisplayLayout>(code); }
 
 struct FormatCase {
   const char* Name;
@@ -183,7 +186,7 @@ class FormatValueTextUs : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatValueTextUs, Writes) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(FormatValueText(FromText(c.Value), c.Format, c.Precision, c.Digits, kUs), c.Expected);
+  EXPECT_EQ(FormatValueText(FromText(c.Value), AsLayout(c.Format), c.Precision, c.Digits, kUs), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FormatValueTextUs, testing::ValuesIn(kRoundingCases),
@@ -234,7 +237,7 @@ TEST_P(CurrencyTemplate, Writes) {
   const CurrencyCase& c = GetParam();
   // Both orders set to the case's order, so a mix-up of the two tables shows.
   const NumberSettings settings{".", ",", "€", c.Order, c.Order};
-  EXPECT_EQ(FormatValueText(c.Negative ? -1234.5L : 1234.5L, kLayoutCurrency, 18, 2, settings),
+  EXPECT_EQ(FormatValueText(c.Negative ? -1234.5L : 1234.5L, DisplayLayout::kCurrency, 18, 2, settings),
             c.Expected);
 }
 
@@ -243,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, CurrencyTemplate, testing::ValuesIn(kCurrencyCa
 
 TEST(FormatValueText, SeparatorsOfMoreThanOneByte) {
   const NumberSettings french{",", "\u202F", "€", 3, 8};
-  EXPECT_EQ(FormatValueText(-1234567.5L, kLayoutCurrency, 18, 2, french),
+  EXPECT_EQ(FormatValueText(-1234567.5L, DisplayLayout::kCurrency, 18, 2, french),
             "-1\u202F234\u202F567,50 €");
-  EXPECT_EQ(FormatValueText(1234.5L, kLayoutExponent, 3, 4, french), "1,23E+3");
+  EXPECT_EQ(FormatValueText(1234.5L, DisplayLayout::kExponent, 3, 4, french), "1,23E+3");
 }
 
 // Ext80 bit patterns: specials, zeros, denormals, unnormals, the range limits.
@@ -301,7 +304,7 @@ class BitPattern : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(BitPattern, Writes) {
   const PatternCase& c = GetParam();
-  EXPECT_EQ(FormatValueText(MakeExt80(c.SignExponent, c.Significand), c.Format, 18, 2, kUs),
+  EXPECT_EQ(FormatValueText(MakeExt80(c.SignExponent, c.Significand), AsLayout(c.Format), 18, 2, kUs),
             c.Expected);
 }
 
@@ -312,9 +315,9 @@ TEST(FormatValueText, ValuesBelowSmallestNormalShowAsZero) {
   const Ext80 smallest = std::numeric_limits<Ext80>::min();  // 2^-16382
   const Ext80 below = smallest / 2 + smallest / 4;           // a denormal from arithmetic
   ASSERT_EQ(BiasedExponentOf(below), 0);
-  EXPECT_EQ(FormatValueText(below, kLayoutGeneral, 18, 4, kUs), "0");
-  EXPECT_EQ(FormatValueText(-below, kLayoutCurrency, 18, 2, kUs), "$0.00");
-  EXPECT_EQ(FormatValueText(-smallest, kLayoutGeneral, 2, 4, kUs), "-3.4E-4932");
+  EXPECT_EQ(FormatValueText(below, DisplayLayout::kGeneral, 18, 4, kUs), "0");
+  EXPECT_EQ(FormatValueText(-below, DisplayLayout::kCurrency, 18, 2, kUs), "$0.00");
+  EXPECT_EQ(FormatValueText(-smallest, DisplayLayout::kGeneral, 2, 4, kUs), "-3.4E-4932");
 }
 
 // The digits and decimal exponent a result text shows, in ToDecimalForm's terms: "-1.5E3" is
@@ -376,11 +379,11 @@ TEST(FormatValueText, EveryPatternClassHasAText) {
           for (std::int32_t digits : {0, 2, 18}) {
             const std::string text =
                 FormatValueText(MakeExt80(static_cast<std::uint16_t>(sign | exponent), significand),
-                                format, 18, digits, kUs);
+                                AsLayout(format), 18, digits, kUs);
             ASSERT_NE(text.find_first_of("0123456789IN"), std::string::npos)
                 << std::hex << sign << " " << exponent << " " << significand << " format " << format
                 << ": \"" << text << "\"";
-            if (digits != 18 || (format != kLayoutGeneral && format != kLayoutExponent)) continue;
+            if (digits != 18 || (format != 0 && format != 1)) continue;  // general, exponent
             const DecimalForm want =
                 ToDecimalForm(MakeExt80(static_cast<std::uint16_t>(sign | exponent), significand));
             const DecimalForm got = ReadBack(text);
@@ -461,7 +464,7 @@ TEST(FormatValueText, IgnoresTheProcessLocale) {
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
       << "de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
   const DecimalForm form = ToDecimalForm(1234.5L);
-  const std::string fixed = FormatValueText(1234.5L, kLayoutFixed, 18, 2, kUs);
+  const std::string fixed = FormatValueText(1234.5L, DisplayLayout::kFixed, 18, 2, kUs);
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(std::string_view(form.Digits, form.Count), "12345");
   EXPECT_EQ(form.Exponent, 4);
@@ -480,14 +483,14 @@ TEST(FormatValueText, CutsAt255Characters) {
   std::string euros;
   for (int i = 0; i < 300; ++i) euros += "€";
   const std::string cut =
-      FormatValueText(1.0L, kLayoutCurrency, 18, 2, NumberSettings{".", ",", euros, 0, 0});
+      FormatValueText(1.0L, DisplayLayout::kCurrency, 18, 2, NumberSettings{".", ",", euros, 0, 0});
   EXPECT_EQ(CodePoints(cut), 255u);
   EXPECT_EQ(cut, euros.substr(0, 255 * 3));
 
   const std::string s251(251, 'S'), s252(252, 'S');
-  EXPECT_EQ(FormatValueText(1.0L, kLayoutCurrency, 18, 2, NumberSettings{".", ",", s251, 0, 0}),
+  EXPECT_EQ(FormatValueText(1.0L, DisplayLayout::kCurrency, 18, 2, NumberSettings{".", ",", s251, 0, 0}),
             s251 + "1.00");  // exactly 255
-  EXPECT_EQ(FormatValueText(1.0L, kLayoutCurrency, 18, 2, NumberSettings{".", ",", s252, 0, 0}),
+  EXPECT_EQ(FormatValueText(1.0L, DisplayLayout::kCurrency, 18, 2, NumberSettings{".", ",", s252, 0, 0}),
             s252 + "1.0");  // 256 cut to 255
 }
 

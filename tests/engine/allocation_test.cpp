@@ -7,17 +7,17 @@ namespace {
 
 TEST(Allocation, EvaluateAllocatesNothing) {
   Engine engine;
-  engine.LastResult = 3;
+  engine.SetLastResult(3);
   EvaluateText(engine, "1.5");  // warm-up
   for (const char* text :
        {"2+3*4", "SQRT(10,22+3,6774)", "1/0", "(((", "?", "1.2345678901234567890123456789E-4000",
         "123456789012345678901234567890", "45\xB0" "30'15\"", "3\xB2", "A1:B3+@5", "$*PI;note",
         "SIN(30)+ASIN(0.5)+TANH(2)+ROUND(2.5)", "1E+", "3E9 AND 1", "2^0.5", "(-2)^-3"}) {
-    Text255 expr(text), aux;
+    Text255 expr(text);
     EvalStatus status = 0;
     bool ready = true;
     const std::size_t before = AllocationCount();
-    engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+    engine.Evaluate(expr.Ref(), status, ready);
     EXPECT_EQ(AllocationCount() - before, 0u) << text;
   }
 }

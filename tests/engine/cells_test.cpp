@@ -14,10 +14,11 @@ class CellHost : public testing::Test {
     int n = 1;
     for (char column : {'A', 'B'})
       for (int row = 1; row <= 3; ++row) Put(column, row, n++);
-    engine_.CellGrid = &table_;
-    engine_.CurrentColumn = 'Z';
-    engine_.CurrentRow = 99;
+    Current('Z', 99);
   }
+
+  // The current cell, with the table lent.
+  void Current(char column, std::int32_t row) { engine_.LendCells(&table_, column, row); }
 
   CellRecord& Put(char column, int row, Ext80 value, std::uint8_t kind = 1) {
     records_.push_back(std::make_unique<CellRecord>());
@@ -29,11 +30,11 @@ class CellHost : public testing::Test {
   }
 
   Outcome Eval(std::string_view text, bool* ready = nullptr) {
-    Text255 expr(text), aux;
+    Text255 expr(text);
     Outcome out;
     bool cellsReady = true;
-    out.value = engine_.Evaluate(expr.Ref(), aux.Ref(), out.status, cellsReady);
-    out.error.assign(engine_.ErrorText.view());
+    out.value = engine_.Evaluate(expr.Ref(), out.status, cellsReady);
+    out.error.assign(engine_.ErrorText().view());
     if (ready != nullptr) *ready = cellsReady;
     return out;
   }
@@ -65,11 +66,11 @@ TEST_F(CellHost, SumRunsColumnByColumn) {
 TEST_F(CellHost, MissingAndEmptyCellsAreCounted) {
   Put('C', 1, 42, /*kind=*/0);
   EXPECT_TRUE(Near(Eval("D1").value, 0, 0));
-  EXPECT_EQ(engine_.EmptyCellCount, 1);
+  EXPECT_EQ(engine_.EmptyCellCount(), 1);
   EXPECT_TRUE(Near(Eval("C1").value, 42, 0));  // an empty record still gives its value
-  EXPECT_EQ(engine_.EmptyCellCount, 2);
+  EXPECT_EQ(engine_.EmptyCellCount(), 2);
   Eval("D1:D3");
-  EXPECT_EQ(engine_.EmptyCellCount, 5);
+  EXPECT_EQ(engine_.EmptyCellCount(), 5);
 }
 
 TEST_F(CellHost, CellsNotReadyClearTheFlag) {
@@ -87,8 +88,7 @@ TEST_F(CellHost, CurrentCellFlagsRoundRangesButNotSingleCells) {
   Put('C', 2, 2.004L);
   for (std::uint8_t flags : {1, 2}) {
     Put('D', 9, 0).Flags = flags;
-    engine_.CurrentColumn = 'D';
-    engine_.CurrentRow = 9;
+    Current('D', 9);
     EXPECT_TRUE(Near(Eval("C1:C2").value, 3.01L, 1e-18L)) << int(flags);
     EXPECT_TRUE(Near(Eval("C1").value, 1.005L, 0));
   }
@@ -97,21 +97,19 @@ TEST_F(CellHost, CurrentCellFlagsRoundRangesButNotSingleCells) {
 }
 
 TEST_F(CellHost, CurrentCellStandsInForAtAndRowZero) {
-  engine_.CurrentColumn = 'B';
-  engine_.CurrentRow = 2;
+  Current('B', 2);
   EXPECT_TRUE(Near(Eval("@3").value, 6, 0));
   EXPECT_TRUE(Near(Eval("A0").value, 2, 0));
   EXPECT_TRUE(Near(Eval("A100").value, 2, 0));
 }
 
 TEST_F(CellHost, PositionsOffTheTableReadNothingAndCountAsMissing) {
-  engine_.CurrentColumn = 0;  // a host that never set its current cell
-  engine_.CurrentRow = 0;
-  const int before = engine_.EmptyCellCount;
+  Current(0, 0);  // a host that never set its current cell
+  const int before = engine_.EmptyCellCount();
   EXPECT_TRUE(Near(Eval("@1").value, 0, 0));
   EXPECT_TRUE(Near(Eval("A0").value, 0, 0));
-  EXPECT_EQ(engine_.EmptyCellCount, before + 2);
-  engine_.CurrentRow = 300;  // only the low byte of the row reaches a reference: 44
+  EXPECT_EQ(engine_.EmptyCellCount(), before + 2);
+  Current(0, 300);  // only the low byte of the row reaches a reference: 44
   EXPECT_TRUE(Near(Eval("A0").value, 0, 0));
   EXPECT_EQ(Eval("@1:A0").status, 2);  // a range from column 0 runs over 65 columns off the table
 }
@@ -124,7 +122,7 @@ TEST(Cells, WithoutTableReferencesGiveZeroAndCountNothing) {
     EXPECT_EQ(out.error, "") << text;
   }
   EXPECT_TRUE(Near(EvaluateText(engine, "2*A1+1").value, 1, 0));
-  EXPECT_EQ(engine.EmptyCellCount, 0);
+  EXPECT_EQ(engine.EmptyCellCount(), 0);
 }
 
 }  // namespace

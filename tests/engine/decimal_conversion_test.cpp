@@ -8,9 +8,12 @@
 #include <string>
 
 #include "decimal_conversion.h"
-#include "decimal_conversion_exact.h"
+#include "internal/decimal_conversion.h"
 
 namespace {
+
+using decimal_conversion_internal::DecimalToExt80Careful;
+using decimal_conversion_internal::Ext80ToDecimalDigitsCareful;
 
 struct ReadCase {
   const char* digits;
@@ -48,7 +51,7 @@ constexpr ReadCase kReadCases[] = {
 TEST(DecimalToExt80, FixedCases) {
   for (const ReadCase& c : kReadCases) {
     EXPECT_EQ(DecimalToExt80(c.digits, c.exponent), c.want) << c.digits << "e" << c.exponent;
-    EXPECT_EQ(DecimalToExt80Exactly(c.digits, c.exponent), c.want)
+    EXPECT_EQ(DecimalToExt80Careful(c.digits, c.exponent), c.want)
         << c.digits << "e" << c.exponent;
   }
 }
@@ -82,7 +85,7 @@ TEST(Ext80ToDecimalDigits, FixedCases) {
   for (const WriteCase& c : kWriteCases) {
     char quick[kMaxDecimalDigits], exact[kMaxDecimalDigits];
     const int quickExponent = Ext80ToDecimalDigits(c.value, c.count, quick);
-    const int exactExponent = Ext80ToDecimalDigitsExactly(c.value, c.count, exact);
+    const int exactExponent = Ext80ToDecimalDigitsCareful(c.value, c.count, exact);
     EXPECT_EQ(std::string(quick, c.count), c.digits) << c.digits;
     EXPECT_EQ(std::string(exact, c.count), c.digits) << c.digits;
     EXPECT_EQ(quickExponent, c.exponent) << c.digits;
@@ -109,7 +112,7 @@ TEST(DecimalToExt80, FastPathAgreesWithTheExactOne) {
     for (char& d : digits) d = static_cast<char>('0' + r.Next() % 10);
     const auto exponent = static_cast<std::int32_t>(r.Next() % 9960) - 4980;
     const Ext80Bits quick = DecimalToExt80(digits, exponent);
-    if (!(quick == DecimalToExt80Exactly(digits, exponent)) && ++mismatches <= 5)
+    if (!(quick == DecimalToExt80Careful(digits, exponent)) && ++mismatches <= 5)
       ADD_FAILURE() << digits << "e" << exponent;
   }
   EXPECT_EQ(mismatches, 0);
@@ -126,7 +129,7 @@ TEST(Ext80ToDecimalDigits, FastPathAgreesWithTheExactOneAndReadsBack) {
     const int count = i % 2 ? 21 : 18;
     char quick[21], exact[21];
     const int exponent = Ext80ToDecimalDigits(value, count, quick);
-    const bool same = exponent == Ext80ToDecimalDigitsExactly(value, count, exact) &&
+    const bool same = exponent == Ext80ToDecimalDigitsCareful(value, count, exact) &&
                       std::memcmp(quick, exact, count) == 0;
     // 21 digits tell every Ext80 from its neighbours.
     const bool readsBack =

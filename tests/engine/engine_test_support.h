@@ -43,13 +43,13 @@ struct Outcome {
   std::string rest;
 };
 
-// One Enter's evaluation as the window makes it: capacity 255, an empty aux text.
+// One Enter's evaluation as the window makes it: capacity 255.
 inline Outcome EvaluateText(Engine& engine, std::string_view text) {
-  Text255 expr(text), aux;
+  Text255 expr(text);
   Outcome outcome;
   bool cellsReady = true;
-  outcome.value = engine.Evaluate(expr.Ref(), aux.Ref(), outcome.status, cellsReady);
-  outcome.error.assign(engine.ErrorText.view());
+  outcome.value = engine.Evaluate(expr.Ref(), outcome.status, cellsReady);
+  outcome.error.assign(engine.ErrorText().view());
   outcome.rest.assign(expr.view());
   return outcome;
 }
@@ -70,7 +70,7 @@ struct ExpressionCase {
 
 inline void ExpectEvaluation(const ExpressionCase& c) {
   Engine engine;
-  engine.AngleFactor = c.radians ? 1.0L : DegToRad;
+  engine.SetAngleMode(c.radians ? AngleMode::kRadians : AngleMode::kDegrees);
   const Outcome out = EvaluateText(engine, c.text);
   EXPECT_EQ(out.status, c.status);
   EXPECT_EQ(out.error, c.error);

@@ -1,5 +1,5 @@
 // Evaluate's contract: status word, value, accumulated error text, the text after ";",
-// the aux text handed back, start-up values and floating-point faults.
+// whether cells are ready, start-up values and floating-point faults.
 #include <string>
 
 #include "engine_test_support.h"
@@ -68,25 +68,24 @@ TEST(Evaluate, ErrorTextStopsAtExactly255Characters) {
   EXPECT_EQ(out.error, expected.substr(0, 255));
 }
 
-TEST(Evaluate, AuxTextComesBackAsItWentIn) {
+TEST(Evaluate, CellsReadyStaysSetWithoutCells) {
   Engine engine;
-  for (const char* text : {"1+2", "(", "1/0"}) {
-    Text255 expr(text), aux("keep me");
+  for (const char* text : {"1+2", "(", "1/0", "A1+1"}) {
+    Text255 expr(text);
     EvalStatus status = 0;
     bool ready = true;
-    engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
-    EXPECT_EQ(aux.view(), "keep me") << text;
+    engine.Evaluate(expr.Ref(), status, ready);
     EXPECT_TRUE(ready) << text;
   }
 }
 
 TEST(Evaluate, RestIsCutToTheCallersCapacity) {
   Engine engine;
-  ShortString<5> expr("1;abcdefgh"), aux;
+  ShortString<5> expr("1;abcdefgh");
   EXPECT_EQ(expr.view(), "1;abc");  // the caller's own text is already cut at its capacity
   EvalStatus status = 0;
   bool ready = true;
-  engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+  engine.Evaluate(expr.Ref(), status, ready);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(expr.view(), "ABC");
 }
@@ -103,15 +102,16 @@ TEST(Evaluate, StartUpValues) {
   EXPECT_TRUE(Near(Sqrt2, std::sqrt(static_cast<long double>(two)), 0));
   EXPECT_EQ(SignificandOf(Sqrt2), 0xB504F333F9DE6484ull);
   EXPECT_TRUE(Near(kSqrt3, std::sqrt(static_cast<long double>(three)), 0));
-  EXPECT_TRUE(SameBits(engine.AngleFactor, DegToRad));
-  EXPECT_TRUE(SameBits(engine.LastResult, 0));
-  EXPECT_EQ(engine.CellGrid, nullptr);
-  EXPECT_EQ(engine.EmptyCellCount, 0);
+  EXPECT_EQ(engine.Angles(), AngleMode::kDegrees);
+  EXPECT_TRUE(SameBits(engine.AngleFactor(), DegToRad));
+  EXPECT_TRUE(SameBits(engine.LastResult(), 0));
+  EXPECT_EQ(engine.CellGrid(), nullptr);
+  EXPECT_EQ(engine.EmptyCellCount(), 0);
 }
 
 TEST(Evaluate, LastResultIsReadWhereverItStands) {
   Engine engine;
-  engine.LastResult = 7;
+  engine.SetLastResult(7);
   EXPECT_TRUE(Near(EvaluateText(engine, "$+1").value, 8, 0));
   EXPECT_TRUE(Near(EvaluateText(engine, ",*2").value, 14, 0));
   EXPECT_TRUE(Near(EvaluateText(engine, "1.2.3").value, 0, 0));  // 1.2, then "." and 3 side by side
@@ -139,8 +139,8 @@ class MathErrorValue : public testing::TestWithParam<CarriedCase> {};
 TEST_P(MathErrorValue, IsTheValueTheRuleLeaves) {
   const CarriedCase& c = GetParam();
   Engine engine;
-  engine.AngleFactor = c.radians ? 1.0L : DegToRad;
-  engine.LastResult = 99;  // nothing of the host's values stands in for a missing result
+  engine.SetAngleMode(c.radians ? AngleMode::kRadians : AngleMode::kDegrees);
+  engine.SetLastResult(99);  // nothing of the host's values stands in for a missing result
   const Outcome out = EvaluateText(engine, c.text);
   EXPECT_EQ(out.status, c.status);
   EXPECT_EQ(out.error, c.error);
@@ -226,12 +226,12 @@ class Faults : public testing::TestWithParam<FaultCase> {};
 TEST_P(Faults, EndTheEvaluationAndTheNextCallWorks) {
   const FaultCase& c = GetParam();
   Engine engine;
-  engine.LastResult = 5;
-  Text255 expr(c.text), aux;
+  engine.SetLastResult(5);
+  Text255 expr(c.text);
   EvalStatus status = 77;
   bool ready = true;
   try {
-    engine.Evaluate(expr.Ref(), aux.Ref(), status, ready);
+    engine.Evaluate(expr.Ref(), status, ready);
     ADD_FAILURE() << "no fault for " << c.text;
   } catch (const FloatingPointFault& fault) {
     EXPECT_EQ(fault.kind(), c.kind);
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Evaluate, NotANumberLastResultFaultsInIntegerConversion) {
   Engine engine;
-  engine.LastResult = std::numeric_limits<Ext80>::quiet_NaN();
+  engine.SetLastResult(std::numeric_limits<Ext80>::quiet_NaN());
   EXPECT_THROW(EvaluateText(engine, "$ AND 1"), FloatingPointFault);
   EXPECT_EQ(EvaluateText(engine, "INT($)").error, " INT");  // the closed-range test refuses it
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "lexer.h"
 
 // Equal in the kind and in what the kind carries: the value bit for bit, the function, the
 // operator, the cell. Beside the engine's types, where the comparisons of std::vector find them.
@@ -62,7 +63,8 @@ LexResult Lex(std::string_view text, bool radians = false, char currentColumn = 
               int currentRow = 0) {
   ErrorSink errors;
   Lexer lexer(errors);
-  lexer.Start(text, {kLast, radians ? 1.0L : DegToRad, currentColumn, currentRow});
+  const AngleMode angles = radians ? AngleMode::kRadians : AngleMode::kDegrees;
+  lexer.Start(text, {kLast, angles, currentColumn, currentRow});
   ClearFloatingPointStatus();  // as Evaluate does: earlier faults leave their flags
   LexResult result;
   for (;;) {

@@ -89,7 +89,8 @@ struct ParserRun {
   Parser parser{errors};
   std::int32_t emptyCells = 0;
   bool cellsReady = true;
-  RuleContext context{1, {nullptr, 0, 0, emptyCells, cellsReady}};
+  RuleContext context{AngleFactorFor(AngleMode::kRadians),
+                      {nullptr, 0, 0, emptyCells, cellsReady}};
 
   bool Parse(std::string_view text) {
     lexer.Start(text, {});

@@ -160,7 +160,7 @@ TEST_P(Arithmetic, MatchesCorrectRounding) {
   cells[CellSlot('A', 1)] = &first;
   cells[CellSlot('A', 2)] = &second;
   Engine engine;
-  engine.CellGrid = &cells;
+  engine.LendCells(&cells, 0, 0);
   const std::string text = TextOf(c.op);
 
   int mismatches = 0, overflows = 0, subnormals = 0;

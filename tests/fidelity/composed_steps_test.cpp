@@ -886,8 +886,8 @@ std::string Mismatch(const Operation& op, const std::vector<Arg>& args, bool rad
   const Outcome want = RunFormula(op.Defined, args, radians);
   const std::string text = op.Write(args);
   Engine engine;
-  engine.AngleFactor = radians ? Ext80{1} : DegToRad;
-  engine.LastResult = 99;
+  engine.SetAngleMode(radians ? AngleMode::kRadians : AngleMode::kDegrees);
+  engine.SetLastResult(99);
   const Evaluation got = EvaluateText(engine, text);
   const std::string mode = !op.Angles ? "" : radians ? " (radians)" : " (degrees)";
   const std::string where = text + mode;

@@ -11,11 +11,14 @@
 
 #include "case_name.h"
 #include "decimal_conversion.h"
-#include "decimal_conversion_exact.h"
 #include "decimal_powers.h"
+#include "internal/decimal_conversion.h"
 #include "mpfr_reference.h"
 
 namespace {
+
+using decimal_conversion_internal::DecimalToExt80Careful;
+using decimal_conversion_internal::Ext80ToDecimalDigitsCareful;
 
 Ext80 ToExt80(Ext80Bits bits) { return MakeExt80(bits.SignExponent, bits.Significand); }
 
@@ -209,7 +212,7 @@ TEST_P(ConversionReading, BothPathsMatchCorrectRounding) {
     const Ext80 expected = ReferenceReading(t);
     const Ext80 quick = ToExt80(DecimalToExt80(t.digits, t.exponent));
     const Ext80 exact =
-        i % kExactEvery == 0 ? ToExt80(DecimalToExt80Exactly(t.digits, t.exponent)) : expected;
+        i % kExactEvery == 0 ? ToExt80(DecimalToExt80Careful(t.digits, t.exponent)) : expected;
     if ((!SameBits(quick, expected) || !SameBits(exact, expected)) && ++mismatches <= 5)
       ADD_FAILURE() << t.digits.substr(0, 80) << (t.digits.size() > 80 ? "..." : "") << "e"
                     << t.exponent << " (" << t.digits.size() << " digits): got " << Describe(quick)
@@ -243,7 +246,7 @@ TEST(ConversionReadingEdges, ZerosEmptyAndFarExponents) {
   };
   for (const Edge& e : edges) {
     EXPECT_EQ(DecimalToExt80(e.digits, e.exponent), e.want) << e.digits << "e" << e.exponent;
-    EXPECT_EQ(DecimalToExt80Exactly(e.digits, e.exponent), e.want) << e.digits << "e" << e.exponent;
+    EXPECT_EQ(DecimalToExt80Careful(e.digits, e.exponent), e.want) << e.digits << "e" << e.exponent;
   }
 }
 
@@ -342,7 +345,7 @@ TEST_P(ConversionDigits, BothPathsMatchCorrectRounding) {
     const int quickFirst = Ext80ToDecimalDigits(value, count, quick);
     int exactFirst = first;
     if (i % kExactEvery == 0) {
-      exactFirst = Ext80ToDecimalDigitsExactly(value, count, exact);
+      exactFirst = Ext80ToDecimalDigitsCareful(value, count, exact);
     } else {
       expected.copy(exact, count);
     }

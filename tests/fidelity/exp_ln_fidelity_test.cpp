@@ -1,6 +1,6 @@
 // ExpBits and LnBits bit for bit against MPFR's correctly rounded results in the 80-bit format:
 // a million random arguments each over the whole domain, the hard ranges (near 0 and 1, the
-// thresholds of overflow and underflow), exact cases, special values and faults, the accurate
+// thresholds of overflow and underflow), exact cases, special values and faults, the careful
 // path on its own, and every entry of the tables behind them. VELKARO_TRIG_SAMPLES scales the
 // random counts down (sample_count.h).
 #include <gmp.h>
@@ -16,7 +16,7 @@
 
 #include "case_name.h"
 #include "elementary.h"
-#include "exp_ln_internal.h"
+#include "internal/exp_ln.h"
 #include "exp_ln_tables.h"
 #include "ext80_patterns.h"
 #include "mpfr_reference.h"
@@ -77,10 +77,10 @@ Expected Reference(Function f, Ext80Bits x) {
   return {BitsOf(r.get()), t != 0};
 }
 
-RoundedResult Compute(Function f, Ext80Bits x, bool accurateOnly) {
-  if (accurateOnly)
-    return f == Function::kExp ? exp_ln_internal::ExpBitsAccurate(x)
-                               : exp_ln_internal::LnBitsAccurate(x);
+RoundedResult Compute(Function f, Ext80Bits x, bool carefulOnly) {
+  if (carefulOnly)
+    return f == Function::kExp ? exp_ln_internal::ExpBitsCareful(x)
+                               : exp_ln_internal::LnBitsCareful(x);
   return f == Function::kExp ? ExpBits(x) : LnBits(x);
 }
 
@@ -202,15 +202,15 @@ struct SweepCase {
   Ext80Bits (*make)(Sampler&);
 };
 
-void Sweep(const SweepCase& c, bool accurateOnly) {
+void Sweep(const SweepCase& c, bool carefulOnly) {
   Sampler sampler(SeedOf(c.Name));
-  const std::uint64_t runsBefore = exp_ln_internal::AccuratePathRuns();
+  const std::uint64_t runsBefore = exp_ln_internal::CarefulPathRuns();
   int mismatches = 0;
   const int count = static_cast<int>(SampleCount(c.count));
   for (int i = 0; i < count; ++i) {
     const Ext80Bits x = c.make(sampler);
     const Expected want = Reference(c.f, x);
-    const RoundedResult got = Compute(c.f, x, accurateOnly);
+    const RoundedResult got = Compute(c.f, x, carefulOnly);
     const std::string problem = got.Value == want.value ? FaultProblem(want, got.Faults) : "value";
     if (!problem.empty() && ++mismatches <= 5)
       ADD_FAILURE() << (c.f == Function::kExp ? "e^x" : "ln x") << " at x = " << Hex(x) << ": got "
@@ -218,10 +218,10 @@ void Sweep(const SweepCase& c, bool accurateOnly) {
                     << " (" << problem << ")";
   }
   EXPECT_EQ(mismatches, 0) << "of " << count;
-  if (!accurateOnly) {
-    const std::uint64_t runs = exp_ln_internal::AccuratePathRuns() - runsBefore;
-    testing::Test::RecordProperty("accurate_path_runs", static_cast<int>(runs));
-    std::printf("%s: %d arguments, accurate path %" PRIu64 " times\n", c.Name.c_str(), count, runs);
+  if (!carefulOnly) {
+    const std::uint64_t runs = exp_ln_internal::CarefulPathRuns() - runsBefore;
+    testing::Test::RecordProperty("careful_path_runs", static_cast<int>(runs));
+    std::printf("%s: %d arguments, careful path %" PRIu64 " times\n", c.Name.c_str(), count, runs);
   }
 }
 
@@ -242,13 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SweepCase{"LnNearOne", Function::kLn, 200000, LnNearOne}),
     CaseName<SweepCase>);
 
-class ExpLnAccuratePath : public testing::TestWithParam<SweepCase> {};
+class ExpLnCarefulPath : public testing::TestWithParam<SweepCase> {};
 
-// The fast path settles nearly every argument, so the accurate path is checked on its own.
-TEST_P(ExpLnAccuratePath, CorrectlyRounded) { Sweep(GetParam(), true); }
+// The fast path settles nearly every argument, so the careful path is checked on its own.
+TEST_P(ExpLnCarefulPath, CorrectlyRounded) { Sweep(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ranges, ExpLnAccuratePath,
+    Ranges, ExpLnCarefulPath,
     testing::Values(SweepCase{"ExpUniform", Function::kExp, 4000, ExpUniform},
                     SweepCase{"ExpNearZero", Function::kExp, 4000, ExpNearZero},
                     SweepCase{"ExpNearOverflow", Function::kExp, 1000, ExpNearOverflow},
@@ -278,9 +278,9 @@ TEST(ExpLnExact, LnOfEveryPowerOfTwo) {
 TEST(ExpLnExact, KnownHardArguments) {
   int mismatches = 0;
   const auto check = [&mismatches](Function f, Ext80Bits x) {
-    for (const bool accurateOnly : {false, true}) {
+    for (const bool carefulOnly : {false, true}) {
       const Expected want = Reference(f, x);
-      const RoundedResult got = Compute(f, x, accurateOnly);
+      const RoundedResult got = Compute(f, x, carefulOnly);
       if (!(got.Value == want.value) && ++mismatches <= 5)
         ADD_FAILURE() << (f == Function::kExp ? "e^x" : "ln x") << " at " << Hex(x) << ": got "
                       << Hex(got.Value) << ", want " << Hex(want.value);

@@ -68,7 +68,7 @@ TEST_P(RefusedOperand, EndsAsInvalidOperation) {
   SetUpFloatingPointUnit();
   for (const char* text : {"$ MOD 3", "7 MOD $", "5 AND $", "$ OR 1"}) {
     Engine engine;
-    engine.LastResult = MakeExt80(c.signExponent, c.significand);
+    engine.SetLastResult(MakeExt80(c.signExponent, c.significand));
     const Evaluation got = EvaluateText(engine, text);
     EXPECT_TRUE(got.fault) << text << " gave status " << got.status << " " << got.error;
     EXPECT_EQ(got.faultKind, FloatingPointFault::kInvalid) << text;

@@ -1,6 +1,6 @@
 // The engine's sine, cosine and arc tangent against MPFR's correctly rounded values in the 80-bit
 // format, bit for bit: random bit patterns over whole domains, the hard ranges (near multiples of
-// pi/2, near 2^63, near 0 and the subnormals, near 1), the slow precision on its own, the special
+// pi/2, near 2^63, near 0 and the subnormals, near 1), the careful path on its own, the special
 // values and the generated tables. VELKARO_TRIG_SAMPLES scales the random counts down (the
 // ARM64 build under qemu, sample_count.h); it never turns a case off.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "elementary.h"
-#include "sin_cos_atan_internal.h"
+#include "internal/sin_cos_atan.h"
 #include "sin_cos_atan_tables.h"
 #include "ext80_patterns.h"
 #include "sample_count.h"
@@ -106,11 +106,13 @@ Ext80Bits Reference(Function f, Ext80Bits x) {
   return bits;
 }
 
-RoundedResult Engine(Function f, Ext80Bits x, TrigPath path) {
+// The public function, or with carefulOnly its careful path forced.
+RoundedResult Engine(Function f, Ext80Bits x, bool carefulOnly) {
+  using namespace sin_cos_atan_internal;
   switch (f) {
-    case Function::kSin: return SinBitsVia(x, path);
-    case Function::kCos: return CosBitsVia(x, path);
-    case Function::kArcTan: return ArcTanBitsVia(x, path);
+    case Function::kSin: return carefulOnly ? SinBitsCareful(x) : SinBits(x);
+    case Function::kCos: return carefulOnly ? CosBitsCareful(x) : CosBits(x);
+    case Function::kArcTan: return carefulOnly ? ArcTanBitsCareful(x) : ArcTanBits(x);
   }
   return {};
 }
@@ -118,15 +120,15 @@ RoundedResult Engine(Function f, Ext80Bits x, TrigPath path) {
 // Compares the engine with MPFR on one argument; counts and prints the first few mismatches.
 struct Checker {
   Function function;
-  TrigPath path = TrigPath::kAdaptive;
+  bool carefulOnly = false;
   long checked = 0, mismatches = 0;
-  uint64_t slowPaths = 0;  // adaptive evaluations that needed the slow precision
+  uint64_t carefulPaths = 0;  // evaluations of the public function that needed the careful path
 
   void Check(Ext80Bits x) {
     ++checked;
-    const uint64_t slowBefore = TrigSlowPathCount();
-    const RoundedResult got = Engine(function, x, path);
-    if (path == TrigPath::kAdaptive) slowPaths += TrigSlowPathCount() - slowBefore;
+    const uint64_t carefulBefore = sin_cos_atan_internal::CarefulPathRuns();
+    const RoundedResult got = Engine(function, x, carefulOnly);
+    if (!carefulOnly) carefulPaths += sin_cos_atan_internal::CarefulPathRuns() - carefulBefore;
     const Ext80Bits want = Reference(function, x);
     if (got.Value == want && (got.Faults & kFaultInvalid) == 0) return;
     if (++mismatches <= 10)
@@ -185,20 +187,20 @@ TEST_P(RandomArguments, AreCorrectlyRounded) {
   EXPECT_EQ(checker.mismatches, 0) << "of " << checker.checked;
   // The fast precision's error bounds are loose enough to prove, tight enough to settle nearly
   // every random argument: more than one in 10^5 falling back would make the functions slow.
-  EXPECT_LE(checker.slowPaths * 100000, static_cast<uint64_t>(checker.checked))
-      << checker.slowPaths << " slow paths";
-  std::printf("%s: %ld arguments, %llu took the slow path, %.2f s\n", c.name, checker.checked,
-              static_cast<unsigned long long>(checker.slowPaths), seconds);
+  EXPECT_LE(checker.carefulPaths * 100000, static_cast<uint64_t>(checker.checked))
+      << checker.carefulPaths << " careful paths";
+  std::printf("%s: %ld arguments, %llu took the careful path, %.2f s\n", c.name, checker.checked,
+              static_cast<unsigned long long>(checker.carefulPaths), seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trig, RandomArguments, testing::ValuesIn(kRandomCases),
                          [](const testing::TestParamInfo<RandomCase>& c) { return c.param.name; });
 
-// The slow precision decides only the rare hard cases, so it is checked on its own, forced.
-TEST(SlowPath, IsCorrectlyRoundedOnItsOwn) {
+// The careful path decides only the rare hard cases, so it is checked on its own, forced.
+TEST(CarefulPath, IsCorrectlyRoundedOnItsOwn) {
   std::mt19937_64 rng(14);
   for (const Function f : {Function::kSin, Function::kCos, Function::kArcTan}) {
-    Checker checker{f, TrigPath::kSlowOnly};
+    Checker checker{f, true};
     const int high = f == Function::kArcTan ? 0x7FFE : kBelowTwoTo63;
     for (long i = SampleCount(100000); i > 0; --i) {
       const int low = (i & 1) ? 0 : kBias - 40;
@@ -213,8 +215,8 @@ TEST(SlowPath, IsCorrectlyRoundedOnItsOwn) {
 TEST(HardRanges, NearMultiplesOfHalfPi) {
   std::mt19937_64 rng(2);
   Checker sine{Function::kSin}, cosine{Function::kCos},
-      slowSine{Function::kSin, TrigPath::kSlowOnly},
-      slowCosine{Function::kCos, TrigPath::kSlowOnly};
+      carefulSine{Function::kSin, true},
+      carefulCosine{Function::kCos, true};
   mpfr_t halfPi, x;
   mpfr_init2(halfPi, 400);
   mpfr_init2(x, 64);
@@ -234,17 +236,17 @@ TEST(HardRanges, NearMultiplesOfHalfPi) {
       sine.Check(y);
       cosine.Check(y);
       if (i % 20 == 0) {
-        slowSine.Check(y);
-        slowCosine.Check(y);
+        carefulSine.Check(y);
+        carefulCosine.Check(y);
       }
     }
   }
   mpfr_clear(halfPi);
   mpfr_clear(x);
-  std::printf("near k pi/2: %ld arguments; slow path %llu + %llu\n", sine.checked,
-              static_cast<unsigned long long>(sine.slowPaths),
-              static_cast<unsigned long long>(cosine.slowPaths));
-  for (const Checker* c : {&sine, &cosine, &slowSine, &slowCosine})
+  std::printf("near k pi/2: %ld arguments; careful path %llu + %llu\n", sine.checked,
+              static_cast<unsigned long long>(sine.carefulPaths),
+              static_cast<unsigned long long>(cosine.carefulPaths));
+  for (const Checker* c : {&sine, &cosine, &carefulSine, &carefulCosine})
     EXPECT_EQ(c->mismatches, 0) << NameOf(c->function) << " of " << c->checked;
 }
 
@@ -255,8 +257,8 @@ TEST(HardRanges, NearMultiplesOfHalfPi) {
 TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
   __extension__ typedef unsigned __int128 Wide;
   Checker sine{Function::kSin}, cosine{Function::kCos},
-      slowSine{Function::kSin, TrigPath::kSlowOnly},
-      slowCosine{Function::kCos, TrigPath::kSlowOnly};
+      carefulSine{Function::kSin, true},
+      carefulCosine{Function::kCos, true};
   mpfr_t beta, whole, product, nearest;
   mpfr_inits2(2400, beta, whole, product, nearest, static_cast<mpfr_ptr>(nullptr));
   double closest = 1;  // the smallest |x 2/pi - k| met, as a check that the search finds them
@@ -298,8 +300,8 @@ TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
           const Ext80Bits x{static_cast<uint16_t>(kBias + e), neighbour};
           sine.Check(x);
           cosine.Check(x);
-          slowSine.Check(x);
-          slowCosine.Check(x);
+          carefulSine.Check(x);
+          carefulCosine.Check(x);
         }
       }
       mpfr_sub(rest, rest, whole, MPFR_RNDN);
@@ -310,10 +312,11 @@ TEST(HardRanges, ClosestApproachesToMultiplesOfHalfPi) {
   }
   mpfr_clears(beta, whole, product, nearest, static_cast<mpfr_ptr>(nullptr));
   EXPECT_LT(closest, std::ldexp(1.0, -58)) << "the search missed the close approaches";
-  std::printf("closest approach |x 2/pi - k| = 2^%.1f over %ld arguments; slow path %llu + %llu\n",
-              std::log2(closest), sine.checked, static_cast<unsigned long long>(sine.slowPaths),
-              static_cast<unsigned long long>(cosine.slowPaths));
-  for (const Checker* c : {&sine, &cosine, &slowSine, &slowCosine})
+  std::printf(
+      "closest approach |x 2/pi - k| = 2^%.1f over %ld arguments; careful path %llu + %llu\n",
+      std::log2(closest), sine.checked, static_cast<unsigned long long>(sine.carefulPaths),
+              static_cast<unsigned long long>(cosine.carefulPaths));
+  for (const Checker* c : {&sine, &cosine, &carefulSine, &carefulCosine})
     EXPECT_EQ(c->mismatches, 0) << NameOf(c->function) << " of " << c->checked;
 }
 
@@ -348,7 +351,7 @@ TEST(HardRanges, EdgesOfTheDomains) {
   };
   // clang-format on
   long edgeChecked = 0;
-  uint64_t edgeSlowPaths = 0;
+  uint64_t edgeCarefulPaths = 0;
   for (const Run& run : runs) {
     Checker checker{run.function};
     Ext80Bits x = run.first;
@@ -361,11 +364,11 @@ TEST(HardRanges, EdgesOfTheDomains) {
       }
     }
     EXPECT_EQ(checker.mismatches, 0) << NameOf(run.function) << " from " << Hex(run.first);
-    edgeSlowPaths += checker.slowPaths;
+    edgeCarefulPaths += checker.carefulPaths;
     edgeChecked += checker.checked;
   }
-  std::printf("edges: %ld arguments; slow path %llu\n", edgeChecked,
-              static_cast<unsigned long long>(edgeSlowPaths));
+  std::printf("edges: %ld arguments; careful path %llu\n", edgeChecked,
+              static_cast<unsigned long long>(edgeCarefulPaths));
 }
 
 struct SpecialCase {
@@ -418,8 +421,8 @@ class SpecialValues : public testing::TestWithParam<SpecialCase> {};
 
 TEST_P(SpecialValues, GiveTheirFixedResultAndFaults) {
   const SpecialCase& c = GetParam();
-  for (const TrigPath path : {TrigPath::kAdaptive, TrigPath::kSlowOnly}) {
-    const RoundedResult r = Engine(c.function, c.argument, path);
+  for (const bool carefulOnly : {false, true}) {
+    const RoundedResult r = Engine(c.function, c.argument, carefulOnly);
     EXPECT_EQ(Hex(r.Value), Hex(c.result));
     EXPECT_EQ(r.Faults & (kFaultInvalid | kFaultZeroDivide | kFaultOverflow), c.faults);
   }

@@ -70,7 +70,7 @@ class ColourSchemeTest : public QObject {
   QList<Role> ShowEveryRole() {
     Windows.clear();
     for (int i = 0; i < 3; ++i) {
-      Windows.push_back(std::make_unique<TForm1>(
+      Windows.push_back(std::make_unique<MainWindow>(
           NumberSettings{},
           HistoryPlace{Folder.filePath(QString("Velkaro2-%1.SAV").arg(i)).toStdString()}));
       Windows.back()->resize(944, Windows.back()->height());
@@ -96,7 +96,7 @@ class ColourSchemeTest : public QObject {
     };
   }
 
-  static void EnterIn(TForm1& window, const QString& text) {
+  static void EnterIn(MainWindow& window, const QString& text) {
     QLineEdit* line = window.findChild<QComboBox*>("ComboBox1")->lineEdit();
     line->setText(text);
     QTest::keyClick(line, Qt::Key_Return);
@@ -129,7 +129,7 @@ class ColourSchemeTest : public QObject {
 
   QTemporaryDir Folder;
   QPalette Light;
-  std::vector<std::unique_ptr<TForm1>> Windows;
+  std::vector<std::unique_ptr<MainWindow>> Windows;
 
  private slots:
   void initTestCase() {

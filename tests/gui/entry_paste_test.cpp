@@ -21,9 +21,9 @@ class EntryPasteTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> Open() {
+  std::unique_ptr<MainWindow> Open() {
     const NumberSettings settings{".", ",", "$", 0, 1};  // $1 and -$1
-    auto window = std::make_unique<TForm1>(
+    auto window = std::make_unique<MainWindow>(
         settings, HistoryPlace{Folder.filePath("Velkaro2.SAV").toStdString()});
     window->resize(944, window->height());
     window->show();
@@ -32,11 +32,11 @@ class EntryPasteTest : public QObject {
     return window;
   }
 
-  static QComboBox* Entry(TForm1& window) { return window.findChild<QComboBox*>("ComboBox1"); }
-  static QLineEdit* Result(TForm1& window) { return window.findChild<QLineEdit*>("Edit1"); }
+  static QComboBox* Entry(MainWindow& window) { return window.findChild<QComboBox*>("ComboBox1"); }
+  static QLineEdit* Result(MainWindow& window) { return window.findChild<QLineEdit*>("Edit1"); }
 
   // Chooses the display layout and Enters the expression, so the result line is written in it.
-  static void EnterIn(TForm1& window, const QString& layout, const QString& expression) {
+  static void EnterIn(MainWindow& window, const QString& layout, const QString& expression) {
     for (QRadioButton* item :
          window.findChild<QGroupBox*>("ResultDisplay")->findChildren<QRadioButton*>()) {
       if (item->text() == layout) item->click();
@@ -46,7 +46,7 @@ class EntryPasteTest : public QObject {
     QTest::keyClick(Entry(window), Qt::Key_Return);
   }
 
-  static void PasteByMenu(TForm1& window) {
+  static void PasteByMenu(MainWindow& window) {
     QLineEdit* line = Entry(window)->lineEdit();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             line->mapToGlobal(QPoint(5, 5)));

@@ -44,15 +44,15 @@ class HelpWindowTest : public QObject {
 
  private:
   // The main window, shown and active, with F1 as the user's way to ask for help.
-  std::unique_ptr<TForm1> OpenMain() {
-    auto window = std::make_unique<TForm1>(
+  std::unique_ptr<MainWindow> OpenMain() {
+    auto window = std::make_unique<MainWindow>(
         NumberSettings{}, HistoryPlace{TestFolder.filePath("Velkaro2.SAV").toStdString()});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
     return window;
   }
-  static QWidget* PressF1(TForm1& window) {
+  static QWidget* PressF1(MainWindow& window) {
     window.activateWindow();
     QTest::keyClick(window.findChild<QWidget*>("ComboBox1"), Qt::Key_F1);
     const QList<QWidget*> open = HelpWindows();
@@ -162,6 +162,34 @@ class HelpWindowTest : public QObject {
     QVERIFY(second);
     QTRY_COMPARE(second->frameGeometry(), InitialPlace(*main));
     QCOMPARE(second->findChild<QPlainTextEdit*>("Memo1")->verticalScrollBar()->value(), 0);
+  }
+
+  // F1 while a help window is still there: one minimised or behind the main window comes back
+  // as it was; one just closed, which Qt deletes only on a later turn of the event loop, never
+  // comes back for that moment: a fresh one opens and stays.
+  void F1Again_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("behind the main window") << "behind" << true;
+    QTest::newRow("minimised") << "minimised" << true;
+    QTest::newRow("just closed") << "closed" << false;
+  }
+  void F1Again() {
+    QFETCH(QString, before);
+    QFETCH(bool, same);
+    auto main = OpenMain();
+    QVERIFY(main);
+    QPointer<QWidget> first = PressF1(*main);
+    QVERIFY(first);
+    if (before == "minimised") first->showMinimized();
+    if (before == "closed") QVERIFY(first->close());
+    QPointer<QWidget> next = PressF1(*main);  // brings the main window forward first
+    QVERIFY(next);
+    QCOMPARE(next == first, same);
+    QVERIFY(!next->isMinimized());
+    if (!same) QTRY_VERIFY(first.isNull());
+    QVERIFY(!next.isNull());
+    QCOMPARE(HelpWindows(), QList<QWidget*>{next.data()});
   }
 
   // Esc and Ctrl+W close the help window as in any viewer, wherever its text stands, and the

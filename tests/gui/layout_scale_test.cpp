@@ -20,7 +20,7 @@ namespace {
 
 // Every widget of the window by object name (items of a selector by their text), and each
 // radio circle, as device-pixel rectangles relative to the window's client area.
-QMap<QString, QRectF> DeviceLayout(TForm1& window) {
+QMap<QString, QRectF> DeviceLayout(MainWindow& window) {
   QMap<QString, QRectF> layout;
   const qreal ratio = window.devicePixelRatioF();
   auto device = [ratio](const QRect& r) {
@@ -47,7 +47,7 @@ QMap<QString, QRectF> DeviceLayout(TForm1& window) {
 
 int Dump() {
   QTemporaryDir folder;
-  TForm1 window(NumberSettings{}, HistoryPlace{folder.filePath("Velkaro2.SAV").toStdString()});
+  MainWindow window(NumberSettings{}, HistoryPlace{folder.filePath("Velkaro2.SAV").toStdString()});
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   window.resize(944, window.height());

@@ -155,8 +155,8 @@ class MainWindowTest : public QObject {
 
  private:
   // A shown, active window with a history file in a fresh folder (none there unless seeded).
-  std::unique_ptr<TForm1> Open(const NumberSettings& settings = TestSettings()) {
-    auto window = std::make_unique<TForm1>(settings, HistoryPlace{HistoryPath().toStdString()});
+  std::unique_ptr<MainWindow> Open(const NumberSettings& settings = TestSettings()) {
+    auto window = std::make_unique<MainWindow>(settings, HistoryPlace{HistoryPath().toStdString()});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
@@ -165,10 +165,10 @@ class MainWindowTest : public QObject {
   QString HistoryPath() const { return TestFolder->filePath("Velkaro2.SAV"); }
 
   // Widens the window until every control shows, as a user does to reach the selectors.
-  static void Widen(TForm1& window) { window.resize(944, window.height()); }
+  static void Widen(MainWindow& window) { window.resize(944, window.height()); }
 
   // Types into the entry line as a user would: the focus is there and the keys go to it.
-  static bool Type(TForm1& window, const QString& text) {
+  static bool Type(MainWindow& window, const QString& text) {
     QComboBox* entry = Find(window).Entry;
     if (QApplication::focusWidget() != entry) return false;
     entry->lineEdit()->selectAll();
@@ -179,7 +179,7 @@ class MainWindowTest : public QObject {
     }
     return entry->lineEdit()->text() == text;
   }
-  static bool Enter(TForm1& window, const QString& text) {
+  static bool Enter(MainWindow& window, const QString& text) {
     if (!Type(window, text)) return false;
     QTest::keyClick(Find(window).Entry, Qt::Key_Return);
     return true;
@@ -281,7 +281,7 @@ class MainWindowTest : public QObject {
     const QStringList expected =
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
     QCOMPARE(Items(c.Entry), expected);
-    QCOMPARE(window->ExprEngine.LastResult == 42, historyTop.isEmpty());
+    QCOMPARE(window->CalcSession.LastResult() == 42, historyTop.isEmpty());
   }
 
   // A result longer than the line shows its start, sign and leading digits, after every Enter.
@@ -338,7 +338,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.Result->text(), QString("6"));
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing, not from the Enter
     QCOMPARE(Items(c.Entry), QStringList{"2*3"});
-    QVERIFY(window->ExprEngine.LastResult == 6);
+    QVERIFY(window->CalcSession.LastResult() == 6);
   }
 
   // Typing or picking an item greys the result without changing it, even a pick of the text
@@ -581,7 +581,7 @@ class MainWindowTest : public QObject {
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing before the Enter
     QCOMPARE(c.Digits->text(), QString("5"));
     QCOMPARE(Items(c.Entry), QStringList{"2+2"});
-    QVERIFY(window->ExprEngine.LastResult == 4);
+    QVERIFY(window->CalcSession.LastResult() == 4);
     // The window goes on as before, once the box has handed the focus back.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -918,7 +918,7 @@ class MainWindowTest : public QObject {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, closed);
     const QString path = TestFolder->filePath("missing/Velkaro2.SAV");
-    auto window = std::make_unique<TForm1>(TestSettings(), HistoryPlace{path.toStdString()});
+    auto window = std::make_unique<MainWindow>(TestSettings(), HistoryPlace{path.toStdString()});
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -301,8 +302,10 @@ class Add : public testing::TestWithParam<AddCase> {};
 
 TEST_P(Add, ListAfterwards) {
   HistoryList items = GetParam().Before;
-  AddToHistory(items, GetParam().Text);
+  const HistoryAddition addition = AddToHistory(items, GetParam().Text);
   EXPECT_EQ(items, GetParam().After);
+  EXPECT_EQ(addition.Inserted, GetParam().After != GetParam().Before);
+  EXPECT_EQ(addition.Dropped, std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Add, testing::ValuesIn(kAddCases),
@@ -330,14 +333,30 @@ class AddAtLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(AddAtLimit, RemovesOnlyPosition37) {
   HistoryList items = Numbered(GetParam().Before);
-  AddToHistory(items, "new");
+  const HistoryAddition addition = AddToHistory(items, "new");
   HistoryList expected = Numbered(GetParam().Before);
   expected.insert(expected.begin(), "new");
+  std::optional<std::string> dropped;
   if (GetParam().Removed != 0) {
     ASSERT_EQ(expected[36], "e" + std::to_string(GetParam().Removed));
+    dropped = expected[36];
     expected.erase(expected.begin() + 36);
   }
   EXPECT_EQ(items, expected);
+  EXPECT_TRUE(addition.Inserted);
+  EXPECT_EQ(addition.Dropped, dropped);
+  if (dropped) {
+    EXPECT_EQ(addition.DroppedIndex, 36u);
+  }
+}
+
+// A duplicate in a full list changes nothing, so nothing is reported as pushed out.
+TEST(History, DuplicateInAFullListDropsNothing) {
+  HistoryList items = Numbered(36);
+  const HistoryAddition addition = AddToHistory(items, "E36");
+  EXPECT_FALSE(addition.Inserted);
+  EXPECT_EQ(addition.Dropped, std::nullopt);
+  EXPECT_EQ(items, Numbered(36));
 }
 
 INSTANTIATE_TEST_SUITE_P(History, AddAtLimit, testing::ValuesIn(kLimitCases),
@@ -569,7 +588,7 @@ struct WindowRun {
   WindowRun(const std::string& path, const std::vector<std::string>& entries)
       : Items(LoadHistory(path).Items) {
     for (const std::string& text : entries)
-      if (AddToHistory(Items, text)) Added.push_back(text);
+      if (AddToHistory(Items, text).Inserted) Added.push_back(text);
   }
 };
 

@@ -5,43 +5,28 @@
 namespace portable_ext80 {
 namespace {
 
-enum class Kind { kZero, kFinite, kInfinity, kQuietNaN, kSignallingNaN, kUnsupported };
-
+// An operand as its class, its value (a denormal's exponent below 1, the significand
+// normalized; the sign alone for the others) and its own bits.
 struct Operand {
-  Kind Class;
-  Finite Number;  // kFinite: normalized, with an exponent below 1 for a denormal
+  Ext80Class Class;
+  Finite Number;
   Ext80Bits Bits;
 };
 
 Operand Classify(Ext80Bits bits) {
-  const bool negative = (bits.SignExponent & 0x8000) != 0;
-  const std::int32_t biased = bits.SignExponent & kExt80ExponentMask;
-  const std::uint64_t significand = bits.Significand;
-  const bool integerBit = (significand & kExt80IntegerBit) != 0;
-  Operand operand{Kind::kFinite, {negative, biased, significand}, bits};
-  if (biased == 0x7FFF) {
-    if (!integerBit)
-      operand.Class = Kind::kUnsupported;  // pseudo-infinity or pseudo-NaN
-    else if (significand == kExt80IntegerBit)
-      operand.Class = Kind::kInfinity;
-    else
-      operand.Class = (significand & kExt80QuietBit) ? Kind::kQuietNaN : Kind::kSignallingNaN;
-  } else if (biased == 0) {
-    // A denormal, or a pseudo-denormal with its integer bit set: both weigh 2^(1 - bias - 63).
-    if (significand == 0) {
-      operand.Class = Kind::kZero;
-    } else {
-      const int zeros = std::countl_zero(significand);
-      operand.Number = {negative, 1 - zeros, significand << zeros};
-    }
-  } else if (!integerBit) {
-    operand.Class = Kind::kUnsupported;  // an unnormal
-  }
-  return operand;
+  const DecodedExt80 fields = DecodeExt80(bits);
+  return {fields.Class, {fields.Negative, fields.Exponent + kExt80Bias, fields.Significand}, bits};
+}
+
+// Numbers the cores compute with; zeros, infinities and not-a-numbers each have their rule, and
+// everything else is an encoding the x87 unit refuses.
+constexpr bool IsFinite(const Operand& x) { return IsNonzeroNumber(x.Class); }
+constexpr bool IsUnsupported(const Operand& x) {
+  return x.Class == Ext80Class::kUnnormal || x.Class == Ext80Class::kPseudoNaN;
 }
 
 bool IsNaN(const Operand& x) {
-  return x.Class == Kind::kQuietNaN || x.Class == Kind::kSignallingNaN;
+  return x.Class == Ext80Class::kQuietNaN || x.Class == Ext80Class::kSignallingNaN;
 }
 
 Ext80Bits Quieted(Ext80Bits bits) { return {bits.SignExponent, bits.Significand | kExt80QuietBit}; }
@@ -55,18 +40,19 @@ Ext80Bits Invalid(unsigned& faults) {
 // first and for a signalling one; of two not-a-numbers a quiet one wins over a signalling one,
 // then the larger significand, then the positive one.
 bool SpecialOperands(const Operand& a, const Operand& b, Ext80Bits& result, unsigned& faults) {
-  if (a.Class == Kind::kUnsupported || b.Class == Kind::kUnsupported) {
+  if (IsUnsupported(a) || IsUnsupported(b)) {
     result = Invalid(faults);
     return true;
   }
   if (!IsNaN(a) && !IsNaN(b)) return false;
-  if (a.Class == Kind::kSignallingNaN || b.Class == Kind::kSignallingNaN) faults |= kFaultInvalid;
+  if (a.Class == Ext80Class::kSignallingNaN || b.Class == Ext80Class::kSignallingNaN)
+    faults |= kFaultInvalid;
   if (!IsNaN(b)) {
     result = Quieted(a.Bits);
   } else if (!IsNaN(a)) {
     result = Quieted(b.Bits);
   } else if (a.Class != b.Class) {
-    result = Quieted(a.Class == Kind::kQuietNaN ? a.Bits : b.Bits);
+    result = Quieted(a.Class == Ext80Class::kQuietNaN ? a.Bits : b.Bits);
   } else {
     const bool takeB = b.Bits.Significand != a.Bits.Significand
                            ? b.Bits.Significand > a.Bits.Significand
@@ -94,14 +80,14 @@ Ext80Bits AddSlowly(Ext80Bits a, Ext80Bits b, bool subtract, unsigned& faults) {
   Ext80Bits result;
   if (SpecialOperands(x, y, result, faults)) return result;
   y.Number.Negative ^= subtract;
-  if (x.Class == Kind::kInfinity || y.Class == Kind::kInfinity) {
+  if (x.Class == Ext80Class::kInfinity || y.Class == Ext80Class::kInfinity) {
     if (x.Class == y.Class && x.Number.Negative != y.Number.Negative) return Invalid(faults);
-    return Infinity(x.Class == Kind::kInfinity ? x.Number.Negative : y.Number.Negative);
+    return Infinity(x.Class == Ext80Class::kInfinity ? x.Number.Negative : y.Number.Negative);
   }
-  if (x.Class == Kind::kZero && y.Class == Kind::kZero)
+  if (x.Class == Ext80Class::kZero && y.Class == Ext80Class::kZero)
     return Zero(x.Number.Negative && y.Number.Negative);  // -0 only from two negative zeros
-  if (x.Class == Kind::kZero) return Canonical(y.Number, faults);
-  if (y.Class == Kind::kZero) return Canonical(x.Number, faults);
+  if (x.Class == Ext80Class::kZero) return Canonical(y.Number, faults);
+  if (y.Class == Ext80Class::kZero) return Canonical(x.Number, faults);
   return AddFinite(x.Number, y.Number, faults);
 }
 
@@ -110,11 +96,11 @@ Ext80Bits MultiplySlowly(Ext80Bits a, Ext80Bits b, unsigned& faults) {
   Ext80Bits result;
   if (SpecialOperands(x, y, result, faults)) return result;
   const bool negative = x.Number.Negative != y.Number.Negative;
-  if (x.Class == Kind::kInfinity || y.Class == Kind::kInfinity) {
-    if (x.Class == Kind::kZero || y.Class == Kind::kZero) return Invalid(faults);
+  if (x.Class == Ext80Class::kInfinity || y.Class == Ext80Class::kInfinity) {
+    if (x.Class == Ext80Class::kZero || y.Class == Ext80Class::kZero) return Invalid(faults);
     return Infinity(negative);
   }
-  if (x.Class == Kind::kZero || y.Class == Kind::kZero) return Zero(negative);
+  if (x.Class == Ext80Class::kZero || y.Class == Ext80Class::kZero) return Zero(negative);
   return MultiplyFinite(x.Number, y.Number, faults);
 }
 
@@ -123,17 +109,17 @@ Ext80Bits DivideSlowly(Ext80Bits a, Ext80Bits b, unsigned& faults) {
   Ext80Bits result;
   if (SpecialOperands(x, y, result, faults)) return result;
   const bool negative = x.Number.Negative != y.Number.Negative;
-  if (x.Class == Kind::kInfinity) {
-    if (y.Class == Kind::kInfinity) return Invalid(faults);
+  if (x.Class == Ext80Class::kInfinity) {
+    if (y.Class == Ext80Class::kInfinity) return Invalid(faults);
     return Infinity(negative);
   }
-  if (y.Class == Kind::kInfinity) return Zero(negative);
-  if (y.Class == Kind::kZero) {
-    if (x.Class == Kind::kZero) return Invalid(faults);
+  if (y.Class == Ext80Class::kInfinity) return Zero(negative);
+  if (y.Class == Ext80Class::kZero) {
+    if (x.Class == Ext80Class::kZero) return Invalid(faults);
     faults |= kFaultZeroDivide;
     return Infinity(negative);
   }
-  if (x.Class == Kind::kZero) return Zero(negative);
+  if (x.Class == Ext80Class::kZero) return Zero(negative);
   return DivideFinite(x.Number, y.Number, faults);
 }
 
@@ -141,31 +127,31 @@ Ext80Bits SquareRootSlowly(Ext80Bits a, unsigned& faults) {
   const Operand x = Classify(a);
   Ext80Bits result;
   if (SpecialOperands(x, x, result, faults)) return result;
-  if (x.Class == Kind::kZero) return a;  // -0 keeps its sign
+  if (x.Class == Ext80Class::kZero) return a;  // -0 keeps its sign
   if (x.Number.Negative) return Invalid(faults);
-  if (x.Class == Kind::kInfinity) return a;
+  if (x.Class == Ext80Class::kInfinity) return a;
   return SquareRootFinite(x.Number, faults);
 }
 
 Order CompareSlowly(Ext80Bits a, Ext80Bits b, bool signalling) {
   const Operand x = Classify(a), y = Classify(b);
-  if (x.Class == Kind::kUnsupported || y.Class == Kind::kUnsupported ||
-      x.Class == Kind::kSignallingNaN || y.Class == Kind::kSignallingNaN ||
+  if (IsUnsupported(x) || IsUnsupported(y) ||
+      x.Class == Ext80Class::kSignallingNaN || y.Class == Ext80Class::kSignallingNaN ||
       (signalling && (IsNaN(x) || IsNaN(y)))) {
     Raise(kFaultInvalid);
   }
-  if (x.Class == Kind::kUnsupported || y.Class == Kind::kUnsupported || IsNaN(x) || IsNaN(y))
+  if (IsUnsupported(x) || IsUnsupported(y) || IsNaN(x) || IsNaN(y))
     return Order::kUnordered;
   // Zeros of either sign are equal; everything else orders by value on one signed scale.
   auto rank = [](const Operand& v) -> int {
-    if (v.Class == Kind::kZero) return 0;
+    if (v.Class == Ext80Class::kZero) return 0;
     return v.Number.Negative ? -1 : 1;
   };
   const int rankX = rank(x), rankY = rank(y);
   if (rankX != rankY) return rankX < rankY ? Order::kLess : Order::kGreater;
   if (rankX == 0) return Order::kEqual;
   auto magnitude = [](const Operand& v) -> U128 {
-    if (v.Class == Kind::kInfinity) return ~U128{0};
+    if (v.Class == Ext80Class::kInfinity) return ~U128{0};
     // Exponents of denormals go below 1: offset them so the key stays unsigned.
     return (U128(static_cast<std::uint32_t>(v.Number.Exponent + 128)) << 64) | v.Number.Significand;
   };
@@ -183,7 +169,7 @@ PortableExt80 Trunc(PortableExt80 a) {
   unsigned faults = 0;
   Ext80Bits result = a.Bits();
   if (SpecialOperands(x, x, result, faults)) {
-  } else if (x.Class == Kind::kFinite) {
+  } else if (IsFinite(x)) {
     const std::int32_t unbiased = x.Number.Exponent - kExt80Bias;
     if (unbiased < 0) {
       result = Zero(x.Number.Negative);
@@ -202,8 +188,8 @@ std::int32_t ToInt32(PortableExt80 a) {
   // Out of range, and anything not a number, gives the integer indefinite.
   constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
   const Operand x = Classify(a.Bits());
-  if (x.Class == Kind::kZero) return 0;
-  if (x.Class != Kind::kFinite) {
+  if (x.Class == Ext80Class::kZero) return 0;
+  if (!IsFinite(x)) {
     Raise(kFaultInvalid);
     return kIndefinite;
   }

@@ -24,8 +24,8 @@ void ThrowFloatingPointFault(unsigned raisedFlags) {
 
 void SetUpFloatingPointUnit() {
   // 64-bit significand, rounding to nearest, every fault masked: faults are read from the flags.
-  const std::uint16_t controlWord = 0x037F;
-  asm volatile("fldcw %0" : : "m"(controlWord));
+  const std::uint16_t kControlWord = 0x037F;
+  asm volatile("fldcw %0" : : "m"(kControlWord));
   std::fesetround(FE_TONEAREST);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -37,16 +37,16 @@ void RaiseFaults(unsigned faults) {
   asm volatile("fnstsw %0" : "=m"(status));
   faults &= ~static_cast<unsigned>(status);
   if (faults == 0) return;
-  static const double zero = 0, three = 3;
-  static const Ext80 largest = MakeExt80(0x7FFE, 0xFFFFFFFFFFFFFFFF);
-  static const Ext80 smallest = MakeExt80(0x0001, 0x8000000000000000);
-  if (faults & kFaultInvalid) asm volatile("fldz\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero));
-  if (faults & kFaultZeroDivide) asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(zero));
+  static const double kZero = 0, kThree = 3;
+  static const Ext80 kLargest = MakeExt80(0x7FFE, 0xFFFFFFFFFFFFFFFF);
+  static const Ext80 kSmallest = MakeExt80(0x0001, 0x8000000000000000);
+  if (faults & kFaultInvalid) asm volatile("fldz\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(kZero));
+  if (faults & kFaultZeroDivide) asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(kZero));
   if (faults & kFaultOverflow)
-    asm volatile("fldt %0\n\tfmul %%st(0), %%st\n\tfstp %%st(0)" : : "m"(largest));
+    asm volatile("fldt %0\n\tfmul %%st(0), %%st\n\tfstp %%st(0)" : : "m"(kLargest));
   if (faults & kFaultUnderflow)
-    asm volatile("fldt %0\n\tfmul %%st(0), %%st\n\tfstp %%st(0)" : : "m"(smallest));
-  if (faults & kFaultInexact) asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(three));
+    asm volatile("fldt %0\n\tfmul %%st(0), %%st\n\tfstp %%st(0)" : : "m"(kSmallest));
+  if (faults & kFaultInexact) asm volatile("fld1\n\tfdivl %0\n\tfstp %%st(0)" : : "m"(kThree));
 }
 
 #else

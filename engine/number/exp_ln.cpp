@@ -1,17 +1,18 @@
 // e^x and ln x on bit fields, correctly rounded: a 128-bit fixed-point fast path with a proven
-// error bound, and when that bound cannot settle the rounding, an accurate path in 384-bit
+// error bound, and when that bound cannot settle the rounding, a careful path in 384-bit
 // fixed point. Integers only, so every processor gives the same bits.
+#include <array>
 #include <bit>
 #include <cstdint>
 
 #include "elementary.h"
-#include "exp_ln_internal.h"
+#include "internal/exp_ln.h"
 #include "exp_ln_tables.h"
+#include "wide_integer.h"
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
-__extension__ typedef __int128 S128;
+using namespace wide_integer;
 
 constexpr int kBias = 16383;
 constexpr int kMaxBiased = 0x7FFE;
@@ -19,36 +20,18 @@ constexpr Ext80Bits kOne{0x3FFF, kExt80IntegerBit};
 constexpr Ext80Bits kPlusInfinity{0x7FFF, kExt80IntegerBit};
 constexpr Ext80Bits kMinusInfinity{0xFFFF, kExt80IntegerBit};
 
-thread_local std::uint64_t accuratePathRuns = 0;
+thread_local std::uint64_t CarefulPathCount = 0;
 
-constexpr U128 Make128(std::uint64_t high, std::uint64_t low) {
-  return (static_cast<U128>(high) << 64) | low;
-}
 constexpr S128 Signed(const Limbs128& l) { return static_cast<S128>(Make128(l.High, l.Low)); }
-
-int LeadingZeros(U128 v) {
-  const auto high = static_cast<std::uint64_t>(v >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
-}
-
-// floor(a * b / 2^128) less at most 2: the low halves' product only ever carries 1 into it.
-inline U128 MulHighShort(U128 a, U128 b) {
-  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
-  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
-  const U128 p01 = static_cast<U128>(a0) * b1, p10 = static_cast<U128>(a1) * b0;
-  const U128 middle =
-      static_cast<U128>(static_cast<std::uint64_t>(p01)) + static_cast<std::uint64_t>(p10);
-  return static_cast<U128>(a1) * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
-}
 
 // ---- Rounding an approximation whose error is bounded ----
 
 // value * 2^scale lies within error * 2^scale of the exact result.
 struct Approximation {
-  bool negative;
-  U128 value;  // not zero
-  int scale;
-  U128 error;
+  bool Negative;
+  U128 Value;  // not zero
+  int Scale;
+  U128 Error;
 };
 
 // value = (high * 2^64 + low) * 2^scale, cut to 128 bits; the bits cut off leave a sticky bit.
@@ -70,23 +53,23 @@ RoundedResult Overflow(std::uint16_t sign) {
 // overflow. `settled` tells whether every value within the error rounds the same way: only a
 // rounding boundary (a midpoint) closer than the error leaves the result open.
 [[gnu::always_inline]] inline RoundedResult Round(const Approximation& a, bool& settled) {
-  const int shift = LeadingZeros(a.value);
-  const U128 v = a.value << shift;  // leading bit at 127
-  const U128 error = a.error << shift;
-  int biased = a.scale - shift + 127 + kBias;
-  const auto sign = static_cast<std::uint16_t>(a.negative ? 0x8000 : 0);
+  const int shift = LeadingZeros(a.Value);
+  const U128 v = a.Value << shift;  // leading bit at 127
+  const U128 error = a.Error << shift;
+  int biased = a.Scale - shift + 127 + kBias;
+  const auto sign = static_cast<std::uint16_t>(a.Negative ? 0x8000 : 0);
   if (biased > kMaxBiased) {
     settled = true;  // at or above 2^16384 less an error far below the last half place
     return Overflow(sign);
   }
   if (biased >= 1) [[likely]] {  // a normal result: the low 64 bits are cut off
     const auto field = static_cast<std::uint64_t>(v);
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    const std::uint64_t distance = field > half ? field - half : half - field;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    const std::uint64_t distance = field > kHalf ? field - kHalf : kHalf - field;
     settled = (error >> 64) == 0 && distance > static_cast<std::uint64_t>(error);
     auto s = static_cast<std::uint64_t>(v >> 64);
     const std::uint64_t up =
-        static_cast<unsigned>(field > half) | (static_cast<unsigned>(field == half) & (s & 1));
+        static_cast<unsigned>(field > kHalf) | (static_cast<unsigned>(field == kHalf) & (s & 1));
     s += up;
     if (s == 0) {  // rounded up to the next power of two
       s = kExt80IntegerBit;
@@ -114,115 +97,58 @@ RoundedResult Overflow(std::uint16_t sign) {
 
 // ---- Operands ----
 
-enum class Kind { kZero, kFinite, kInfinite, kNotANumber, kUnsupported };
-
-// A finite non-zero x is significand * 2^(exponent - 63) with the significand's top bit set.
-struct Operand {
-  Kind kind;
-  bool negative;
-  int exponent;
-  std::uint64_t significand;
-};
-
-Operand Decode(Ext80Bits x) {
-  const bool negative = (x.SignExponent & 0x8000) != 0;
-  const int biased = x.SignExponent & kExt80ExponentMask;
-  const std::uint64_t s = x.Significand;
-  const bool integerBit = (s & kExt80IntegerBit) != 0;
-  if (biased == kExt80ExponentMask) {
-    if (!integerBit) return {Kind::kUnsupported, negative, 0, s};
-    return {(s << 1) == 0 ? Kind::kInfinite : Kind::kNotANumber, negative, 0, s};
-  }
-  if (biased == 0) {
-    if (s == 0) return {Kind::kZero, negative, 0, 0};
-    // Subnormals and pseudo-denormals share the smallest normal exponent.
-    const int shift = std::countl_zero(s);
-    return {Kind::kFinite, negative, 1 - kBias - shift, s << shift};
-  }
-  if (!integerBit) return {Kind::kUnsupported, negative, 0, s};
-  return {Kind::kFinite, negative, biased - kBias, s};
-}
-
+// The arguments come taken apart by DecodeExt80: a denormal or normal x is
+// Significand * 2^(Exponent - 63) with the significand's top bit set.
 RoundedResult Quieted(Ext80Bits x) {
   return {{x.SignExponent, x.Significand | kExt80QuietBit},
           (x.Significand & kExt80QuietBit) != 0 ? 0u : kFaultInvalid};
 }
 
-// ---- The accurate path: 384-bit fixed point ----
+// ---- The careful path: 384-bit fixed point ----
 
-// Little-endian limbs; as a Fixed, a two's-complement value * 2^384 (one integer limb).
-template <int N>
-struct Wide {
-  std::uint64_t limb[N] = {};
-};
+// Two's complement in the kit's limbs, the most significant first: a value * 2^384, the leading
+// limb its integer part.
 constexpr int kFixedLimbs = 7;
 constexpr int kFractionBits = 384;
-using Fixed = Wide<kFixedLimbs>;
+using Fixed = Limbs<kFixedLimbs>;
 
 template <int N>
-bool IsNegative(const Wide<N>& a) {
-  return (a.limb[N - 1] >> 63) != 0;
+bool IsNegative(const Limbs<N>& a) {
+  return (a.Limb[0] >> 63) != 0;
 }
 
 template <int N>
-bool IsZero(const Wide<N>& a) {
-  for (const std::uint64_t l : a.limb)
-    if (l != 0) return false;
-  return true;
+Limbs<N> Negate(const Limbs<N>& a) {
+  return Difference(Zero<N>(), a);
 }
 
 template <int N>
-Wide<N> Add(const Wide<N>& a, const Wide<N>& b) {
-  Wide<N> sum;
-  unsigned carry = 0;
-  for (int i = 0; i < N; ++i) {
-    const U128 t = static_cast<U128>(a.limb[i]) + b.limb[i] + carry;
-    sum.limb[i] = static_cast<std::uint64_t>(t);
-    carry = static_cast<unsigned>(t >> 64);
-  }
-  return sum;
-}
-
-template <int N>
-Wide<N> Negate(const Wide<N>& a) {
-  Wide<N> negated, one;
-  for (int i = 0; i < N; ++i) negated.limb[i] = ~a.limb[i];
-  one.limb[0] = 1;
-  return Add(negated, one);
-}
-
-template <int N>
-Wide<N> Subtract(const Wide<N>& a, const Wide<N>& b) {
-  return Add(a, Negate(b));
-}
-
-template <int N>
-Wide<N> Magnitude(const Wide<N>& a) {
+Limbs<N> Magnitude(const Limbs<N>& a) {
   return IsNegative(a) ? Negate(a) : a;
 }
 
-// The position of the highest set bit, -1 for zero.
+// The position of the highest set bit counted from the lowest, -1 for zero.
 template <int N>
-int TopBit(const Wide<N>& a) {
-  for (int i = N - 1; i >= 0; --i)
-    if (a.limb[i] != 0) return 64 * i + 63 - std::countl_zero(a.limb[i]);
-  return -1;
+int TopBit(const Limbs<N>& a) {
+  return 64 * N - 1 - LeadingZeros(a);
 }
 
-// 64 bits of a starting at bit `position` (bits below 0 read as zero).
+// 64 bits of a starting at bit `position` from the lowest (bits below 0 read as zero).
 template <int N>
-std::uint64_t Bits64(const Wide<N>& a, int position) {
-  const auto limbAt = [&a](int i) { return i >= 0 && i < N ? a.limb[i] : std::uint64_t{0}; };
+std::uint64_t Bits64(const Limbs<N>& a, int position) {
+  const auto limbAt = [&a](int i) {  // i counted from the least significant limb
+    return i >= 0 && i < N ? a.Limb[N - 1 - i] : std::uint64_t{0};
+  };
   const int i = position >= 0 ? position / 64 : (position - 63) / 64;
   const int offset = position - 64 * i;
   if (offset == 0) return limbAt(i);
   return (limbAt(i) >> offset) | (limbAt(i + 1) << (64 - offset));
 }
 
-// a * 2^shift, shift >= 0, with the bits beyond N limbs dropped.
+// v * 2^shift, shift >= 0, with the bits beyond N limbs dropped.
 template <int N>
-Wide<N> Place(U128 v, int shift) {
-  Wide<N> out;
+Limbs<N> Place(U128 v, int shift) {
+  Limbs<N> out = Zero<N>();
   const int i = shift / 64, offset = shift % 64;
   const std::uint64_t parts[3] = {
       static_cast<std::uint64_t>(v) << offset,
@@ -230,22 +156,22 @@ Wide<N> Place(U128 v, int shift) {
                   : static_cast<std::uint64_t>(v >> (64 - offset)),
       offset == 0 ? 0 : static_cast<std::uint64_t>(v >> 64 >> (64 - offset))};
   for (int k = 0; k < 3; ++k)
-    if (i + k < N) out.limb[i + k] = parts[k];
+    if (i + k < N) out.Limb[N - 1 - (i + k)] = parts[k];
   return out;
 }
 
 // The magnitude a * 2^scale (a not zero) cut to 128 bits with a sticky bit.
 template <int N>
-Approximation ApproximationOf(bool negative, const Wide<N>& a, int scale, U128 error) {
+Approximation ApproximationOf(bool negative, const Limbs<N>& a, int scale, U128 error) {
   const int top = TopBit(a);
   U128 value = Make128(Bits64(a, top - 63), Bits64(a, top - 127));
   if (top >= 127) {
     bool lost = false;
-    for (int i = 0; i < N && 64 * i < top - 127; ++i) {
+    for (int i = 0; i < N && 64 * i < top - 127; ++i) {  // i from the least significant limb
       const int bitsBelow = top - 127 - 64 * i;
       const std::uint64_t mask =
           bitsBelow >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsBelow) - 1;
-      lost = lost || (a.limb[i] & mask) != 0;
+      lost = lost || (a.Limb[N - 1 - i] & mask) != 0;
     }
     if (lost) value |= 1;
     const int cut = top - 127;
@@ -254,35 +180,11 @@ Approximation ApproximationOf(bool negative, const Wide<N>& a, int scale, U128 e
   return {negative, value, scale - (127 - top), error << (127 - top)};
 }
 
-// Unsigned a * k.
-template <int N>
-Wide<N + 1> MultiplySmall(const Wide<N>& a, std::uint64_t k) {
-  Wide<N + 1> product;
-  std::uint64_t carry = 0;
-  for (int i = 0; i < N; ++i) {
-    const U128 t = static_cast<U128>(a.limb[i]) * k + carry;
-    product.limb[i] = static_cast<std::uint64_t>(t);
-    carry = static_cast<std::uint64_t>(t >> 64);
-  }
-  product.limb[N] = carry;
-  return product;
-}
-
 // a * b of two Fixed values, truncated toward zero.
 Fixed Multiply(const Fixed& a, const Fixed& b) {
-  const Fixed x = Magnitude(a), y = Magnitude(b);
-  std::uint64_t full[2 * kFixedLimbs] = {};
-  for (int i = 0; i < kFixedLimbs; ++i) {
-    std::uint64_t carry = 0;
-    for (int j = 0; j < kFixedLimbs; ++j) {
-      const U128 t = static_cast<U128>(x.limb[i]) * y.limb[j] + full[i + j] + carry;
-      full[i + j] = static_cast<std::uint64_t>(t);
-      carry = static_cast<std::uint64_t>(t >> 64);
-    }
-    full[i + kFixedLimbs] = carry;
-  }
-  Fixed product;
-  for (int i = 0; i < kFixedLimbs; ++i) product.limb[i] = full[i + kFractionBits / 64];
+  const Limbs<2 * kFixedLimbs> full = FullProduct(Magnitude(a), Magnitude(b));
+  Fixed product;  // the whole product * 2^-384: one limb of it above, six below are cut
+  for (int i = 0; i < kFixedLimbs; ++i) product.Limb[i] = full.Limb[i + 1];
   return IsNegative(a) != IsNegative(b) ? Negate(product) : product;
 }
 
@@ -290,32 +192,17 @@ Fixed Multiply(const Fixed& a, const Fixed& b) {
 Fixed DivideSmall(const Fixed& a, std::uint64_t d) {
   Fixed q = Magnitude(a);
   U128 remainder = 0;
-  for (int i = kFixedLimbs - 1; i >= 0; --i) {
-    const U128 t = (remainder << 64) | q.limb[i];
-    q.limb[i] = static_cast<std::uint64_t>(t / d);
+  for (int i = 0; i < kFixedLimbs; ++i) {
+    const U128 t = (remainder << 64) | q.Limb[i];
+    q.Limb[i] = static_cast<std::uint64_t>(t / d);
     remainder = t % d;
   }
   return IsNegative(a) ? Negate(q) : q;
 }
 
-// a / 2^shift, rounded toward minus infinity; a signed.
-template <int N>
-Wide<N> ShiftRight(const Wide<N>& a, int shift) {
-  Wide<N> out;
-  const std::uint64_t fill = IsNegative(a) ? ~std::uint64_t{0} : 0;
-  for (int i = 0; i < N; ++i) {
-    const int source = i * 64 + shift;
-    const int k = source / 64, offset = source % 64;
-    const std::uint64_t low = k < N ? a.limb[k] : fill;
-    const std::uint64_t high = k + 1 < N ? a.limb[k + 1] : fill;
-    out.limb[i] = offset == 0 ? low : (low >> offset) | (high << (64 - offset));
-  }
-  return out;
-}
-
 Fixed FixedOne() {
-  Fixed one;
-  one.limb[kFixedLimbs - 1] = 1;
+  Fixed one = Zero<kFixedLimbs>();
+  one.Limb[0] = 1;
   return one;
 }
 
@@ -326,22 +213,22 @@ constexpr int kHalvings = 24;
 constexpr U128 kExpFixedError = U128{1} << 38;  // in units of 2^-384, with F below 2
 
 Fixed ExpFixed(const Fixed& y, int& k) {
-  const S128 y32 = (static_cast<S128>(static_cast<std::int64_t>(y.limb[6])) << 32) |
-                   (y.limb[5] >> 32);  // y * 2^32
+  const S128 y32 = (static_cast<S128>(static_cast<std::int64_t>(y.Limb[0])) << 32) |
+                   (y.Limb[1] >> 32);  // y * 2^32
   k = static_cast<int>((y32 * static_cast<S128>(kInverseLn2) + (static_cast<S128>(1) << 93)) >> 94);
-  Wide<8> ln2;  // ln 2 * 2^448
-  for (int i = 0; i < 7; ++i) ln2.limb[i] = kLn2[6 - i];
-  const Wide<9> kLn2Wide = MultiplySmall(ln2, static_cast<std::uint64_t>(k < 0 ? -k : k));
-  Fixed kLn2Fixed;
-  for (int i = 0; i < kFixedLimbs; ++i) kLn2Fixed.limb[i] = kLn2Wide.limb[i + 1];
-  const Fixed r = k < 0 ? Add(y, kLn2Fixed) : Subtract(y, kLn2Fixed);
+  Limbs<8> ln2 = Zero<8>();  // ln 2 * 2^448
+  for (int i = 1; i < 8; ++i) ln2.Limb[i] = kLn2[i - 1];
+  const Limbs<9> kTimesLn2 = MultiplySmall(ln2, static_cast<std::uint64_t>(k < 0 ? -k : k));
+  Fixed kTimesLn2Fixed;  // * 2^384
+  for (int i = 0; i < kFixedLimbs; ++i) kTimesLn2Fixed.Limb[i] = kTimesLn2.Limb[i + 1];
+  const Fixed r = k < 0 ? Sum(y, kTimesLn2Fixed) : Difference(y, kTimesLn2Fixed);
 
-  const Fixed small = ShiftRight(r, kHalvings);
-  Fixed sum = Add(FixedOne(), small), term = small;
+  const Fixed small = ShiftRightSigned(r, kHalvings);
+  Fixed sum = Sum(FixedOne(), small), term = small;
   for (std::uint64_t n = 2;; ++n) {
     term = DivideSmall(Multiply(term, small), n);
     if (IsZero(term)) break;
-    sum = Add(sum, term);
+    sum = Sum(sum, term);
   }
   for (int i = 0; i < kHalvings; ++i) sum = Multiply(sum, sum);
   return sum;
@@ -349,14 +236,14 @@ Fixed ExpFixed(const Fixed& y, int& k) {
 
 RoundedResult Rounded(const Approximation& a) {
   bool settled = false;
-  return Round(a, settled);  // the accurate path's error is far below any hard case's need
+  return Round(a, settled);  // the careful path's error is far below any hard case's need
 }
 
 // Kept out of line: its wide numbers would weigh on the fast path's frame.
-[[gnu::noinline]] RoundedResult ExpAccurate(const Operand& x) {
-  ++accuratePathRuns;
-  Fixed y = Place<kFixedLimbs>(x.significand, x.exponent - 63 + kFractionBits);
-  if (x.negative) y = Negate(y);
+[[gnu::noinline]] RoundedResult ExpCareful(const DecodedExt80& x) {
+  ++CarefulPathCount;
+  Fixed y = Place<kFixedLimbs>(x.Significand, x.Exponent - 63 + kFractionBits);
+  if (x.Negative) y = Negate(y);
   int k = 0;
   const Fixed f = ExpFixed(y, k);
   return Rounded(ApproximationOf(false, f, k - kFractionBits, kExpFixedError));
@@ -367,20 +254,20 @@ RoundedResult Rounded(const Approximation& a) {
 constexpr int kSettledStep = kFractionBits - 170;
 constexpr U128 kLnFixedError = U128{1} << 46;  // in units of 2^-384
 
-[[gnu::noinline]] RoundedResult LnAccurate(const Operand& x, const Approximation& start) {
-  ++accuratePathRuns;
-  Fixed y = Place<kFixedLimbs>(start.value, start.scale + kFractionBits);
-  if (start.negative) y = Negate(y);
+[[gnu::noinline]] RoundedResult LnCareful(const DecodedExt80& x, const Approximation& start) {
+  ++CarefulPathCount;
+  Fixed y = Place<kFixedLimbs>(start.Value, start.Scale + kFractionBits);
+  if (start.Negative) y = Negate(y);
   for (int step = 0; step < 8; ++step) {
     int k = 0;
     const Fixed f = ExpFixed(Negate(y), k);
     // x e^-y = significand * f * 2^(exponent - 63 + k), close to 1: the shift is about -63.
-    const Wide<kFixedLimbs + 1> product = MultiplySmall(f, x.significand);
-    const Wide<kFixedLimbs + 1> shifted = ShiftRight(product, 63 - x.exponent - k);
-    Fixed ratio;
-    for (int i = 0; i < kFixedLimbs; ++i) ratio.limb[i] = shifted.limb[i];
-    const Fixed d = Subtract(ratio, FixedOne());
-    y = Add(y, d);
+    const Limbs<kFixedLimbs + 1> product = MultiplySmall(f, x.Significand);
+    const Limbs<kFixedLimbs + 1> shifted = ShiftRightSigned(product, 63 - x.Exponent - k);
+    Fixed ratio;  // the lower kFixedLimbs
+    for (int i = 0; i < kFixedLimbs; ++i) ratio.Limb[i] = shifted.Limb[i + 1];
+    const Fixed d = Difference(ratio, FixedOne());
+    y = Sum(y, d);
     if (TopBit(Magnitude(d)) < kSettledStep) break;
   }
   return Rounded(ApproximationOf(IsNegative(y), Magnitude(y), -kFractionBits, kLnFixedError));
@@ -398,6 +285,12 @@ constexpr std::uint64_t ExpCoefficient(int n) {  // floor(2^66 / n!)
   for (int i = 2; i <= n; ++i) factorial *= static_cast<unsigned>(i);
   return static_cast<std::uint64_t>((U128{1} << 66) / factorial);
 }
+// The ones P takes, as a table: computed in the loop below, they cost a 128-bit division each.
+constexpr auto kExpCoefficients = [] {
+  std::array<std::uint64_t, 9> c{};
+  for (int n = 3; n <= 8; ++n) c[n] = ExpCoefficient(n);
+  return c;
+}();
 
 // Below, in units of 2^-140 (r exact, r * 2^128 < 2^115.47; rh = floor(r * 2^76) < 2^63.47):
 // - the square sq, in units of 2^-152, is rh^2 plus rh times r's 52 low bits: it leaves out
@@ -419,14 +312,14 @@ constexpr std::uint64_t kLn2At180[3] = {kLn2[0] >> 12, (kLn2[0] << 52) | (kLn2[1
 constexpr U128 kExpError = 2 * ((kExpm1Error >> 13) + 6);
 
 // For 2^-70 <= |x| < 11400.
-Approximation ExpApproximation(const Operand& x) {
+Approximation ExpApproximation(const DecodedExt80& x) {
   // |x| 4096/ln2 * 2^shift, a relative 2^-63 from exact: 2^-30 less makes sure that N is not
   // above x 4096/ln2.
-  const U128 quotient = static_cast<U128>(x.significand) * kInverseLn2;
-  const int shift = 113 - x.exponent;
+  const U128 quotient = static_cast<U128>(x.Significand) * kInverseLn2;
+  const int shift = 113 - x.Exponent;
   // Signs are applied as masks (all ones for a negative x): an argument's sign is as likely
   // one way as the other, and a branch on it would be mispredicted half the time.
-  const std::int64_t sign = -static_cast<std::int64_t>(x.negative);
+  const std::int64_t sign = -static_cast<std::int64_t>(x.Negative);
   std::int64_t n = sign;
   if (shift < 128) {
     const S128 q =
@@ -434,9 +327,9 @@ Approximation ExpApproximation(const Operand& x) {
     n = static_cast<std::int64_t>(q >> shift);
   }
   // r = x - N ln2/4096 in units of 2^-128, modulo 2^128: r fits, so the wrap is harmless.
-  const int place = x.exponent + 65;
-  U128 xFixed = place >= 0 ? static_cast<U128>(x.significand) << place
-                           : static_cast<U128>(x.significand >> -place);
+  const int place = x.Exponent + 65;
+  U128 xFixed = place >= 0 ? static_cast<U128>(x.Significand) << place
+                           : static_cast<U128>(x.Significand >> -place);
   const auto wideSign = static_cast<U128>(static_cast<S128>(sign));
   xFixed = (xFixed ^ wideSign) - wideSign;
   const std::int64_t nSign = n >> 63;
@@ -452,9 +345,9 @@ Approximation ExpApproximation(const Operand& x) {
   const auto rh = static_cast<std::uint64_t>(r >> 52);  // units of 2^-76
   const std::uint64_t rl = static_cast<std::uint64_t>(r) & ((std::uint64_t{1} << 52) - 1);
   const U128 sq = static_cast<U128>(rh) * rh + ((static_cast<U128>(rh) * rl) >> 51);
-  std::uint64_t p = ExpCoefficient(8);
+  std::uint64_t p = kExpCoefficients[8];
   for (int i = 7; i >= 3; --i)
-    p = ExpCoefficient(i) + static_cast<std::uint64_t>((static_cast<U128>(rh) * p) >> 76);
+    p = kExpCoefficients[i] + static_cast<std::uint64_t>((static_cast<U128>(rh) * p) >> 76);
   const auto cube = static_cast<std::uint64_t>(
       (static_cast<U128>(static_cast<std::uint64_t>(sq >> 64)) * rh) >> 64);
   const U128 expm1 = (r << 12) + (sq >> 13) + ((static_cast<U128>(cube) * p) >> 26);
@@ -462,8 +355,8 @@ Approximation ExpApproximation(const Operand& x) {
   const int j = static_cast<int>(n & 4095);
   const Limbs128& coarse = kExp2Coarse[j >> 6];
   const Limbs128& fine = kExp2Fine[j & 63];
-  const U128 table = MulHighShort(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
-  const U128 value = table + (MulHighShort(table, expm1) >> 12);  // below 2^127
+  const U128 table = MultiplyHigh(Make128(coarse.High, coarse.Low), Make128(fine.High, fine.Low));
+  const U128 value = table + (MultiplyHigh(table, expm1) >> 12);  // below 2^127
   return {false, value, static_cast<int>(n >> 12) - 126, kExpError};
 }
 
@@ -473,9 +366,9 @@ Approximation ExpApproximation(const Operand& x) {
 // cannot (its r is near ln2/4096 for a negative x, its error near 2^-100).
 constexpr int kExpSmallExponent = -32;
 
-Approximation SmallExp(const Operand& x) {
-  const std::uint64_t s = x.significand;
-  const int e = x.exponent;  // -70 to -33
+Approximation SmallExp(const DecodedExt80& x) {
+  const std::uint64_t s = x.Significand;
+  const int e = x.Exponent;  // -70 to -33
   const U128 linear = e + 64 >= 0 ? static_cast<U128>(s) << (e + 64) : U128{s >> -(e + 64)};
   const U128 square = static_cast<U128>(s) * s;
   const U128 half = -2 * e >= 128 ? 0 : square >> (-2 * e);
@@ -484,7 +377,7 @@ Approximation SmallExp(const Operand& x) {
   const int cubeShift = -3 * e - 66;
   const U128 sixth = cubeShift >= 64 ? 0 : U128{(cube / 6) >> cubeShift};
   const U128 one = U128{1} << 127;
-  const U128 value = x.negative ? one - linear + half - sixth : one + linear + half + sixth;
+  const U128 value = x.Negative ? one - linear + half - sixth : one + linear + half + sixth;
   return {false, value, -127, 8};
 }
 
@@ -494,29 +387,32 @@ constexpr int kExpTinyExponent = -70;
 constexpr std::uint64_t kExpOverflowSignificand = std::uint64_t{11357} << 50;   // at exponent 13
 constexpr std::uint64_t kExpUnderflowSignificand = std::uint64_t{11400} << 50;  // at exponent 13
 
-RoundedResult Exp(Ext80Bits bits, bool accurateOnly) {
-  const Operand x = Decode(bits);
-  switch (x.kind) {
-    case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
-    case Kind::kNotANumber: return Quieted(bits);
-    case Kind::kZero: return {kOne, 0};
-    case Kind::kInfinite: return {x.negative ? Ext80Bits{0, 0} : kPlusInfinity, 0};
-    case Kind::kFinite: break;
+RoundedResult Exp(Ext80Bits bits, bool carefulOnly) {
+  const DecodedExt80 x = DecodeExt80(bits);
+  switch (x.Class) {
+    case Ext80Class::kUnnormal:
+    case Ext80Class::kPseudoNaN: return {kExt80Indefinite, kFaultInvalid};
+    case Ext80Class::kQuietNaN:
+    case Ext80Class::kSignallingNaN: return Quieted(bits);
+    case Ext80Class::kZero: return {kOne, 0};
+    case Ext80Class::kInfinity: return {x.Negative ? Ext80Bits{0, 0} : kPlusInfinity, 0};
+    case Ext80Class::kDenormal:
+    case Ext80Class::kNormal: break;
   }
-  if (x.exponent < kExpTinyExponent) return {kOne, kFaultInexact};
-  if (x.exponent > 13 ||
-      (x.exponent == 13 &&
-       x.significand >= (x.negative ? kExpUnderflowSignificand : kExpOverflowSignificand))) {
-    if (!x.negative) return Overflow(0);
+  if (x.Exponent < kExpTinyExponent) return {kOne, kFaultInexact};
+  if (x.Exponent > 13 ||
+      (x.Exponent == 13 &&
+       x.Significand >= (x.Negative ? kExpUnderflowSignificand : kExpOverflowSignificand))) {
+    if (!x.Negative) return Overflow(0);
     return {{0, 0}, kFaultUnderflow | kFaultInexact};
   }
-  if (!accurateOnly) {
+  if (!carefulOnly) {
     bool settled = false;
     const RoundedResult fast =
-        Round(x.exponent < kExpSmallExponent ? SmallExp(x) : ExpApproximation(x), settled);
+        Round(x.Exponent < kExpSmallExponent ? SmallExp(x) : ExpApproximation(x), settled);
     if (settled) return fast;
   }
-  return ExpAccurate(x);
+  return ExpCareful(x);
 }
 
 // ---- ln x ----
@@ -605,14 +501,14 @@ static_assert(kLn2At113 * 16446 + (kLn2At113 >> 1) < (U128{1} << 127),
               "|e| ln 2 + |ln m| fits 127 bits for every exponent, subnormals' included");
 
 // ln x for x = significand * 2^(exponent - 63) > 0, x != 1.
-Approximation LnApproximation(const Operand& x) {
+Approximation LnApproximation(const DecodedExt80& x) {
   // x = m 2^e with m in [sqrt(2)/2, sqrt(2)), held as m * 2^64, so that ln m never cancels
   // against e ln 2.
   // Chosen by a mask, not a branch: either side is as likely as the other.
-  const bool upper = x.significand >= kSqrt2Significand;
-  const int e = x.exponent + static_cast<int>(upper);
-  const U128 m = static_cast<U128>(x.significand) +
-                 (x.significand & (static_cast<std::uint64_t>(upper) - 1));  // s or 2 s
+  const bool upper = x.Significand >= kSqrt2Significand;
+  const int e = x.Exponent + static_cast<int>(upper);
+  const U128 m = static_cast<U128>(x.Significand) +
+                 (x.Significand & (static_cast<std::uint64_t>(upper) - 1));  // s or 2 s
   const auto u = static_cast<std::int64_t>(static_cast<std::uint64_t>(m));   // m - 1 near 1
   const std::int64_t au = u < 0 ? -u : u;
   if (e == 0 && au < (std::int64_t{1} << 55)) {  // |m - 1| < 2^-9: ln m may be tiny
@@ -646,25 +542,28 @@ Approximation LnApproximation(const Operand& x) {
   return {e < 0, eLn2 + static_cast<U128>(addend), -113, ae + (kLnError >> 15) + 2};
 }
 
-RoundedResult Ln(Ext80Bits bits, bool accurateOnly) {
-  const Operand x = Decode(bits);
-  switch (x.kind) {
-    case Kind::kUnsupported: return {kExt80Indefinite, kFaultInvalid};
-    case Kind::kNotANumber: return Quieted(bits);
-    case Kind::kZero: return {kMinusInfinity, kFaultZeroDivide};
-    case Kind::kInfinite:
-    case Kind::kFinite: break;
+RoundedResult Ln(Ext80Bits bits, bool carefulOnly) {
+  const DecodedExt80 x = DecodeExt80(bits);
+  switch (x.Class) {
+    case Ext80Class::kUnnormal:
+    case Ext80Class::kPseudoNaN: return {kExt80Indefinite, kFaultInvalid};
+    case Ext80Class::kQuietNaN:
+    case Ext80Class::kSignallingNaN: return Quieted(bits);
+    case Ext80Class::kZero: return {kMinusInfinity, kFaultZeroDivide};
+    case Ext80Class::kInfinity:
+    case Ext80Class::kDenormal:
+    case Ext80Class::kNormal: break;
   }
-  if (x.negative) return {kExt80Indefinite, kFaultInvalid};
-  if (x.kind == Kind::kInfinite) return {kPlusInfinity, 0};
-  if (x.exponent == 0 && x.significand == kExt80IntegerBit) return {{0, 0}, 0};
+  if (x.Negative) return {kExt80Indefinite, kFaultInvalid};
+  if (x.Class == Ext80Class::kInfinity) return {kPlusInfinity, 0};
+  if (x.Exponent == 0 && x.Significand == kExt80IntegerBit) return {{0, 0}, 0};
   const Approximation approximation = LnApproximation(x);
-  if (!accurateOnly) {
+  if (!carefulOnly) {
     bool settled = false;
     const RoundedResult fast = Round(approximation, settled);
     if (settled) return fast;
   }
-  return LnAccurate(x, approximation);
+  return LnCareful(x, approximation);
 }
 
 }  // namespace
@@ -674,8 +573,8 @@ RoundedResult LnBits(Ext80Bits x) { return Ln(x, false); }
 
 namespace exp_ln_internal {
 
-RoundedResult ExpBitsAccurate(Ext80Bits x) { return Exp(x, true); }
-RoundedResult LnBitsAccurate(Ext80Bits x) { return Ln(x, true); }
-std::uint64_t AccuratePathRuns() { return accuratePathRuns; }
+RoundedResult ExpBitsCareful(Ext80Bits x) { return Exp(x, true); }
+RoundedResult LnBitsCareful(Ext80Bits x) { return Ln(x, true); }
+std::uint64_t CarefulPathRuns() { return CarefulPathCount; }
 
 }  // namespace exp_ln_internal

@@ -10,16 +10,14 @@
 #include <type_traits>
 
 #include "ext80_bits.h"
-
-#if !defined(__SIZEOF_INT128__)
-#error "PortableExt80 needs a compiler with unsigned __int128"
-#endif
+#include "wide_integer.h"
 
 class PortableExt80;
 
 namespace portable_ext80 {
 
-__extension__ typedef unsigned __int128 U128;
+using wide_integer::LeadingZeros;
+using wide_integer::U128;
 
 inline constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;  // the round bit of a tail
 
@@ -27,11 +25,6 @@ inline constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;  // the round bit
 inline thread_local unsigned tRaisedFaults = 0;
 
 inline void Raise(unsigned faults) { tRaisedFaults |= faults; }
-
-constexpr int LeadingZeros(U128 x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
-}
 
 // A biased exponent 1..7FFE with the integer bit set: the only operands of the fast paths.
 constexpr bool IsNormal(std::uint16_t signExponent, std::uint64_t significand) {

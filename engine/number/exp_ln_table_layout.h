@@ -14,7 +14,7 @@ struct LnStep {
   Limbs128 MinusLn;
 };
 
-inline constexpr int kLn2Limbs = 8;    // ln 2 to 512 bits: the accurate path needs 448
+inline constexpr int kLn2Limbs = 8;    // ln 2 to 512 bits: the careful path needs 448
 inline constexpr int kExp2Steps = 64;  // 2^(j/4096) = 2^(j1/64) * 2^(j2/4096)
 
 // ln reduces m in [sqrt(2)/2, sqrt(2)) in two steps, both exact in 128-bit integers:

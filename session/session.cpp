@@ -1,5 +1,5 @@
 // The road of one Enter, from the entry line's text to the result line's text and colour.
-#include "enter.h"
+#include "session.h"
 
 #include "entry_limits.h"
 #include "cp1252.h"
@@ -39,9 +39,10 @@ std::string MissingCellsError(int cellsMissing) {
   return text;
 }
 
-EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControls& controls,
-                      FormatFields& fields, const NumberSettings& settings,
-                      HistoryList* history) {
+Session::Session(const NumberSettings& settings, HistoryUse history)
+    : Settings(settings), Keeping(history) {}
+
+EnterOutcome Session::Enter(std::string_view entryText) {
   EnterOutcome outcome;
   Text255 expression(entryText.substr(0, kEntryReadLength));
   TrimText(expression);
@@ -49,21 +50,21 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
   outcome.Evaluated = true;
   outcome.Trimmed.assign(expression.view());
 
-  Text255 aux;
   EvalStatus status = 0;
   bool cellsReady = true;
-  const std::int32_t emptyBefore = engine.EmptyCellCount;
+  const std::int32_t emptyBefore = ExprEngine.EmptyCellCount();
   try {
-    outcome.Value = engine.Evaluate(expression.Ref(), aux.Ref(), status, cellsReady);
+    outcome.Value = ExprEngine.Evaluate(expression.Ref(), status, cellsReady);
   } catch (const FloatingPointFault& fault) {
     outcome.Fault = fault.kind();
+    outcome.ErrorText.assign(ExprEngine.ErrorText().view());
     return outcome;
   }
   outcome.Status = status;
   outcome.Rest.assign(expression.view());
 
-  const bool cellsLent = engine.CellGrid != nullptr && status == 2;
-  if (cellsLent) outcome.CellsMissing = static_cast<int>(engine.EmptyCellCount - emptyBefore);
+  const bool cellsLent = ExprEngine.CellGrid() != nullptr && status == 2;
+  if (cellsLent) outcome.CellsMissing = static_cast<int>(ExprEngine.EmptyCellCount() - emptyBefore);
   if (cellsLent && (outcome.CellsMissing != 0 || !cellsReady)) {
     outcome.ErrorText = MissingCellsError(outcome.CellsMissing);
     outcome.ResultText = FailureText(outcome.ErrorText);
@@ -71,24 +72,23 @@ EnterOutcome RunEnter(Engine& engine, std::string_view entryText, DisplayControl
     return outcome;
   }
   if (status != 1 && !cellsLent) {
-    outcome.ErrorText.assign(engine.ErrorText.view());
+    outcome.ErrorText.assign(ExprEngine.ErrorText().view());
     outcome.ResultText = FailureText(outcome.ErrorText);
     outcome.Colour = ResultColour::kRed;
     return outcome;
   }
-  const ResDigitsOutcome digits =
-      ResDigits(controls.SelectedDisplayItem, controls.DigitsText, fields);
-  controls.DigitsText = digits.DigitsText;
+  const ResDigitsOutcome digits = ResDigits(DisplayItem, Digits, Fields);
+  Digits = digits.DigitsText;
   if (digits.SelectFirstItem) {
-    controls.SelectedDisplayItem = 0;
+    DisplayItem = DisplayLayout::kGeneral;
     outcome.SelectFirstDisplayItem = true;
   }
-  std::string text = FormatValueText(outcome.Value, fields.DisplayMode, fields.FormatPrecision,
-                                     fields.FormatDigits, settings);
-  if (controls.SwapCommas) SwapCommasAndDots(text);
+  std::string text = FormatValueText(outcome.Value, Fields.DisplayMode, Fields.FormatPrecision,
+                                     Fields.FormatDigits, Settings);
+  if (SwapCommas) SwapCommasAndDots(text);
   outcome.ResultText = std::move(text);
   outcome.Colour = ResultColour::kBlack;
-  engine.LastResult = outcome.Value;
-  if (history != nullptr) outcome.EnteredHistory = AddToHistory(*history, outcome.Trimmed);
+  ExprEngine.SetLastResult(outcome.Value);
+  if (Keeping == HistoryUse::kKept) outcome.Added = AddToHistory(Items, outcome.Trimmed);
   return outcome;
 }

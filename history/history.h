@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,16 @@ HistoryList ParseHistory(std::string_view bytes,
 // Every item followed by CR LF.
 std::string SerializeHistory(const HistoryList& items);
 
+// What one addition did to the list, so that a view mirroring it changes the same rows.
+struct HistoryAddition {
+  bool Inserted = false;               // the text went to the top
+  std::optional<std::string> Dropped;  // the item pushed to position 37, no longer in the list
+  std::size_t DroppedIndex = 0;        // where Dropped stood once the text was on top
+};
+
 // Adds a successful expression: nothing when an item equals it after upper-casing a..z;
-// otherwise it goes to the top, and the item pushed to position 37 goes. True when it went in.
-bool AddToHistory(HistoryList& items, std::string_view text);
+// otherwise it goes to the top, and the item pushed to position 37 goes.
+HistoryAddition AddToHistory(HistoryList& items, std::string_view text);
 
 // What reading the file found. Only kLoaded and kNoFile leave the file free to be replaced.
 enum class LoadStatus {

@@ -119,17 +119,23 @@ std::string SerializeHistory(const HistoryList& items) {
   return bytes;
 }
 
-bool AddToHistory(HistoryList& items, std::string_view text) {
+HistoryAddition AddToHistory(HistoryList& items, std::string_view text) {
+  HistoryAddition addition;
   const Text255 key = UpperCopy(Text255(text));
   bool duplicate = false;
   for (const std::string& item : items) duplicate = duplicate || SameEntry(item, key.view());
-  if (duplicate) return false;
+  if (duplicate) return addition;
   items.insert(items.begin(), std::string(text));
+  addition.Inserted = true;
   // Only the one item pushed to position 37 goes, so a longer list from the file keeps its
   // length and its oldest items at the bottom.
-  if (items.size() > kHistoryAddLimit)
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kHistoryAddLimit));
-  return true;
+  if (items.size() > kHistoryAddLimit) {
+    const auto pushedOut = items.begin() + static_cast<std::ptrdiff_t>(kHistoryAddLimit);
+    addition.Dropped = std::move(*pushedOut);
+    addition.DroppedIndex = kHistoryAddLimit;
+    items.erase(pushedOut);
+  }
+  return addition;
 }
 
 namespace {

@@ -7,12 +7,13 @@
 #include <bit>
 #include <cstddef>
 
-#include "decimal_conversion_exact.h"
+#include "internal/decimal_conversion.h"
+#include "wide_integer.h"
 #include "decimal_powers.h"
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;  // GCC and Clang have it on every 64-bit target
+using namespace wide_integer;
 
 constexpr int kUlpExponentMinimum = -16445;         // 2^-16445, the smallest denormal
 constexpr int kUlpExponentMaximum = 16383 - 63;     // of the largest binade
@@ -36,19 +37,8 @@ constexpr auto kSmallPowers = [] {
 }();
 static_assert(kSmallPowers[27].Significand == 0xCECB8F27F4200F3A);  // 5^27 with 2 bits of room
 
-struct Wide {  // a 192-bit product: High * 2^64 + Low
-  U128 High;
-  std::uint64_t Low;
-};
-
-Wide Multiply(U128 a, std::uint64_t b) {
-  const U128 low = static_cast<U128>(static_cast<std::uint64_t>(a)) * b;
-  const U128 high = (a >> 64) * b + (low >> 64);
-  return {high, static_cast<std::uint64_t>(low)};
-}
-
 // The 128 leading bits of a product of 2^190 or more: exact down to its last bit dropped.
-U128 LeadingBits(Wide w, int& exponent) {
+U128 LeadingBits(Product192 w, int& exponent) {
   exponent += 64;
   if (w.High >> 127) return w.High;
   --exponent;
@@ -63,7 +53,7 @@ U128 PowerOfTenBits(int k, int& exponent) {
   const PowerOfTen& big = kPowersOfTen[row - kFirstPowerRow];
   const SmallPower& small = kSmallPowers[rest];
   exponent = big.Exponent + small.Exponent;
-  return LeadingBits(Multiply((U128{big.High} << 64) | big.Low, small.Significand), exponent);
+  return LeadingBits(MultiplyFull(Make128(big.High, big.Low), small.Significand), exponent);
 }
 
 // floor(x * log10(2)), exact for every binary exponent of the 80-bit range: a test tries each.
@@ -79,8 +69,7 @@ constexpr Ext80Bits kInfinity{0x7FFF, kExt80IntegerBit};
 // The Ext80 nearest (ties to even) to (q + f) * 2^j with f = 0, or 0 < f < 1 when sticky; q needs
 // 65 bits or more. Denormals keep fewer bits; past the largest binade lies infinity.
 Ext80Bits RoundToExt80(U128 q, int j, bool sticky) {
-  const int top = 127 - (q >> 64 ? std::countl_zero(static_cast<std::uint64_t>(q >> 64))
-                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(q)));
+  const int top = 127 - LeadingZeros(q);
   if (top + j > kBinaryExponentMaximum) return kInfinity;
   int ulp = std::max(top + j - 63, kUlpExponentMinimum);
   const int drop = ulp - j;  // bits of q below the last place kept
@@ -109,23 +98,23 @@ class BigNumber {
   static constexpr int kLimbs = 640;
 
   explicit BigNumber(std::uint64_t value = 0) {
-    limbs_[0] = value;
-    size_ = value != 0;
+    Limb[0] = value;
+    LimbCount = value != 0;
   }
 
-  bool IsZero() const { return size_ == 0; }
+  bool IsZero() const { return LimbCount == 0; }
   int BitLength() const {
-    return size_ == 0 ? 0 : 64 * size_ - std::countl_zero(limbs_[size_ - 1]);
+    return LimbCount == 0 ? 0 : 64 * LimbCount - std::countl_zero(Limb[LimbCount - 1]);
   }
 
   void MultiplyAdd(std::uint64_t factor, std::uint64_t addend) {
     U128 carry = addend;
-    for (int i = 0; i < size_; ++i) {
-      carry += static_cast<U128>(limbs_[i]) * factor;
-      limbs_[i] = static_cast<std::uint64_t>(carry);
+    for (int i = 0; i < LimbCount; ++i) {
+      carry += static_cast<U128>(Limb[i]) * factor;
+      Limb[i] = static_cast<std::uint64_t>(carry);
       carry >>= 64;
     }
-    if (carry != 0) limbs_[size_++] = static_cast<std::uint64_t>(carry);
+    if (carry != 0) Limb[LimbCount++] = static_cast<std::uint64_t>(carry);
   }
 
   void MultiplyByPowerOfFive(int k) {
@@ -137,37 +126,37 @@ class BigNumber {
   }
 
   void ShiftLeft(int bits) {
-    if (size_ == 0 || bits == 0) return;
+    if (LimbCount == 0 || bits == 0) return;
     const int words = bits / 64, shift = bits % 64;
     if (shift == 0) {
-      for (int i = size_ - 1; i >= 0; --i) limbs_[i + words] = limbs_[i];
+      for (int i = LimbCount - 1; i >= 0; --i) Limb[i + words] = Limb[i];
     } else {
-      limbs_[size_ + words] = 0;
-      for (int i = size_ - 1; i >= 0; --i) {
-        limbs_[i + words + 1] |= limbs_[i] >> (64 - shift);
-        limbs_[i + words] = limbs_[i] << shift;
+      Limb[LimbCount + words] = 0;
+      for (int i = LimbCount - 1; i >= 0; --i) {
+        Limb[i + words + 1] |= Limb[i] >> (64 - shift);
+        Limb[i + words] = Limb[i] << shift;
       }
-      ++size_;
+      ++LimbCount;
     }
-    std::fill(limbs_, limbs_ + words, 0);
-    size_ += words;
+    std::fill(Limb, Limb + words, 0);
+    LimbCount += words;
     Trim();
   }
 
   void ShiftRightOne() {
-    for (int i = 0; i < size_; ++i)
-      limbs_[i] = (limbs_[i] >> 1) | (i + 1 < size_ ? limbs_[i + 1] << 63 : 0);
+    for (int i = 0; i < LimbCount; ++i)
+      Limb[i] = (Limb[i] >> 1) | (i + 1 < LimbCount ? Limb[i + 1] << 63 : 0);
     Trim();
   }
 
   // this -= other, which must not be larger.
   void Subtract(const BigNumber& other) {
     std::uint64_t borrow = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t b = i < other.size_ ? other.limbs_[i] : 0;
-      const std::uint64_t d = limbs_[i] - b - borrow;
-      borrow = (limbs_[i] < b || (limbs_[i] == b && borrow)) ? 1 : 0;
-      limbs_[i] = d;
+    for (int i = 0; i < LimbCount; ++i) {
+      const std::uint64_t b = i < other.LimbCount ? other.Limb[i] : 0;
+      const std::uint64_t d = Limb[i] - b - borrow;
+      borrow = (Limb[i] < b || (Limb[i] == b && borrow)) ? 1 : 0;
+      Limb[i] = d;
     }
     Trim();
   }
@@ -176,13 +165,13 @@ class BigNumber {
   void SubtractMultiple(const BigNumber& other, std::uint64_t factor) {
     U128 product = 0;
     std::uint64_t borrow = 0;
-    for (int i = 0; i < size_; ++i) {
-      if (i < other.size_) product += static_cast<U128>(other.limbs_[i]) * factor;
+    for (int i = 0; i < LimbCount; ++i) {
+      if (i < other.LimbCount) product += static_cast<U128>(other.Limb[i]) * factor;
       const auto p = static_cast<std::uint64_t>(product);
       product >>= 64;
-      const std::uint64_t d = limbs_[i] - p - borrow;
-      borrow = (limbs_[i] < p || (limbs_[i] == p && borrow)) ? 1 : 0;
-      limbs_[i] = d;
+      const std::uint64_t d = Limb[i] - p - borrow;
+      borrow = (Limb[i] < p || (Limb[i] == p && borrow)) ? 1 : 0;
+      Limb[i] = d;
     }
     Trim();
   }
@@ -190,27 +179,27 @@ class BigNumber {
   // The 128 bits of this from limb i up, and limb i alone of other: enough to estimate a
   // quotient below 2^64 when other's top limb is i and has its top bit set.
   U128 TopFrom(int i) const {
-    const std::uint64_t high = i + 1 < size_ ? limbs_[i + 1] : 0;
-    const std::uint64_t low = i < size_ ? limbs_[i] : 0;
+    const std::uint64_t high = i + 1 < LimbCount ? Limb[i + 1] : 0;
+    const std::uint64_t low = i < LimbCount ? Limb[i] : 0;
     return (U128{high} << 64) | low;
   }
-  int Size() const { return size_; }
-  std::uint64_t TopLimb() const { return limbs_[size_ - 1]; }
+  int Size() const { return LimbCount; }
+  std::uint64_t TopLimb() const { return Limb[LimbCount - 1]; }
 
   friend int Compare(const BigNumber& a, const BigNumber& b) {
-    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
-    for (int i = a.size_ - 1; i >= 0; --i)
-      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    if (a.LimbCount != b.LimbCount) return a.LimbCount < b.LimbCount ? -1 : 1;
+    for (int i = a.LimbCount - 1; i >= 0; --i)
+      if (a.Limb[i] != b.Limb[i]) return a.Limb[i] < b.Limb[i] ? -1 : 1;
     return 0;
   }
 
  private:
   void Trim() {
-    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
+    while (LimbCount > 0 && Limb[LimbCount - 1] == 0) --LimbCount;
   }
 
-  std::uint64_t limbs_[kLimbs];
-  int size_;
+  std::uint64_t Limb[kLimbs];
+  int LimbCount;
 };
 
 // floor(a / b), which must be below 2^bits; leaves the remainder in a.
@@ -285,21 +274,6 @@ Ext80Bits ReadExactly(Significant s) {
 
 constexpr std::size_t kQuickReadDigits = 38;  // 10^38 < 2^127
 
-// A 256-bit product: High * 2^128 + Low.
-struct Product {
-  U128 High, Low;
-};
-
-Product Multiply(U128 a, U128 b) {
-  const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
-  const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
-  const U128 p00 = U128{a0} * b0, p01 = U128{a0} * b1, p10 = U128{a1} * b0;
-  const U128 middle =
-      (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
-  return {U128{a1} * b1 + (p01 >> 64) + (p10 >> 64) + (middle >> 64),
-          (middle << 64) | static_cast<std::uint64_t>(p00)};
-}
-
 // The first 38 digits times 10^scale from one 256-bit product, if that settles the rounding.
 // The exact value lies in [q, q + kReadError) * 2^exponent: the power's 3 units and the cut
 // digits (below 2^5 units of the power once the digits are shifted up) for at most 2^128 each,
@@ -311,11 +285,10 @@ bool ReadQuickly(Significant s, Ext80Bits& result) {
   U128 w = 0;
   for (std::size_t i = 0; i < n; ++i) w = w * 10 + static_cast<unsigned>(s.Digits[i] - '0');
   const std::int64_t scale = s.Scale + static_cast<std::int64_t>(s.Digits.size() - n);
-  const int shift = w >> 64 ? std::countl_zero(static_cast<std::uint64_t>(w >> 64))
-                            : 64 + std::countl_zero(static_cast<std::uint64_t>(w));
+  const int shift = LeadingZeros(w);
   int exponent = 0;
   const U128 power = PowerOfTenBits(static_cast<int>(scale), exponent);
-  const Product p = Multiply(power, w << shift);
+  const Product256 p = MultiplyFull(power, w << shift);
   exponent += 128 - shift;
   U128 q = p.High;
   if ((q >> 127) == 0) {
@@ -330,10 +303,9 @@ bool ReadQuickly(Significant s, Ext80Bits& result) {
 
 // The value of the fields as m * 2^exponent with m's top bit set.
 std::uint64_t NormalSignificand(Ext80Bits value, int& exponent) {
-  const int biased = value.SignExponent & kExt80ExponentMask;
-  const int shift = std::countl_zero(value.Significand);
-  exponent = std::max(biased, 1) - kSignificandScale - shift;
-  return value.Significand << shift;
+  const DecodedExt80 fields = DecodeExt80(value);
+  exponent = fields.Exponent - 63;
+  return fields.Significand;
 }
 
 constexpr int kQuickWriteDigits = 21;  // the CLI's count; the rounded digits fit in 70 bits
@@ -366,7 +338,7 @@ bool WriteQuickly(Ext80Bits value, int count, char* digits, int& decimalExponent
     int scale = 0;
     const U128 power = PowerOfTenBits(count - 1 - first, scale);
     scale += exponent;
-    const U128 q = LeadingBits(Multiply(power, m), scale);
+    const U128 q = LeadingBits(MultiplyFull(power, m), scale);
     const int fractionBits = -scale;
     U128 n = q >> fractionBits;
     if (n >= kTens[count]) continue;  // first was one less than the true exponent
@@ -401,7 +373,9 @@ Ext80Bits DecimalToExt80(std::string_view digits, std::int32_t exponent) {
   return ReadExactly(s);
 }
 
-Ext80Bits DecimalToExt80Exactly(std::string_view digits, std::int32_t exponent) {
+namespace decimal_conversion_internal {
+
+Ext80Bits DecimalToExt80Careful(std::string_view digits, std::int32_t exponent) {
   const Significant s = SignificantDigits(digits, exponent);
   if (s.Digits.empty()) return {};
   const std::int64_t magnitude = s.Scale + static_cast<std::int64_t>(s.Digits.size());
@@ -410,13 +384,17 @@ Ext80Bits DecimalToExt80Exactly(std::string_view digits, std::int32_t exponent) 
   return ReadExactly(s);
 }
 
+}  // namespace decimal_conversion_internal
+
 int Ext80ToDecimalDigits(Ext80Bits value, int count, char* digits) {
   int first = 0;
   if (count <= kQuickWriteDigits && WriteQuickly(value, count, digits, first)) return first;
-  return Ext80ToDecimalDigitsExactly(value, count, digits);
+  return decimal_conversion_internal::Ext80ToDecimalDigitsCareful(value, count, digits);
 }
 
-int Ext80ToDecimalDigitsExactly(Ext80Bits value, int count, char* digits) {
+namespace decimal_conversion_internal {
+
+int Ext80ToDecimalDigitsCareful(Ext80Bits value, int count, char* digits) {
   int exponent = 0;
   const std::uint64_t m = NormalSignificand(value, exponent);
   int first = FloorLog10OfPowerOfTwo(exponent + 63);
@@ -466,3 +444,5 @@ int Ext80ToDecimalDigitsExactly(Ext80Bits value, int count, char* digits) {
   }
   return first;
 }
+
+}  // namespace decimal_conversion_internal

@@ -6,16 +6,17 @@
 #include <cstdint>
 
 #include "elementary.h"
-#include "sin_cos_atan_internal.h"
+#include "internal/sin_cos_atan.h"
 #include "sin_cos_atan_tables.h"
+#include "wide_integer.h"
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+using namespace wide_integer;
 using std::uint64_t;
 
 constexpr int kFastLimbs = 2;
-constexpr int kSlowLimbs = trig_tables::kLimbs;
+constexpr int kCarefulLimbs = trig_tables::kLimbs;
 
 // The series' lengths and the reduction's limbs of 2/pi at each precision: every omitted term
 // lies below 2^-(64N+8). The fast sine and cosine use short series on a table (see below).
@@ -27,254 +28,34 @@ struct Terms<kFastLimbs> {
   static constexpr int kTwoOverPiLimbs = 3;
 };
 template <>
-struct Terms<kSlowLimbs> {
+struct Terms<kCarefulLimbs> {
   static constexpr int kLastFactorial = 79;  // 80! > 2^392
   static constexpr int kLastOdd = 28;
   static constexpr int kTwoOverPiLimbs = 9;
 };
-static_assert(Terms<kSlowLimbs>::kLastFactorial <= trig_tables::kLastFactorial);
-static_assert(Terms<kSlowLimbs>::kLastOdd <= trig_tables::kLastOdd);
-static_assert(Terms<kSlowLimbs>::kTwoOverPiLimbs < trig_tables::kTwoOverPiLimbs);
+static_assert(Terms<kCarefulLimbs>::kLastFactorial <= trig_tables::kLastFactorial);
+static_assert(Terms<kCarefulLimbs>::kLastOdd <= trig_tables::kLastOdd);
+static_assert(Terms<kCarefulLimbs>::kTwoOverPiLimbs < trig_tables::kTwoOverPiLimbs);
 
-thread_local uint64_t slowPathCount = 0;
+thread_local uint64_t CarefulPathCount = 0;
 
-// A fraction 0 <= f < 1 in N limbs, the most significant first: f = sum w[i] 2^(-64(i+1)).
+// The leading N limbs of a generated constant.
 template <int N>
-struct Fixed {
-  uint64_t w[N];
-};
-
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> Zero() {
-  Fixed<N> f;
-  for (int i = 0; i < N; ++i) f.w[i] = 0;
+[[gnu::always_inline]] inline Limbs<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
+  Limbs<N> f;
+  for (int i = 0; i < N; ++i) f.Limb[i] = limbs[i];
   return f;
-}
-
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> FromTable(const uint64_t (&limbs)[trig_tables::kLimbs]) {
-  Fixed<N> f;
-  for (int i = 0; i < N; ++i) f.w[i] = limbs[i];
-  return f;
-}
-
-template <int N>
-[[gnu::always_inline]] inline bool IsZero(const Fixed<N>& a) {
-  uint64_t any = 0;
-  for (int i = 0; i < N; ++i) any |= a.w[i];
-  return any == 0;
-}
-
-// The fast precision as one wide integer, where the compiler's carries beat the limb loops.
-[[gnu::always_inline]] inline U128 Wide(const Fixed<2>& a) { return (U128{a.w[0]} << 64) | a.w[1]; }
-[[gnu::always_inline]] inline Fixed<2> Narrow(U128 v) {
-  return {{static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)}};
-}
-
-// A fraction of 128 bits in N limbs, exactly.
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> FromWide(U128 v) {
-  Fixed<N> f = Zero<N>();
-  f.w[0] = static_cast<uint64_t>(v >> 64);
-  f.w[1] = static_cast<uint64_t>(v);
-  return f;
-}
-
-template <int N>
-[[gnu::always_inline]] inline uint64_t Add(Fixed<N>& a,
-                                           const Fixed<N>& b) {  // a += b, giving the carry out
-  if constexpr (N == 2) {
-    const U128 s = Wide(a) + Wide(b);
-    const uint64_t carry = s < Wide(b) ? 1 : 0;
-    a = Narrow(s);
-    return carry;
-  }
-  uint64_t carry = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const U128 s = U128{a.w[i]} + b.w[i] + carry;
-    a.w[i] = static_cast<uint64_t>(s);
-    carry = static_cast<uint64_t>(s >> 64);
-  }
-  return carry;
-}
-
-template <int N>
-[[gnu::always_inline]] inline uint64_t Sub(Fixed<N>& a,
-                                           const Fixed<N>& b) {  // a -= b, giving the borrow out
-  if constexpr (N == 2) {
-    const uint64_t borrow = Wide(a) < Wide(b) ? 1 : 0;
-    a = Narrow(Wide(a) - Wide(b));
-    return borrow;
-  }
-  uint64_t borrow = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const U128 d = U128{a.w[i]} - b.w[i] - borrow;
-    a.w[i] = static_cast<uint64_t>(d);
-    borrow = static_cast<uint64_t>(d >> 64) & 1;
-  }
-  return borrow;
-}
-
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> Difference(Fixed<N> a, const Fixed<N>& b) {
-  Sub(a, b);
-  return a;
-}
-
-// The product truncated to N limbs: below the exact one by less than one unit of the last limb.
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> Mul(const Fixed<N>& a, const Fixed<N>& b) {
-  uint64_t p[2 * N] = {};
-  for (int i = N - 1; i >= 0; --i) {
-    uint64_t carry = 0;
-    for (int j = N - 1; j >= 0; --j) {
-      const U128 t = U128{a.w[i]} * b.w[j] + p[i + j + 1] + carry;
-      p[i + j + 1] = static_cast<uint64_t>(t);
-      carry = static_cast<uint64_t>(t >> 64);
-    }
-    p[i] = carry;
-  }
-  Fixed<N> f;
-  for (int i = 0; i < N; ++i) f.w[i] = p[i];
-  return f;
-}
-
-// The fast precision's product from three 64-bit products: the fourth, and the low halves of the
-// middle two, are dropped, which keeps it below the exact one by less than two units.
-[[gnu::always_inline]] inline Fixed<2> Mul(const Fixed<2>& a, const Fixed<2>& b) {
-  const U128 high = U128{a.w[0]} * b.w[0];
-  const U128 cross1 = U128{a.w[0]} * b.w[1];
-  const U128 cross2 = U128{a.w[1]} * b.w[0];
-  const U128 middle = (cross1 >> 64) + (cross2 >> 64) +
-                      ((U128{static_cast<uint64_t>(cross1)} + static_cast<uint64_t>(cross2)) >> 64);
-  const U128 sum = high + middle;
-  return {{static_cast<uint64_t>(sum >> 64), static_cast<uint64_t>(sum)}};
-}
-
-// Shifts that drop what falls off; ShiftRight keeps a lost bit in the last place when asked
-// (sticky), so that rounding still sees the value was above a tie.
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> ShiftRight(const Fixed<N>& a, int bits,
-                                                  bool sticky = false) {
-  if (bits <= 0) return a;
-  if constexpr (N == 2) {  // the fast precision in one wide register, without loops
-    if (bits >= 128) return Narrow(sticky && Wide(a) != 0 ? 1 : 0);
-    const U128 v = Wide(a), shifted = v >> bits;
-    return Narrow(sticky && (shifted << bits) != v ? shifted | 1 : shifted);
-  }
-  Fixed<N> f = Zero<N>();
-  const int limbs = bits / 64, rest = bits % 64;
-  uint64_t lost = 0;
-  for (int i = N - 1; i >= 0; --i) {
-    const int from = i - limbs;
-    if (from < 0) break;
-    f.w[i] =
-        rest == 0 ? a.w[from] : (a.w[from] >> rest) | (from > 0 ? a.w[from - 1] << (64 - rest) : 0);
-  }
-  if (sticky) {
-    for (int i = 0; i < N; ++i) {
-      const int kept = i + limbs;  // a.w[i] lands in limb i + limbs
-      if (kept >= N)
-        lost |= a.w[i];
-      else if (kept == N - 1 && rest != 0)
-        lost |= a.w[i] << (64 - rest);
-    }
-    if (lost != 0) f.w[N - 1] |= 1;
-  }
-  return f;
-}
-
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> ShiftLeft(const Fixed<N>& a, int bits) {
-  if (bits <= 0) return a;
-  if constexpr (N == 2) return Narrow(bits >= 128 ? 0 : Wide(a) << bits);
-  Fixed<N> f = Zero<N>();
-  const int limbs = bits / 64, rest = bits % 64;
-  for (int i = 0; i < N; ++i) {
-    const int from = i + limbs;
-    if (from >= N) break;
-    f.w[i] = rest == 0 ? a.w[from]
-                       : (a.w[from] << rest) | (from + 1 < N ? a.w[from + 1] >> (64 - rest) : 0);
-  }
-  return f;
-}
-
-template <int N>
-[[gnu::always_inline]] inline int LeadingZeros(const Fixed<N>& a) {
-  if constexpr (N == 2) {
-    if (a.w[0] != 0) return __builtin_clzll(a.w[0]);
-    return a.w[1] != 0 ? 64 + __builtin_clzll(a.w[1]) : 128;
-  }
-  for (int i = 0; i < N; ++i)
-    if (a.w[i] != 0) return 64 * i + __builtin_clzll(a.w[i]);
-  return 64 * N;
-}
-
-// floor((high 2^64 + low) / d) for high < d, so that the quotient fits 64 bits. The x86-64's
-// divide instruction does exactly this; elsewhere the compiler's 128-bit division gives the same.
-inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d) {
-#if defined(__x86_64__)
-  uint64_t quotient, remainder;
-  __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
-  return quotient;
-#else
-  return static_cast<uint64_t>(((U128{high} << 64) | low) / d);
-#endif
-}
-
-// floor(a 2^(64N) / b) for a < b with the top bit of b set: long division by 64-bit digits,
-// each estimated from the two leading limbs and corrected at most twice.
-template <int N>
-[[gnu::always_inline]] inline Fixed<N> Div(const Fixed<N>& a, const Fixed<N>& b) {
-  uint64_t v[N], r[N + 1];  // least significant first
-  for (int i = 0; i < N; ++i) {
-    v[i] = b.w[N - 1 - i];
-    r[i] = a.w[N - 1 - i];
-  }
-  r[N] = 0;
-  Fixed<N> q;
-  for (int k = 0; k < N; ++k) {
-    for (int i = N; i > 0; --i) r[i] = r[i - 1];
-    r[0] = 0;
-    // r[N] <= v[N-1] as r < v 2^64; at equality the digit is the largest one.
-    uint64_t digit = r[N] >= v[N - 1] ? ~uint64_t{0} : DivideWide(r[N], r[N - 1], v[N - 1]);
-    uint64_t carry = 0, borrow = 0;
-    for (int i = 0; i < N; ++i) {
-      const U128 p = U128{digit} * v[i] + carry;
-      carry = static_cast<uint64_t>(p >> 64);
-      const U128 d = U128{r[i]} - static_cast<uint64_t>(p) - borrow;
-      r[i] = static_cast<uint64_t>(d);
-      borrow = static_cast<uint64_t>(d >> 64) & 1;
-    }
-    const U128 d = U128{r[N]} - carry - borrow;
-    r[N] = static_cast<uint64_t>(d);
-    bool negative = (d >> 64) != 0;
-    while (negative) {
-      --digit;
-      uint64_t c = 0;
-      for (int i = 0; i < N; ++i) {
-        const U128 s = U128{r[i]} + v[i] + c;
-        r[i] = static_cast<uint64_t>(s);
-        c = static_cast<uint64_t>(s >> 64);
-      }
-      const U128 s = U128{r[N]} + c;
-      r[N] = static_cast<uint64_t>(s);
-      if ((s >> 64) != 0) negative = false;
-    }
-    q.w[k] = digit;
-  }
-  return q;
 }
 
 // A positive number m 2^exp with 1/2 <= m < 1 (m zero for zero).
 template <int N>
 struct Num {
-  Fixed<N> m;
-  int exp;
+  Limbs<N> Mantissa;
+  int Exponent;
 };
 
 template <int N>
-[[gnu::always_inline]] inline Num<N> Normalize(const Fixed<N>& f, int exp) {
+[[gnu::always_inline]] inline Num<N> Normalize(const Limbs<N>& f, int exp) {
   const int shift = LeadingZeros(f);
   if (shift == 64 * N) return {f, 0};
   return {ShiftLeft(f, shift), exp - shift};
@@ -282,18 +63,18 @@ template <int N>
 
 // z = m^2 2^(2 exp) as a fraction (exp <= 0), below the exact square by at most two units.
 template <int N>
-[[gnu::always_inline]] inline Fixed<N> Square(const Num<N>& r) {
-  const int shift = -2 * r.exp;
+[[gnu::always_inline]] inline Limbs<N> Square(const Num<N>& r) {
+  const int shift = -2 * r.Exponent;
   if (shift >= 64 * N) return Zero<N>();
-  return ShiftRight(Mul(r.m, r.m), shift);
+  return ShiftRight(Mul(r.Mantissa, r.Mantissa), shift);
 }
 
 // Horner's scheme for c_first - z (c_{first+2} - z (c_{first+4} - ...)) over a table of positive
 // coefficients falling fast enough that every partial sum stays positive.
 template <int N>
-Fixed<N> AlternatingSeries(const Fixed<N>& z, const uint64_t (*table)[trig_tables::kLimbs],
+Limbs<N> AlternatingSeries(const Limbs<N>& z, const uint64_t (*table)[trig_tables::kLimbs],
                            int first, int last, int step) {
-  Fixed<N> t = FromTable<N>(table[last]);
+  Limbs<N> t = FromTable<N>(table[last]);
   for (int n = last - step; n >= first; n -= step)
     t = Difference(FromTable<N>(table[n]), Mul(z, t));
   return t;
@@ -343,16 +124,16 @@ constexpr auto kSineNarrowStep = [] {
 // scheme, the partial sum from j = narrow on in 64 bits (within 2.3 2^-64: the table's, z's and
 // the product's truncations) and the steps below it in 128 bits (each within 3 units).
 template <int First>
-[[gnu::always_inline]] inline Fixed<2> ShortFactorialSeries(const Fixed<2>& z, int last,
+[[gnu::always_inline]] inline Limbs<2> ShortFactorialSeries(const Limbs<2>& z, int last,
                                                             int narrow) {
   int j = last;
-  Fixed<2> t;
+  Limbs<2> t;
   if (j >= narrow) {
     uint64_t tail = trig_tables::kInverseFactorial[First + 2 * j][0];
     while (j > narrow) {
       --j;
       tail = trig_tables::kInverseFactorial[First + 2 * j][0] -
-             static_cast<uint64_t>((U128{z.w[0]} * tail) >> 64);
+             static_cast<uint64_t>((U128{z.Limb[0]} * tail) >> 64);
     }
     t = {{tail, 0}};
   } else {
@@ -371,31 +152,31 @@ template <int First>
 // fast precision's 64-bit steps add up to 2^-108 relative, 2^21 units.
 template <int N>
 [[gnu::always_inline]] inline Num<N> SinNear0(const Num<N>& r) {
-  const Fixed<N> z = Square(r);
-  Fixed<N> t;
+  const Limbs<N> z = Square(r);
+  Limbs<N> t;
   if constexpr (N == kFastLimbs) {
-    const int i = -r.exp > 64 ? 64 : -r.exp;
+    const int i = -r.Exponent > 64 ? 64 : -r.Exponent;
     t = ShortFactorialSeries<3>(z, kShortSeriesLast<3>[i], kSineNarrowStep[i]);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 3, Terms<N>::kLastFactorial, 2);
   }
-  return Normalize(Difference(r.m, Mul(r.m, Mul(z, t))), r.exp);
+  return Normalize(Difference(r.Mantissa, Mul(r.Mantissa, Mul(z, t))), r.Exponent);
 }
 
 // cos r = 1 - z (1/2! - z (1/4! - ...)): within 8 units, and 4 more for the terms left out.
 template <int N>
 [[gnu::always_inline]] inline Num<N> CosNear0(const Num<N>& r) {
-  const Fixed<N> z = Square(r);
-  Fixed<N> t;
+  const Limbs<N> z = Square(r);
+  Limbs<N> t;
   if constexpr (N == kFastLimbs) {
-    t = ShortFactorialSeries<2>(z, kShortSeriesLast<2>[-r.exp > 64 ? 64 : -r.exp], 6);
+    t = ShortFactorialSeries<2>(z, kShortSeriesLast<2>[-r.Exponent > 64 ? 64 : -r.Exponent], 6);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseFactorial, 2, Terms<N>::kLastFactorial - 1, 2);
   }
-  const Fixed<N> w = Mul(z, t);
+  const Limbs<N> w = Mul(z, t);
   if (IsZero(w)) {
-    Fixed<N> one = Zero<N>();
-    one.w[0] = uint64_t{1} << 63;
+    Limbs<N> one = Zero<N>();
+    one.Limb[0] = uint64_t{1} << 63;
     return {one, 1};
   }
   return {Difference(Zero<N>(), w), 0};
@@ -408,23 +189,23 @@ constexpr uint64_t kCoarseTableError = (uint64_t{1} << 18) + 16;
 // short series run side by side: sin(a+b) = sin a - sin a (1 - cos b) + cos a sin b, and
 // cos(a+b) = cos a - cos a (1 - cos b) - sin a sin b.
 uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
-  const Fixed<2> rFixed = ShiftRight(r.m, -r.exp);  // within a unit
-  Fixed<2> a = Zero<2>();
-  a.w[0] = static_cast<uint64_t>(k) << 58;
-  Fixed<2> b = rFixed;
+  const Limbs<2> rFixed = ShiftRight(r.Mantissa, -r.Exponent);  // within a unit
+  Limbs<2> a = Zero<2>();
+  a.Limb[0] = static_cast<uint64_t>(k) << 58;
+  Limbs<2> b = rFixed;
   const bool bNegative = Sub(b, a) != 0;
   if (bNegative) b = Difference(a, rFixed);
-  const Fixed<2> sinA = FromTable<2>(trig_tables::kSinOfStep[k]);
-  const Fixed<2> cosA = FromTable<2>(trig_tables::kCosOfStep[k]);
-  Fixed<2> sum = cosine ? cosA : sinA;
+  const Limbs<2> sinA = FromTable<2>(trig_tables::kSinOfStep[k]);
+  const Limbs<2> cosA = FromTable<2>(trig_tables::kCosOfStep[k]);
+  Limbs<2> sum = cosine ? cosA : sinA;
   if (!IsZero(b)) {
-    const Fixed<2> z = Mul(b, b);
-    const Fixed<2> s = ShortFactorialSeries<3>(z, 4, 2);
-    const Fixed<2> c = ShortFactorialSeries<2>(z, 4, 3);
-    const Fixed<2> sinB = Difference(b, Mul(b, Mul(z, s)));
-    const Fixed<2> oneMinusCosB = Mul(z, c);
+    const Limbs<2> z = Mul(b, b);
+    const Limbs<2> s = ShortFactorialSeries<3>(z, 4, 2);
+    const Limbs<2> c = ShortFactorialSeries<2>(z, 4, 3);
+    const Limbs<2> sinB = Difference(b, Mul(b, Mul(z, s)));
+    const Limbs<2> oneMinusCosB = Mul(z, c);
     Sub(sum, Mul(sum, oneMinusCosB));
-    const Fixed<2> cross = Mul(cosine ? sinA : cosA, sinB);
+    const Limbs<2> cross = Mul(cosine ? sinA : cosA, sinB);
     if (bNegative != cosine)
       Sub(sum, cross);
     else
@@ -443,8 +224,9 @@ uint64_t SinOrCosByTable(const Num<2>& r, int k, bool cosine, Num<2>& result) {
 template <int N>
 uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
   if constexpr (N == kFastLimbs) {
-    if (r.exp >= -6) {
-      const auto k = static_cast<int>(((r.m.w[0] >> (57 - r.exp)) + 1) >> 1);  // r 64 rounded
+    if (r.Exponent >= -6) {
+      // r 64 rounded
+      const auto k = static_cast<int>(((r.Mantissa.Limb[0] >> (57 - r.Exponent)) + 1) >> 1);
       if (k != 0) return SinOrCosByTable(r, k, cosine, result);
     }
   }
@@ -460,13 +242,13 @@ uint64_t SinOrCosNear0(const Num<N>& r, bool cosine, Num<N>& result) {
 // z < 2^-14 + a little, within 4 units: the partial sums from 1/11 on reach the result shrunk by
 // z^5 < 2^-69, so that their 64-bit errors, a few units of 2^-64, end below 2^-130; the terms
 // from z^9 on are left out (below 2^-139 relative).
-Fixed<2> ShortOddSeries(const Fixed<2>& z) {
+Limbs<2> ShortOddSeries(const Limbs<2>& z) {
   static_assert(Terms<kFastLimbs>::kLastOdd == 9);
-  const uint64_t z64 = z.w[0];
+  const uint64_t z64 = z.Limb[0];
   uint64_t tail = trig_tables::kInverseOdd[9][0];
   for (int j = 8; j >= 5; --j)
     tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
-  Fixed<2> t{{tail, 0}};
+  Limbs<2> t{{tail, 0}};
   t = Difference(FromTable<2>(trig_tables::kInverseOdd[4]), Mul(z, t));
   t = Difference(FromTable<2>(trig_tables::kInverseOdd[3]), Mul(z, t));
   t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, t));
@@ -481,50 +263,50 @@ constexpr uint64_t kCoarseAtanError = uint64_t{1} << 19;
 // t = 1/3 - z (1/5 - z (1/7 - ...)) for z < 2^-13.9 to 2^-90 only, enough for q z t beside the
 // table (q below 2^-6): the partial sum from 1/7 on in 64 bits (within 2.3 2^-64, shrunk by
 // z^2 < 2^-27.8 in t); the terms from z^7/17 on are left out (below 2^-101).
-Fixed<2> CoarseOddSeries(const Fixed<2>& z) {
-  const uint64_t z64 = z.w[0];
+Limbs<2> CoarseOddSeries(const Limbs<2>& z) {
+  const uint64_t z64 = z.Limb[0];
   uint64_t tail = trig_tables::kInverseOdd[7][0];
   for (int j = 6; j >= 3; --j)
     tail = trig_tables::kInverseOdd[j][0] - static_cast<uint64_t>((U128{z64} * tail) >> 64);
-  const Fixed<2> t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, {{tail, 0}}));
+  const Limbs<2> t = Difference(FromTable<2>(trig_tables::kInverseOdd[2]), Mul(z, {{tail, 0}}));
   return Difference(FromTable<2>(trig_tables::kInverseOdd[1]), Mul(z, t));
 }
 
 // atan h = h (1 - z (1/3 - z (1/5 - ...))) for 0 < h < 2^-7 + a little: within 16 units.
 template <int N>
 [[gnu::always_inline]] inline Num<N> ArcTanNear0(const Num<N>& h) {
-  const Fixed<N> z = Square(h);
-  Fixed<N> t;
+  const Limbs<N> z = Square(h);
+  Limbs<N> t;
   if constexpr (N == kFastLimbs) {
     t = ShortOddSeries(z);
   } else {
     t = AlternatingSeries(z, trig_tables::kInverseOdd, 1, Terms<N>::kLastOdd, 1);
   }
-  return Normalize(Difference(h.m, Mul(h.m, Mul(z, t))), h.exp);
+  return Normalize(Difference(h.Mantissa, Mul(h.Mantissa, Mul(z, t))), h.Exponent);
 }
 
 struct Rounding {
-  bool proven;
-  Ext80Bits value;
-  unsigned faults;
+  bool Proven;
+  Ext80Bits Value;
+  unsigned Faults;
 };
 
 // The 80-bit number nearest to m 2^exp (ties to even), subnormals included.
 template <int N>
 Rounding RoundToExt80(const Num<N>& v, bool negative) {
-  int biased = v.exp - 1 + kExt80Bias;
-  Fixed<N> m = v.m;
+  int biased = v.Exponent - 1 + kExt80Bias;
+  Limbs<N> m = v.Mantissa;
   bool tiny = false;
   if (biased <= 0) {
     m = ShiftRight(m, 1 - biased, true);
     biased = 0;
     tiny = true;
   }
-  uint64_t significand = m.w[0];
+  uint64_t significand = m.Limb[0];
   const uint64_t half = uint64_t{1} << 63;
   uint64_t below = 0;
-  for (int i = 2; i < N; ++i) below |= m.w[i];
-  const uint64_t guard = m.w[1];
+  for (int i = 2; i < N; ++i) below |= m.Limb[i];
+  const uint64_t guard = m.Limb[1];
   const bool up = guard > half || (guard == half && (below != 0 || (significand & 1) != 0));
   if (up && ++significand == 0) {
     significand = half;
@@ -545,13 +327,13 @@ template <int N>
   if constexpr (N == 2) {
     // The usual case in a glance: a normal result whose last limb stays, over the whole interval,
     // clear of the tie at 2^63 and of the carries at 0 and 2^64.
-    const uint64_t guard = v.m.w[1], half = uint64_t{1} << 63;
-    if (v.exp - 1 + kExt80Bias >= 2 && error < (uint64_t{1} << 62)) {
+    const uint64_t guard = v.Mantissa.Limb[1], half = uint64_t{1} << 63;
+    if (v.Exponent - 1 + kExt80Bias >= 2 && error < (uint64_t{1} << 62)) {
       const bool down = guard >= error && guard < half - error;
       const bool up = guard > half + error && guard <= ~uint64_t{0} - error;
       if (down || up) {
-        uint64_t significand = v.m.w[0] + (up ? 1 : 0);
-        int biased = v.exp - 1 + kExt80Bias;
+        uint64_t significand = v.Mantissa.Limb[0] + (up ? 1 : 0);
+        int biased = v.Exponent - 1 + kExt80Bias;
         if (significand == 0) {
           significand = half;
           ++biased;
@@ -561,45 +343,33 @@ template <int N>
       }
     }
   }
-  Fixed<N> e = Zero<N>();
-  e.w[N - 1] = error;
+  Limbs<N> e = Zero<N>();
+  e.Limb[N - 1] = error;
   Num<N> high = v, low = v;
-  if (Add(high.m, e) != 0) {
-    high.m = ShiftRight(high.m, 1, true);
-    high.m.w[0] |= uint64_t{1} << 63;
-    ++high.exp;
+  if (Add(high.Mantissa, e) != 0) {
+    high.Mantissa = ShiftRight(high.Mantissa, 1, true);
+    high.Mantissa.Limb[0] |= uint64_t{1} << 63;
+    ++high.Exponent;
   }
-  Sub(low.m, e);
-  low = Normalize(low.m, low.exp);
+  Sub(low.Mantissa, e);
+  low = Normalize(low.Mantissa, low.Exponent);
   const Rounding a = RoundToExt80(low, negative), b = RoundToExt80(high, negative);
   Rounding r = RoundToExt80(v, negative);
-  r.proven = a.value == b.value;
+  r.Proven = a.Value == b.Value;
   return r;
 }
 
-// An 80-bit argument taken apart: m 2^exp2 exactly, the significand normalized.
+// An 80-bit argument taken apart: m 2^Exp2 exactly, the significand normalized.
 struct Argument {
-  enum Kind { kNumber, kZero, kInfinity, kNotANumber, kUnsupported } kind;
-  bool negative;
-  uint64_t significand;  // integer bit set for a number
-  int exp2;
+  Ext80Class Class;
+  bool Negative;
+  uint64_t Significand;  // integer bit set for a number
+  int Exp2;
 };
 
 Argument Decode(Ext80Bits x) {
-  const int biased = x.SignExponent & kExt80ExponentMask;
-  const bool negative = (x.SignExponent & 0x8000) != 0;
-  const uint64_t s = x.Significand;
-  if (biased == kExt80ExponentMask) {
-    if ((s & kExt80IntegerBit) == 0) return {Argument::kUnsupported, negative, s, 0};
-    if ((s & ~kExt80IntegerBit) == 0) return {Argument::kInfinity, negative, s, 0};
-    return {Argument::kNotANumber, negative, s, 0};
-  }
-  if (biased != 0 && (s & kExt80IntegerBit) == 0) return {Argument::kUnsupported, negative, s, 0};
-  if (s == 0) return {Argument::kZero, negative, 0, 0};
-  // Subnormals and pseudo-denormals share the smallest normal scale, 2^-16445 per unit.
-  const int scale = (biased == 0 ? 1 : biased) - kExt80Bias - 63;
-  const int shift = __builtin_clzll(s);
-  return {Argument::kNumber, negative, s << shift, scale - shift};
+  const DecodedExt80 d = DecodeExt80(x);
+  return {d.Class, d.Negative, d.Significand, d.Exponent - 63};
 }
 
 // The results that need no computation: faults and not-a-numbers.
@@ -613,11 +383,11 @@ RoundedResult Quieted(Ext80Bits x) {
 // |x| = q pi/2 + r with |r| <= pi/4: q mod 4, the sign of r and |r| within `error` units.
 template <int N>
 struct Reduced {
-  bool usable;
-  int quarterTurns;
-  bool negative;
-  Num<N> r;
-  uint64_t error;
+  bool Usable;
+  int QuarterTurns;
+  bool Negative;
+  Num<N> R;
+  uint64_t Error;
 };
 
 // Payne and Hanek's reduction for pi/4 < x = m 2^exp2 < 2^63 (-64 <= exp2 <= -1): the product of
@@ -625,36 +395,36 @@ struct Reduced {
 // quadrant is the two bits above the point.
 template <int N>
 Reduced<N> ReduceByQuarterTurns(uint64_t m, int exp2) {
-  constexpr int L = Terms<N>::kTwoOverPiLimbs;
-  Fixed<L + 1> p;  // p.w[0] the integer part of m 2/pi, then L fraction limbs
+  constexpr int kL = Terms<N>::kTwoOverPiLimbs;  // L in the comments
+  Limbs<kL + 1> p;  // p.Limb[0] the integer part of m 2/pi, then L fraction limbs
   uint64_t carry = 0;
-  for (int j = L - 1; j >= 0; --j) {
+  for (int j = kL - 1; j >= 0; --j) {
     const U128 t = U128{m} * trig_tables::kTwoOverPi[j] + carry;
-    p.w[j + 1] = static_cast<uint64_t>(t);
+    p.Limb[j + 1] = static_cast<uint64_t>(t);
     carry = static_cast<uint64_t>(t >> 64);
   }
-  p.w[0] = carry;
+  p.Limb[0] = carry;
   const int s = -exp2;  // x 2/pi = p 2^-s
-  int q = static_cast<int>(s == 64 ? 0 : (p.w[0] >> s) & 3);
-  Fixed<L + 1> f = ShiftLeft(p, 64 - s);
+  int q = static_cast<int>(s == 64 ? 0 : (p.Limb[0] >> s) & 3);
+  Limbs<kL + 1> f = ShiftLeft(p, 64 - s);
   bool negative = false;
-  if ((f.w[0] >> 63) != 0) {  // past the half: measure from the next quarter turn
-    f = Difference(Zero<L + 1>(), f);
+  if ((f.Limb[0] >> 63) != 0) {  // past the half: measure from the next quarter turn
+    f = Difference(Zero<kL + 1>(), f);
     q = (q + 1) & 3;
     negative = true;
   }
   const int zeros = LeadingZeros(f);
   // The truncation error in units of the mantissa's last limb: x 2^(-64L) < 2^(exp2 + 64 - 64L)
   // in f is 2^(exp2 + 64 - 64(L-N) + zeros) units, and one more for the limbs cut off.
-  const int errorExponent = exp2 + 64 - 64 * (L - N) + zeros;
-  if (zeros >= 64 * (L + 1) || errorExponent > 40) return {false, 0, false, {}, 0};
+  const int errorExponent = exp2 + 64 - 64 * (kL - N) + zeros;
+  if (zeros >= 64 * (kL + 1) || errorExponent > 40) return {false, 0, false, {}, 0};
   const uint64_t fError = (errorExponent < 0 ? 1 : uint64_t{1} << errorExponent) + 1;
-  Fixed<N> fm;  // the leading N limbs of f shifted left by `zeros`
+  Limbs<N> fm;  // the leading N limbs of f shifted left by `zeros`
   const int limbs = zeros / 64, rest = zeros % 64;
   for (int i = 0; i < N; ++i) {
     const int from = i + limbs;
-    const uint64_t next = from + 1 <= L && rest != 0 ? f.w[from + 1] >> (64 - rest) : 0;
-    fm.w[i] = from <= L ? (f.w[from] << rest) | next : 0;
+    const uint64_t next = from + 1 <= kL && rest != 0 ? f.Limb[from + 1] >> (64 - rest) : 0;
+    fm.Limb[i] = from <= kL ? (f.Limb[from] << rest) | next : 0;
   }
   // r = f pi/2 = (fm pi/4) 2^(1 - zeros): fm's error shrunk by pi/4, pi/4's truncation and the
   // product's add 3 units, and normalizing may double them.
@@ -667,41 +437,41 @@ template <int N>
 Rounding SinOfNumber(const Argument& x, int quarterTurnsAhead, bool negate) {
   Reduced<N> red;
   // Below pi/4 (0xC90FDAA22168C234 2^-64 is pi/4 truncated) x is its own reduced argument.
-  if (x.exp2 < -64 || (x.exp2 == -64 && x.significand <= 0xC90FDAA22168C234)) {
-    Fixed<N> m = Zero<N>();
-    m.w[0] = x.significand;
-    red = {true, 0, false, {m, x.exp2 + 64}, 0};
+  if (x.Exp2 < -64 || (x.Exp2 == -64 && x.Significand <= 0xC90FDAA22168C234)) {
+    Limbs<N> m = Zero<N>();
+    m.Limb[0] = x.Significand;
+    red = {true, 0, false, {m, x.Exp2 + 64}, 0};
   } else {
-    red = ReduceByQuarterTurns<N>(x.significand, x.exp2);
-    if (!red.usable) return {false, {}, 0};
+    red = ReduceByQuarterTurns<N>(x.Significand, x.Exp2);
+    if (!red.Usable) return {false, {}, 0};
   }
-  const int q = (red.quarterTurns + quarterTurnsAhead) & 3;
+  const int q = (red.QuarterTurns + quarterTurnsAhead) & 3;
   const bool odd = (q & 1) != 0;
   Num<N> v;
-  const uint64_t evaluationError = SinOrCosNear0(red.r, odd, v);
+  const uint64_t evaluationError = SinOrCosNear0(red.R, odd, v);
   bool negative = negate != (q >= 2);
-  if (!odd && red.negative) negative = !negative;
+  if (!odd && red.Negative) negative = !negative;
   // The error of r, relative, passes to sin r and cos r at most doubled in units (|r cot r| and
   // |r tan r| stay below 1 there, and the two mantissas may sit a factor 2 apart).
-  return RoundProven(v, evaluationError + 4 * red.error, negative);
+  return RoundProven(v, evaluationError + 4 * red.Error, negative);
 }
 
 // atan c + atan h for c = k/64 from the table, with h = q 2^exp (q a fraction) of either sign.
 template <int N>
-[[gnu::always_inline]] inline Fixed<N> AtanOfStepPlus(int k, const Fixed<N>& q, int exp,
+[[gnu::always_inline]] inline Limbs<N> AtanOfStepPlus(int k, const Limbs<N>& q, int exp,
                                                       bool hNegative) {
-  Fixed<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
+  Limbs<N> a = FromTable<N>(trig_tables::kAtanOfStep[k]);
   if (!IsZero(q)) {
-    Fixed<N> f;
+    Limbs<N> f;
     if constexpr (N == kFastLimbs) {
       // In fixed point throughout, |h| at most 2^-7 + a little: atan h = 2^exp (q - q z t) with
       // z = h^2 = q^2 2^(2 exp). Beside q's own error, q - q z t is within 2^18 + 3 units: t
       // within 2^-90 times q z < 2^-19.9, and the products' few units. The last shift adds one.
-      const Fixed<2> z = ShiftRight(Mul(q, q), -2 * exp);
+      const Limbs<2> z = ShiftRight(Mul(q, q), -2 * exp);
       f = ShiftRight(Difference(q, Mul(q, Mul(z, CoarseOddSeries(z)))), -exp);
     } else {
       const Num<N> atanH = ArcTanNear0(Normalize(q, exp));
-      f = ShiftRight(atanH.m, -atanH.exp);
+      f = ShiftRight(atanH.Mantissa, -atanH.Exponent);
     }
     if (hNegative)
       Sub(a, f);
@@ -715,7 +485,7 @@ template <int N>
 // below 2^-7; above, atan t = atan c + atan h with c = k/64 near t and h = (t - c)/(1 + t c).
 // Gives the result directly or atan t as a fraction within `error` units.
 template <int N>
-bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fixed<N>& a,
+bool ArcTanUpToOne(const Limbs<N>& m, int e, bool negative, Rounding& direct, Limbs<N>& a,
                    uint64_t& error) {
   if (e == 1) {  // t = 1
     a = FromTable<N>(trig_tables::kAtanOfStep[trig_tables::kAtanSteps]);
@@ -724,7 +494,7 @@ bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fi
   }
   int k = 0;
   if (e >= -6) {
-    k = static_cast<int>(((m.w[0] >> (57 - e)) + 1) >> 1);  // t 64 rounded
+    k = static_cast<int>(((m.Limb[0] >> (57 - e)) + 1) >> 1);  // t 64 rounded
     if (k > 63) k = 63;  // keeps c a fraction; h stays near 2^-7 all the same
   }
   if (k == 0) {
@@ -733,12 +503,12 @@ bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fi
   }
   // t, c and (1 + t c)/2 = 1/2 + t k/128 (a divisor with its top bit set) all fit 128 bits
   // exactly: t = m 2^(e - 64) with -6 <= e <= 0, and m k < 2^70.
-  const U128 significand = m.w[0], tWide = significand << (64 + e);
+  const U128 significand = m.Limb[0], tWide = significand << (64 + e);
   const U128 cWide = U128{static_cast<uint64_t>(k)} << 122;
   const bool hNegative = tWide < cWide;
-  const Fixed<N> d = FromWide<N>(hNegative ? cWide - tWide : tWide - cWide);
-  const Fixed<N> b =
-      FromWide<N>((U128{1} << 127) + ((significand * static_cast<uint64_t>(k)) << (57 + e)));
+  const Limbs<N> d = FromLeading128<N>(hNegative ? cWide - tWide : tWide - cWide);
+  const Limbs<N> b =
+      FromLeading128<N>((U128{1} << 127) + ((significand * static_cast<uint64_t>(k)) << (57 + e)));
   // The quotient 2h within a unit (say 2); atan h, its shift and the table add 3, or far more in
   // the coarse fast precision.
   a = AtanOfStepPlus(k, Div(d, b), -1, hNegative);
@@ -750,26 +520,26 @@ bool ArcTanUpToOne(const Fixed<N>& m, int e, bool negative, Rounding& direct, Fi
 // on; below, atan c + atan h with c = k/64 near 1/t and h = (1 - c t)/(t + c), where t, c t and
 // t + c are exact, so that the quotient is the one rounding.
 template <int N>
-Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
+Limbs<N> ArcTanOfInverse(const Limbs<N>& m, int e, uint64_t& error) {
   if (e >= 8) {
-    Fixed<N> quarter = Zero<N>();
-    quarter.w[0] = uint64_t{1} << 62;
+    Limbs<N> quarter = Zero<N>();
+    quarter.Limb[0] = uint64_t{1} << 62;
     const Num<N> s = Normalize(Div(quarter, m), 2 - e);  // 1/(4m) in (1/4, 1/2], within 4 units
     const Num<N> atanS = ArcTanNear0(s);
     error = 2;
-    return ShiftRight(atanS.m, -atanS.exp);
+    return ShiftRight(atanS.Mantissa, -atanS.Exponent);
   }
   // k = 64/t rounded, from a 32-bit quotient: close enough to keep |h| near 2^-7.
-  const uint64_t twice = (uint64_t{1} << (39 - e)) / (m.w[0] >> 32);
+  const uint64_t twice = (uint64_t{1} << (39 - e)) / (m.Limb[0] >> 32);
   const auto k = static_cast<int>((twice + 1) >> 1);
   // t/256, c t/256 and (t + c)/256 fit 128 bits exactly: t = m 2^(e - 64) with 1 <= e <= 7, and
   // m k < 2^70.
-  const U128 significand = m.w[0], tWide = significand << (56 + e);
+  const U128 significand = m.Limb[0], tWide = significand << (56 + e);
   const U128 ctWide = (significand * static_cast<uint64_t>(k)) << (50 + e),
              oneWide = U128{1} << 120;
   const bool hNegative = oneWide < ctWide;
-  const Fixed<N> numerator = FromWide<N>(hNegative ? ctWide - oneWide : oneWide - ctWide);
-  const Fixed<N> denominator = FromWide<N>(tWide + (U128{static_cast<uint64_t>(k)} << 114));
+  const Limbs<N> numerator = FromLeading128<N>(hNegative ? ctWide - oneWide : oneWide - ctWide);
+  const Limbs<N> denominator = FromLeading128<N>(tWide + (U128{static_cast<uint64_t>(k)} << 114));
   const int shift = LeadingZeros(denominator);
   // The quotient within a unit; atan h and the table add 4, or far more in the coarse fast
   // precision.
@@ -780,77 +550,87 @@ Fixed<N> ArcTanOfInverse(const Fixed<N>& m, int e, uint64_t& error) {
 
 template <int N>
 Rounding ArcTanOfNumber(const Argument& x) {
-  Fixed<N> m = Zero<N>();
-  m.w[0] = x.significand;
-  const int e = x.exp2 + 64;  // |x| = m 2^e
+  Limbs<N> m = Zero<N>();
+  m.Limb[0] = x.Significand;
+  const int e = x.Exp2 + 64;  // |x| = m 2^e
   uint64_t error = 0;
-  if (e <= 0 || (e == 1 && x.significand == kExt80IntegerBit)) {
+  if (e <= 0 || (e == 1 && x.Significand == kExt80IntegerBit)) {
     Rounding direct;
-    Fixed<N> a;
-    if (ArcTanUpToOne(m, e, x.negative, direct, a, error)) return direct;
-    return RoundProven(Normalize(a, 0), (error << LeadingZeros(a)) + 1, x.negative);
+    Limbs<N> a;
+    if (ArcTanUpToOne(m, e, x.Negative, direct, a, error)) return direct;
+    return RoundProven(Normalize(a, 0), (error << LeadingZeros(a)) + 1, x.Negative);
   }
   // pi/2 - a = 2 (pi/4 - a/2)
-  const Fixed<N> a = ArcTanOfInverse(m, e, error);
-  Fixed<N> r = FromTable<N>(trig_tables::kQuarterPi);
+  const Limbs<N> a = ArcTanOfInverse(m, e, error);
+  Limbs<N> r = FromTable<N>(trig_tables::kQuarterPi);
   Sub(r, ShiftRight(a, 1));
-  return RoundProven(Normalize(r, 1), ((error + 3) << LeadingZeros(r)) + 1, x.negative);
+  return RoundProven(Normalize(r, 1), ((error + 3) << LeadingZeros(r)) + 1, x.Negative);
 }
 
 template <typename Attempt>
-RoundedResult Ziv(TrigPath path, Attempt attempt) {
-  if (path == TrigPath::kAdaptive) {
+RoundedResult Ziv(bool carefulOnly, Attempt attempt) {
+  if (!carefulOnly) {
     const Rounding fast = attempt.template operator()<kFastLimbs>();
     // Field by field: copied whole, the result was read back wider than it had just been
     // written, and the processor stalled on it.
-    if (fast.proven) return {{fast.value.SignExponent, fast.value.Significand}, fast.faults};
+    if (fast.Proven) return {{fast.Value.SignExponent, fast.Value.Significand}, fast.Faults};
   }
-  ++slowPathCount;
+  ++CarefulPathCount;
   // 384 bits leave some 250 beyond the 64-bit significand for any margin a hard case needs;
   // were that ever not enough, this nearest value is still the best at hand.
-  const Rounding slow = attempt.template operator()<kSlowLimbs>();
-  return {slow.value, slow.faults};
+  const Rounding careful = attempt.template operator()<kCarefulLimbs>();
+  return {careful.Value, careful.Faults};
 }
 
-RoundedResult SinOrCos(Ext80Bits x, TrigPath path, bool cosine) {
+RoundedResult SinOrCos(Ext80Bits x, bool carefulOnly, bool cosine) {
   const Argument a = Decode(x);
-  switch (a.kind) {
-    case Argument::kUnsupported:
-    case Argument::kInfinity: return Invalid();
-    case Argument::kNotANumber: return Quieted(x);
-    case Argument::kZero:
+  switch (a.Class) {
+    case Ext80Class::kUnnormal:
+    case Ext80Class::kPseudoNaN:
+    case Ext80Class::kInfinity: return Invalid();
+    case Ext80Class::kQuietNaN:
+    case Ext80Class::kSignallingNaN: return Quieted(x);
+    case Ext80Class::kZero:
       if (cosine) return {{kExt80Bias, kExt80IntegerBit}, 0};
       return {x, 0};
-    case Argument::kNumber: break;
+    case Ext80Class::kDenormal:
+    case Ext80Class::kNormal: break;
   }
-  if (a.exp2 >= 0) return {{0, 0}, 0};  // |x| >= 2^63: the engine's rule for lost phases
-  const bool negate = !cosine && a.negative;
-  return Ziv(path, [&]<int N>() { return SinOfNumber<N>(a, cosine ? 1 : 0, negate); });
+  if (a.Exp2 >= 0) return {{0, 0}, 0};  // |x| >= 2^63: the engine's rule for lost phases
+  const bool negate = !cosine && a.Negative;
+  return Ziv(carefulOnly, [&]<int N>() { return SinOfNumber<N>(a, cosine ? 1 : 0, negate); });
 }
 
-}  // namespace
-
-RoundedResult SinBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, false); }
-RoundedResult CosBitsVia(Ext80Bits x, TrigPath path) { return SinOrCos(x, path, true); }
-
-RoundedResult ArcTanBitsVia(Ext80Bits x, TrigPath path) {
+RoundedResult ArcTan(Ext80Bits x, bool carefulOnly) {
   const Argument a = Decode(x);
-  switch (a.kind) {
-    case Argument::kUnsupported: return Invalid();
-    case Argument::kNotANumber: return Quieted(x);
-    case Argument::kZero: return {x, 0};
-    case Argument::kInfinity: {
+  switch (a.Class) {
+    case Ext80Class::kUnnormal:
+    case Ext80Class::kPseudoNaN: return Invalid();
+    case Ext80Class::kQuietNaN:
+    case Ext80Class::kSignallingNaN: return Quieted(x);
+    case Ext80Class::kZero: return {x, 0};
+    case Ext80Class::kInfinity: {
       // pi/2 rounded to nearest.
       const auto signExponent = static_cast<uint16_t>((x.SignExponent & 0x8000) | kExt80Bias);
       return {{signExponent, 0xC90FDAA22168C235}, kFaultInexact};
     }
-    case Argument::kNumber: break;
+    case Ext80Class::kDenormal:
+    case Ext80Class::kNormal: break;
   }
-  return Ziv(path, [&]<int N>() { return ArcTanOfNumber<N>(a); });
+  return Ziv(carefulOnly, [&]<int N>() { return ArcTanOfNumber<N>(a); });
 }
 
-RoundedResult SinBits(Ext80Bits x) { return SinBitsVia(x, TrigPath::kAdaptive); }
-RoundedResult CosBits(Ext80Bits x) { return CosBitsVia(x, TrigPath::kAdaptive); }
-RoundedResult ArcTanBits(Ext80Bits x) { return ArcTanBitsVia(x, TrigPath::kAdaptive); }
+}  // namespace
 
-std::uint64_t TrigSlowPathCount() { return slowPathCount; }
+RoundedResult SinBits(Ext80Bits x) { return SinOrCos(x, false, false); }
+RoundedResult CosBits(Ext80Bits x) { return SinOrCos(x, false, true); }
+RoundedResult ArcTanBits(Ext80Bits x) { return ArcTan(x, false); }
+
+namespace sin_cos_atan_internal {
+
+RoundedResult SinBitsCareful(Ext80Bits x) { return SinOrCos(x, true, false); }
+RoundedResult CosBitsCareful(Ext80Bits x) { return SinOrCos(x, true, true); }
+RoundedResult ArcTanBitsCareful(Ext80Bits x) { return ArcTan(x, true); }
+std::uint64_t CarefulPathRuns() { return CarefulPathCount; }
+
+}  // namespace sin_cos_atan_internal
