@@ -1,14 +1,16 @@
 // The interactive prompt (libedit, loaded at run time) and the output of velkaro2-cli.
 #include "line_input.h"
 
+#include <cerrno>
+#include <cstdio>
+
+#if VELKARO_PROMPT
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -192,6 +194,8 @@ bool InteractiveInput::Read(InputLine& line) {
     return true;
   }
 }
+
+#endif  // VELKARO_PROMPT
 
 void OutputSink::Line(std::string_view text, bool failure) {
   if (WriteError != 0) return;

@@ -6,8 +6,11 @@
 #include <string_view>
 
 #include "line_reader.h"
+#if VELKARO_PROMPT
 #include "prompt_history.h"
+#endif
 
+#if VELKARO_PROMPT
 // The prompt. Ctrl-C abandons the line being typed and gives a fresh prompt; Ctrl-D ends, and
 // so do SIGHUP and SIGTERM (a closed terminal, a logout), quietly. With the line editor, the
 // lines typed are kept in the user's state folder from one run to the next, each as it is
@@ -25,6 +28,7 @@ class InteractiveInput {
   PromptHistory History;
   bool WarnedOnce = false;  // a failed save is named once, not at every line
 };
+#endif
 
 class OutputSink {
  public:

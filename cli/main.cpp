@@ -206,11 +206,12 @@ int Run(int argc, char** argv) {
   Calculator calculator(options, settings, sheet ? &*sheet : nullptr);
   bool allGood = true;
   int readError = 0;
-  const bool interactive = options.Expressions.empty() && isatty(STDIN_FILENO);
+  const bool interactive = VELKARO_PROMPT && options.Expressions.empty() && isatty(STDIN_FILENO);
   OutputSink out(interactive && ColourWanted());
   if (!options.Expressions.empty()) {
     for (const std::string& expression : options.Expressions)
       allGood = calculator.Enter(GatherLine(expression), out) && allGood;
+#if VELKARO_PROMPT
   } else if (interactive) {
     int ending = 0;
     {
@@ -225,6 +226,7 @@ int Run(int argc, char** argv) {
       (void)out.Finish();
       return 128 + ending;
     }
+#endif
   } else {
     StreamInput input(STDIN_FILENO);
     InputLine line;

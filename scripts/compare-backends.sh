@@ -4,18 +4,20 @@
 # radians over all of them, then with a sixth of the random lines radians in the exponent
 # display with 9 digits and degrees in the fixed display with 4 digits under the German locale.
 # Fails unless every build prints byte for byte what the first prints.
-#   compare-backends.sh [BUILD_FOLDER...]   (default: build build-portable build-arm64)
-# A program for another processor runs under qemu-user. VELKARO_COMPARE_COUNT (300000) random
-# lines from VELKARO_COMPARE_SEED (14). Installs what is missing, but builds nothing: the
-# builds must exist (test.sh, test-portable.sh, test-arm64.sh), and the first one must run
-# here and hold tools/expression_generator (build/ does), as it makes the lines.
+#   compare-backends.sh [BUILD_FOLDER...]
+#   (default: build build-portable build-arm64 build-wasm)
+# A program for another processor runs under qemu-user; the WebAssembly build's is a script that
+# runs it under Node. VELKARO_COMPARE_COUNT (300000) random lines from VELKARO_COMPARE_SEED (14).
+# Installs what is missing, but builds nothing: the builds must exist (test.sh, test-portable.sh,
+# test-arm64.sh, test-wasm.sh), and the first one must run here and hold
+# tools/expression_generator (build/ does), as it makes the lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 velkaro_deps
 
 builds=("$@")
-[ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64)
+[ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64 build-wasm)
 count=${VELKARO_COMPARE_COUNT:-300000}
 seed=${VELKARO_COMPARE_SEED:-14}
 # Each run: its name, how many of the random lines it takes and the options it passes. The

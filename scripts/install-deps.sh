@@ -23,6 +23,8 @@ packages=(
   lintian man-db libx11-protocol-perl               # the package's check (package-check.sh)
   file                                              # CPack's DEB generator tells binaries by it
   libmuparser-dev libfparser-dev bc hyperfine time  # side-by-side benchmarks only
+  emscripten                                        # the WebAssembly build (CLI under Node, page)
+  chromium                                          # the web page's tests, headless
 )
 
 sudo_cmd=()
@@ -52,6 +54,15 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
   "${apt[@]}" update -qq
   "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm for the web page's test tools (puppeteer-core, from the lock file). A Node.js that brings
+# its own npm needs no package; Debian's Node.js gets Debian's npm.
+if ! command -v npm >/dev/null; then
+  echo "install-deps: installing npm"
+  apt=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq --no-install-recommends npm
 fi
 
 # Locales the tests run under; localedef rather than locale-gen, which would drop hand-made ones.

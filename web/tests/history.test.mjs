@@ -1,0 +1,179 @@
+// The history: what enters it (by the display library's rule), the list under the entry line
+// and its keys, and the list kept in the browser's storage from one visit to the next.
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {enter, openPage, resultLine, serveSite, startBrowser} from './harness.mjs';
+
+let site, chromium;
+before(async () => {
+  site = await serveSite();
+  chromium = await startBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  await site?.stop();
+});
+
+const listItems = (page) => page.$$eval('#ComboBox1-list li', (items) => items.map((i) => i.textContent));
+const listShown = (page) => page.$eval('#ComboBox1-list', (list) => !list.hidden);
+const entryText = (page) => page.$eval('#ComboBox1', (entry) => entry.value);
+const highlighted = (page) =>
+  page.$$eval('#ComboBox1-list li', (items) => items.findIndex((i) => i.ariaSelected === 'true'));
+
+describe('what enters the history', () => {
+  test('successes only, the newest on top, no case-insensitive duplicates', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url);
+    for (const entry of ['1+1', '(1', 'sin(30)', '  2*3  ', 'SIN(30)', '1/0', '1+1']) {
+      await enter(page, entry);
+    }
+    assert.deepEqual(await listItems(page), ['2*3', 'sin(30)', '1+1']);
+    await context.close();
+  });
+
+  test('36 items at most: the 37th addition pushes the oldest out', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url);
+    for (let i = 1; i <= 37; ++i) await enter(page, `${i}+0`);
+    const items = await listItems(page);
+    assert.equal(items.length, 36);
+    assert.deepEqual([items[0], items[35]], ['37+0', '2+0']);
+    await context.close();
+  });
+});
+
+describe('kept between visits', () => {
+  test('the list comes back after a reload, and keeps growing from there', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url);
+    await enter(page, '6*7');
+    await enter(page, '2^10');
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.deepEqual(await listItems(page), ['2^10', '6*7']);
+    await enter(page, '6*7');  // a duplicate: the list stays as it is
+    await enter(page, '99');
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.deepEqual(await listItems(page), ['99', '2^10', '6*7']);
+    await context.close();
+  });
+
+  test('an addition is saved onto what another tab saved meanwhile', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url);
+    await enter(page, '1+1');
+    // What another tab's save leaves in the storage (a page hears no event of its own writes).
+    await page.evaluate(() => localStorage.setItem('velkaro2.history', '["9*9","1+1"]'));
+    await enter(page, '2+2');
+    await enter(page, '9*9');  // already there, from the other tab
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('velkaro2.history')));
+    assert.deepEqual(stored, ['2+2', '9*9', '1+1']);
+    assert.deepEqual(await listItems(page), ['2+2', '9*9', '1+1']);
+    await context.close();
+  });
+
+  test('two tabs see each other\'s additions', async () => {
+    const first = await openPage(chromium.browser, site.url);
+    const second = await openPage(chromium.browser, site.url, {context: first.context});
+    await first.page.bringToFront();
+    await enter(first.page, '3*3');
+    await second.page.bringToFront();
+    await enter(second.page, '4*4');
+    await first.page.bringToFront();
+    await first.page.waitForFunction(
+        () => document.querySelectorAll('#ComboBox1-list li').length === 2, {timeout: 2000});
+    assert.deepEqual(await listItems(first.page), ['4*4', '3*3']);
+    assert.deepEqual(await listItems(second.page), ['4*4', '3*3']);
+    await first.context.close();
+  });
+
+  test('unreadable storage is an empty history, not a broken page', async () => {
+    const {page, context} = await openPage(chromium.browser, site.url);
+    await page.evaluate(() => localStorage.setItem('velkaro2.history', '{not json'));
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.deepEqual(await listItems(page), []);
+    assert.equal((await enter(page, '1+2')).text, '3');
+    assert.deepEqual(await listItems(page), ['1+2']);
+    await context.close();
+  });
+});
+
+describe('the list and its keys', () => {
+  // A page whose list is 3+3, 2+2, 1+1, with the result line showing 4 and the entry "2+2".
+  async function pageWithList() {
+    const opened = await openPage(chromium.browser, site.url);
+    for (const entry of ['1+1', '2+2', '3+3', '2+2']) await enter(opened.page, entry);
+    assert.deepEqual(await listItems(opened.page), ['3+3', '2+2', '1+1']);
+    return opened;
+  }
+  async function typeOver(page, text) {
+    await page.$eval('#ComboBox1', (entry) => entry.select());
+    await page.keyboard.type(text);
+  }
+
+  for (const [name, press] of [['F4', ['F4']], ['Alt+Down', ['Alt', 'ArrowDown']]]) {
+    test(`${name} opens the list on the item equal to the entry and closes it again`, async () => {
+      const {page, context} = await pageWithList();
+      const chord = async () => {
+        for (const key of press) await page.keyboard.down(key);
+        for (const key of [...press].reverse()) await page.keyboard.up(key);
+      };
+      await chord();
+      assert.equal(await listShown(page), true);
+      assert.equal(await highlighted(page), 1);
+      await chord();
+      assert.equal(await listShown(page), false);
+      await context.close();
+    });
+  }
+
+  test('Enter in the open list evaluates the item moved to', async () => {
+    const {page, context} = await pageWithList();
+    await typeOver(page, '7');
+    await page.keyboard.press('F4');
+    assert.equal(await highlighted(page), -1);  // "7" is no item
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await listShown(page), false);
+    assert.equal(await entryText(page), '1+1');
+    assert.deepEqual(await resultLine(page).then((l) => [l.text, l.colour]), ['2', 'black']);
+    assert.deepEqual(await listItems(page), ['3+3', '2+2', '1+1']);
+    await context.close();
+  });
+
+  test('Enter in the open list with no item moved to evaluates the typed text', async () => {
+    const {page, context} = await pageWithList();
+    await typeOver(page, '5*5');
+    await page.keyboard.press('F4');
+    await page.keyboard.press('Enter');
+    assert.equal((await resultLine(page)).text, '25');
+    assert.deepEqual(await listItems(page), ['5*5', '3+3', '2+2', '1+1']);
+    await context.close();
+  });
+
+  test('Up and Down in the closed line step through the items; the result goes grey', async () => {
+    const {page, context} = await pageWithList();
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await entryText(page), '3+3');
+    assert.deepEqual(await resultLine(page).then((l) => [l.text, l.colour]), ['4', 'grey']);
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await entryText(page), '2+2');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');  // stays on the last item
+    assert.equal(await entryText(page), '1+1');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await entryText(page), '2+2');
+    await context.close();
+  });
+
+  test('a click on an item takes it into the entry line without evaluating it', async () => {
+    const {page, context} = await pageWithList();
+    await page.click('#ComboBox1-open');
+    assert.equal(await listShown(page), true);
+    await page.click('#ComboBox1-item-2');
+    assert.equal(await listShown(page), false);
+    assert.equal(await entryText(page), '1+1');
+    assert.deepEqual(await resultLine(page).then((l) => [l.text, l.colour]), ['4', 'grey']);
+    await context.close();
+  });
+});
