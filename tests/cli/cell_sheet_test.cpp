@@ -362,7 +362,8 @@ TEST(SeparatorNames, AreTheWordsOrTheCharacters) {
 
 // Text that is no number keeps a piece of itself and the reason, for the message that names it.
 TEST(CellSheet, KeepsWhyAFieldIsNoNumber) {
-  const std::string longText = "x" + std::string(100, '\xC3') ;
+  // Built by appending: GCC 12 warns falsely of overlapping copies in "x" + std::string at -O3.
+  const std::string longText = std::string("x").append(100, '\xC3');
   const CellSheet sheet =
       Parse("label;1e5000;1.234,5\n" + std::string(50, '1') + "\u00E9" + std::string(30, 'x') + ";2\n",
             ".", ",");
@@ -385,7 +386,8 @@ TEST(CellSheet, KeepsWhyAFieldIsNoNumber) {
 }
 
 TEST(CellSheet, APaddedFieldBeyondTheLimitIsStillANumber) {
-  const CellSheet sheet = Parse("7" + std::string(3000, ' ') + ";" + std::string(2000, '8') + "\n");
+  const CellSheet sheet =
+      Parse(std::string("7").append(3000, ' ').append(";").append(2000, '8').append("\n"));
   EXPECT_EQ(Cell(sheet, 'A', 1), "7");
   ASSERT_NE(sheet.TextOf('B', 1), nullptr);
   EXPECT_EQ(sheet.TextOf('B', 1)->Problem, kTooLong);
@@ -445,7 +447,7 @@ TEST(CellsNamed, AreThoseTheEngineLooksUp) {
   const auto names = [](const char* expression) {
     std::string text;
     for (const CellName& cell : CellsNamedIn(expression, 'C', 7))
-      text += (text.empty() ? "" : " ") + std::string(1, cell.Column) + std::to_string(cell.Row);
+      text.append(text.empty() ? "" : " ").append(1, cell.Column).append(std::to_string(cell.Row));
     return text;
   };
   EXPECT_EQ(names("A1+b2:C3*2"), "A1 B2 B3 C2 C3");
