@@ -1,18 +1,12 @@
 // The widened window's controls: the angle mode, the five display modes, the digits box with
 // the window's correction, and the comma swap; each read on the next Enter, as in the window.
-import {after, before, describe, test} from 'node:test';
+import {after, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {choose, enter, openPage, serveSite, setDigits, startBrowser} from './harness.mjs';
+import {choose, enter, openPage, setDigits, useSiteAndBrowser} from './harness.mjs';
 
-let site, chromium, page;
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
-  ({page} = await openPage(chromium.browser, site.url, {locale: 'en-US'}));
-});
-after(async () => {
-  await chromium?.close();
-  await site?.stop();
+let page;
+const shared = useSiteAndBrowser(async () => {
+  ({page} = await openPage(shared.chromium.browser, shared.site.url, {locale: 'en-US'}));
 });
 
 const digitsBox = () => page.$eval('#ResultDigits', (box) => box.value);

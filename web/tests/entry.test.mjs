@@ -1,23 +1,17 @@
 // The entry line and the result line: Enter evaluates, results black, errors red with the
 // window's texts, the grey result once the entry changes, the fault box, the help, the keys and
 // the spoken results.
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {enter, openPage, resultLine, serveSite, startBrowser} from './harness.mjs';
+import {enter, openPage, resultLine, useSiteAndBrowser} from './harness.mjs';
 
-let site, chromium, page, errors;
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
+let page, errors;
+const shared = useSiteAndBrowser(async () => {
   const started = Date.now();
-  ({page, errors} = await openPage(chromium.browser, site.url));
+  ({page, errors} = await openPage(shared.chromium.browser, shared.site.url));
   const first = await enter(page, '1+2');
   assert.equal(first.text, '3');
   console.log(`load to first result: ${Date.now() - started} ms`);
-});
-after(async () => {
-  await chromium?.close();
-  await site?.stop();
 });
 
 describe('Enter', () => {

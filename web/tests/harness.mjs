@@ -2,6 +2,7 @@
 // Debian's Chromium started headless through puppeteer-core, and a page to drive the way a
 // user does (type, press Enter, read the result line).
 import {createServer} from 'node:http';
+import {after, before} from 'node:test';
 import {existsSync, readFileSync, statSync} from 'node:fs';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -123,4 +124,21 @@ export async function setDigits(page, text) {
   await page.$eval('#ResultDigits', (box) => box.select());
   await page.keyboard.press('Backspace');
   if (text !== '') await page.keyboard.type(text);
+}
+
+// The page served and a browser started before a file's tests (then the file's own setUp, in the
+// same hook: the runner does not wait for one root hook before the next), and both stopped after
+// them; the object's site and chromium are there from setUp on.
+export function useSiteAndBrowser(setUp = async () => {}) {
+  const shared = {site: null, chromium: null};
+  before(async () => {
+    shared.site = await serveSite();
+    shared.chromium = await startBrowser();
+    await setUp();
+  });
+  after(async () => {
+    await shared.chromium?.close();
+    await shared.site?.stop();
+  });
+  return shared;
 }

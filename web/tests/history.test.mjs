@@ -1,18 +1,10 @@
 // The history: what enters it (by the display library's rule), the list under the entry line
 // and its keys, and the list kept in the browser's storage from one visit to the next.
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {enter, openPage, resultLine, serveSite, startBrowser} from './harness.mjs';
+import {enter, openPage, resultLine, useSiteAndBrowser} from './harness.mjs';
 
-let site, chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.stop();
-});
+const shared = useSiteAndBrowser();
 
 const listItems = (page) => page.$$eval('#ComboBox1-list li', (items) => items.map((i) => i.textContent));
 const listShown = (page) => page.$eval('#ComboBox1-list', (list) => !list.hidden);
@@ -22,7 +14,7 @@ const highlighted = (page) =>
 
 describe('what enters the history', () => {
   test('successes only, the newest on top, no case-insensitive duplicates', async () => {
-    const {page, context} = await openPage(chromium.browser, site.url);
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
     for (const entry of ['1+1', '(1', 'sin(30)', '  2*3  ', 'SIN(30)', '1/0', '1+1']) {
       await enter(page, entry);
     }
@@ -31,7 +23,7 @@ describe('what enters the history', () => {
   });
 
   test('36 items at most: the 37th addition pushes the oldest out', async () => {
-    const {page, context} = await openPage(chromium.browser, site.url);
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
     for (let i = 1; i <= 37; ++i) await enter(page, `${i}+0`);
     const items = await listItems(page);
     assert.equal(items.length, 36);
@@ -42,7 +34,7 @@ describe('what enters the history', () => {
 
 describe('kept between visits', () => {
   test('the list comes back after a reload, and keeps growing from there', async () => {
-    const {page, context} = await openPage(chromium.browser, site.url);
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
     await enter(page, '6*7');
     await enter(page, '2^10');
     await page.reload({waitUntil: 'load'});
@@ -57,7 +49,7 @@ describe('kept between visits', () => {
   });
 
   test('an addition is saved onto what another tab saved meanwhile', async () => {
-    const {page, context} = await openPage(chromium.browser, site.url);
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
     await enter(page, '1+1');
     // What another tab's save leaves in the storage (a page hears no event of its own writes).
     await page.evaluate(() => localStorage.setItem('velkaro2.history', '["9*9","1+1"]'));
@@ -70,8 +62,8 @@ describe('kept between visits', () => {
   });
 
   test('two tabs see each other\'s additions', async () => {
-    const first = await openPage(chromium.browser, site.url);
-    const second = await openPage(chromium.browser, site.url, {context: first.context});
+    const first = await openPage(shared.chromium.browser, shared.site.url);
+    const second = await openPage(shared.chromium.browser, shared.site.url, {context: first.context});
     await first.page.bringToFront();
     await enter(first.page, '3*3');
     await second.page.bringToFront();
@@ -85,7 +77,7 @@ describe('kept between visits', () => {
   });
 
   test('unreadable storage is an empty history, not a broken page', async () => {
-    const {page, context} = await openPage(chromium.browser, site.url);
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
     await page.evaluate(() => localStorage.setItem('velkaro2.history', '{not json'));
     await page.reload({waitUntil: 'load'});
     await page.waitForSelector('body[data-ready="true"]');
@@ -99,7 +91,7 @@ describe('kept between visits', () => {
 describe('the list and its keys', () => {
   // A page whose list is 3+3, 2+2, 1+1, with the result line showing 4 and the entry "2+2".
   async function pageWithList() {
-    const opened = await openPage(chromium.browser, site.url);
+    const opened = await openPage(shared.chromium.browser, shared.site.url);
     for (const entry of ['1+1', '2+2', '3+3', '2+2']) await enter(opened.page, entry);
     assert.deepEqual(await listItems(opened.page), ['3+3', '2+2', '1+1']);
     return opened;

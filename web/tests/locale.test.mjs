@@ -1,18 +1,10 @@
 // The number settings of the browser's locale (Intl's separators, currency symbol and currency
 // layout, mapped by the display library as the C library's are natively) in the result line.
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {choose, enter, openPage, serveSite, setDigits, startBrowser} from './harness.mjs';
+import {choose, enter, openPage, setDigits, useSiteAndBrowser} from './harness.mjs';
 
-let site, chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.stop();
-});
+const shared = useSiteAndBrowser();
 
 const NNBSP = '\u202f';  // French groups with a narrow no-break space
 // clang-format off
@@ -28,7 +20,7 @@ const cases = [
 describe('number settings from the browser locale', () => {
   for (const [locale, number, negative, positive] of cases) {
     test(locale, async () => {
-      const {page, context} = await openPage(chromium.browser, site.url, {locale});
+      const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {locale});
       await setDigits(page, '2');
       await choose(page, 'display', 3);
       assert.equal((await enter(page, '-1234567.891')).text, number);

@@ -1,21 +1,14 @@
 // The page at a phone's width and a desktop's, light and dark: saved as PNG for a look, with
 // what a look could miss checked here: nothing wider than the phone's screen, and the result
 // line's black, red and grey readable on its background in both schemes.
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {mkdirSync} from 'node:fs';
 import {join} from 'node:path';
-import {enter, openPage, serveSite, shotFolder, startBrowser} from './harness.mjs';
+import {enter, openPage, shotFolder, useSiteAndBrowser} from './harness.mjs';
 
-let site, chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
+const shared = useSiteAndBrowser(async () => {
   mkdirSync(shotFolder, {recursive: true});
-});
-after(async () => {
-  await chromium?.close();
-  await site?.stop();
 });
 
 // The contrast ratio of two CSS rgb() colours, 1 to 21.
@@ -49,7 +42,7 @@ const shots = [
 describe('screenshots', () => {
   for (const [name, width, height, scheme, shown] of shots) {
     test(name, async () => {
-      const {page, context} = await openPage(chromium.browser, site.url,
+      const {page, context} = await openPage(shared.chromium.browser, shared.site.url,
                                              {width, height, scheme, locale: 'de-DE'});
       await page.click('input[name="display"][value="3"]');
       for (const entry of ['sin(30)*4', '2^0.5', '(1']) await enter(page, entry);
@@ -78,7 +71,7 @@ describe('screenshots', () => {
 
 describe('colour scheme', () => {
   test('a change of scheme while the page is open is followed at once', async () => {
-    const {page, context} = await openPage(chromium.browser, site.url, {scheme: 'light'});
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {scheme: 'light'});
     await enter(page, '(1');
     const light = await lineColour(page);
     assert.deepEqual(light, {text: 'rgb(255, 0, 0)', background: 'rgb(255, 255, 255)'});
