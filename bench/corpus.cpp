@@ -1,5 +1,5 @@
 // Loads the corpus once per run. VELKARO_CORPUS overrides the folder chosen at build time.
-#include "corpus.h"
+#include "bench/corpus.h"
 
 #include <cmath>
 #include <cstdio>

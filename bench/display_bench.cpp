@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "history.h"
-#include "result_display.h"
-#include "short_string.h"
-#include "cp1252.h"
+#include "history/history.h"
+#include "display/result_display.h"
+#include "engine/short_string.h"
+#include "text/cp1252.h"
 
 namespace {
 

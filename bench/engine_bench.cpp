@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
-#include "evaluate.h"
-#include "number_reader.h"
-#include "host_long_double.h"
+#include "bench/corpus.h"
+#include "engine/evaluate.h"
+#include "engine/number/number_reader.h"
+#include "testkit/host_long_double.h"
 
 namespace {
 

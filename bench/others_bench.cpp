@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
+#include "bench/corpus.h"
 
 #ifdef VELKARO_HAVE_MUPARSER
 #include <muParser.h>

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "elementary.h"
+#include "engine/number/elementary.h"
 
 namespace {
 

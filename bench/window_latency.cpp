@@ -19,9 +19,9 @@
 #include <cstring>
 #include <vector>
 
-#include "history.h"
-#include "evaluate.h"
-#include "main_window.h"
+#include "history/history.h"
+#include "engine/evaluate.h"
+#include "window/main_window.h"
 
 namespace {
 

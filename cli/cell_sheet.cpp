@@ -1,6 +1,6 @@
 // Reading a CSV file into the engine's cell table: the fields, their numbers, the separator the
 // whole file settles, and the file read in pieces.
-#include "cell_sheet.h"
+#include "cli/cell_sheet.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +16,9 @@
 #include <new>
 #include <tuple>
 
-#include "floating_point.h"
-#include "lexer.h"
-#include "number_reader.h"
+#include "engine/number/floating_point.h"
+#include "engine/lexer.h"
+#include "engine/number/number_reader.h"
 
 namespace {
 

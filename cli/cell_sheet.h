@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cells.h"
-#include "ext80.h"
+#include "engine/cells.h"
+#include "engine/number/ext80.h"
 
 // The largest file read. The file is read in pieces and only the lent cells are kept, so memory
 // does not grow with it; the bound keeps the time of a mistaken --cells /dev/zero short.

@@ -1,5 +1,5 @@
 // The interactive prompt (libedit, loaded at run time) and the output of velkaro2-cli.
-#include "line_input.h"
+#include "cli/line_input.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "prompt_history.h"
-#include "state_folder.h"
+#include "cli/prompt_history.h"
+#include "history/state_folder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "line_reader.h"
+#include "cli/line_reader.h"
 #if VELKARO_PROMPT
-#include "prompt_history.h"
+#include "cli/prompt_history.h"
 #endif
 
 #if VELKARO_PROMPT

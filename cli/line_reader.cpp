@@ -1,5 +1,5 @@
 // Lines of input in bounded memory, measured against the entry line.
-#include "line_reader.h"
+#include "cli/line_reader.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 void LineGatherer::Add(std::string_view piece) {
   while (!piece.empty()) {

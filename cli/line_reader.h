@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "entry_limits.h"
-#include "blanks.h"
+#include "display/entry_limits.h"
+#include "text/blanks.h"
 
 struct InputLine {
   std::string Text;      // UTF-8 without blanks around it; when too long, only its beginning

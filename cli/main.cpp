@@ -15,14 +15,14 @@
 #include <variant>
 #include <vector>
 
-#include "cell_sheet.h"
-#include "line_input.h"
-#include "line_reader.h"
-#include "options.h"
-#include "output_line.h"
-#include "session.h"
-#include "cp1252.h"
-#include "utf8.h"
+#include "cli/cell_sheet.h"
+#include "cli/line_input.h"
+#include "cli/line_reader.h"
+#include "cli/options.h"
+#include "cli/output_line.h"
+#include "session/session.h"
+#include "text/cp1252.h"
+#include "text/utf8.h"
 
 namespace {
 

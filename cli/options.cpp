@@ -1,12 +1,12 @@
 // Reading velkaro2-cli's arguments: options begin with "--" (and "-h" and "-V" are the usual
 // short ones); everything else is an expression, so "-2^2" and "-PI" need no "--".
-#include "options.h"
+#include "cli/options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include "res_digits.h"
+#include "display/res_digits.h"
 
 const char kHelpText[] =
     "Usage: velkaro2-cli [OPTION...] [EXPRESSION...]\n"

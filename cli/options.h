@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "cell_sheet.h"
-#include "number_settings.h"
-#include "result_display.h"
+#include "cli/cell_sheet.h"
+#include "display/number_settings.h"
+#include "display/result_display.h"
 
 // What the user set of the number settings; each one that is given replaces the locale's.
 struct SettingsOverrides {

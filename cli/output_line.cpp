@@ -1,10 +1,10 @@
 // The result line for a terminal and the JSON object of one input.
-#include "output_line.h"
+#include "cli/output_line.h"
 
 #include <cstdio>
 
-#include "decimal_conversion.h"
-#include "utf8.h"
+#include "engine/number/decimal_conversion.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "evaluate.h"
+#include "engine/evaluate.h"
 
 // One input and what became of it; every text is UTF-8.
 struct LineReport {

@@ -1,17 +1,17 @@
 // Reading, appending to and cutting the prompt's line history, in a folder only the user may
 // change and under the folder's lock, the same way the window keeps its history.
-#include "prompt_history.h"
+#include "cli/prompt_history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/types.h>
 
-#include "own_files.h"
-#include "state_folder.h"
+#include "history/own_files.h"
+#include "history/state_folder.h"
 
 namespace {
 
@@ -111,9 +111,7 @@ std::string DecodeHistoryLine(std::string_view encoded) {
 }
 
 PromptHistory::PromptHistory(std::string folder, std::string name)
-    : Folder(std::move(folder)),
-      Target(Folder + "/" + name),
-      Shown(Target) {}
+    : Folder(std::move(folder)), Target(Folder + "/" + name), Shown(Target) {}
 
 std::vector<std::string> PromptHistory::Load(std::string& warning) {
   Usable = false;
@@ -262,7 +260,7 @@ bool PromptHistory::Finish(std::string& warning) {
     kept += EncodeHistoryLine(lines[i]);
     kept += '\n';
   }
-  switch (ReplaceFile(folder.Get(), where.Name, kept, 0600)) {
+  switch (ReplaceFileContents(folder.Get(), where.Name, kept, 0600)) {
     case ReplaceResult::kReplaced: return true;
     case ReplaceResult::kWriteFailed: return fail(Reason(errno != 0 ? errno : EIO));
     case ReplaceResult::kCannotCreate: break;

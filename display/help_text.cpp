@@ -1,6 +1,6 @@
 // The help window's text. The lines keep their trailing blanks and their odd breaks: they are
 // shown exactly as written, and the memo wraps them again at its own width.
-#include "help_text.h"
+#include "display/help_text.h"
 
 // clang-format off
 const std::array<std::string_view, kHelpLineCount> kHelpLines = {

@@ -1,6 +1,6 @@
 // Reads a locale's number-format settings from the C library (glibc's nl_langinfo items,
 // including the currency layout), for the native builds.
-#include "number_settings.h"
+#include "display/number_settings.h"
 
 #include <iconv.h>
 #include <langinfo.h>

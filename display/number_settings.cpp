@@ -2,11 +2,11 @@
 // settings and the currency order codes the result line uses (0..3 for positive amounts, 0..15
 // for negative ones); reading the locale itself is the host's (locale_number_settings.cpp here,
 // the browser's Intl in the web build).
-#include "number_settings.h"
+#include "display/number_settings.h"
 
 #include <string_view>
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

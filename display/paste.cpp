@@ -1,13 +1,13 @@
 // Reading the result line's own number layouts back into a plain number for the entry line.
-#include "paste.h"
+#include "display/paste.h"
 
 #include <cstddef>
 #include <optional>
 
-#include "entry_limits.h"
-#include "result_display.h"
-#include "evaluate.h"
-#include "cp1252.h"
+#include "display/entry_limits.h"
+#include "display/result_display.h"
+#include "engine/evaluate.h"
+#include "text/cp1252.h"
 
 namespace {
 

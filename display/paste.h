@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "number_settings.h"
-#include "result_display.h"
+#include "display/number_settings.h"
+#include "display/result_display.h"
 
 // The text that a paste of `pasted` (UTF-8) puts into the entry line. It is the plain number
 // ("-1234.50") when `pasted`, blanks around it aside, is an error as an expression and is exactly

@@ -1,13 +1,13 @@
 // ResDigits: turns the display-mode selector and the digits box into the formatting fields,
 // and the digits box's text into the digit count that is in force.
-#include "res_digits.h"
+#include "display/res_digits.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "result_display.h"
-#include "blanks.h"
+#include "display/result_display.h"
+#include "text/blanks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "result_display.h"
+#include "display/result_display.h"
 
 // The window's formatting fields, which only ResDigits changes.
 struct FormatFields {

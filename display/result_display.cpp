@@ -1,14 +1,14 @@
 // The text of the result line: the value's 18 significant decimal digits, rounded once more
 // for the chosen precision and decimals, written in the general, exponent, fixed, number or
 // currency layout with the locale's separators.
-#include "result_display.h"
+#include "display/result_display.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-#include "decimal_conversion.h"
-#include "utf8.h"
+#include "engine/number/decimal_conversion.h"
+#include "text/utf8.h"
 
 namespace {
 

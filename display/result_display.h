@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "number_settings.h"
-#include "ext80.h"
+#include "display/number_settings.h"
+#include "engine/number/ext80.h"
 
 // The display modes, in the order of the display-mode selector's items.
 enum class DisplayLayout : std::uint8_t {

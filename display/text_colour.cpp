@@ -1,6 +1,6 @@
 // Contrast as the web's accessibility guidelines measure it, and the one rule that keeps the
 // windows' meaningful colours readable on dark colour schemes.
-#include "text_colour.h"
+#include "display/text_colour.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "constants.h"
-#include "ext80.h"
+#include "engine/number/constants.h"
+#include "engine/number/ext80.h"
 
 enum class AngleMode : std::uint8_t { kDegrees, kRadians };
 

@@ -1,10 +1,10 @@
 // Cell references and ranges over the table a host lends the engine.
-#include "cells.h"
+#include "engine/cells.h"
 
 #include <algorithm>
 
-#include "floating_point.h"
-#include "functions.h"
+#include "engine/number/floating_point.h"
+#include "engine/functions.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ext80.h"
+#include "engine/number/ext80.h"
 
 struct CellRecord {
   std::uint8_t Kind = 1;      // 0 an empty cell; 2 a cell whose Ready byte counts; else plain

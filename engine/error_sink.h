@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "short_string.h"
+#include "engine/short_string.h"
 
 // The messages the rules and the parser report. A failing operation names the operation that
 // failed, not the word the user wrote: GOL and SINH report EXP, ACOS reports ASIN.

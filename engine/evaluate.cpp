@@ -1,10 +1,10 @@
 // Evaluate: the pipeline of one call, from the text through the lexer and the parser to the
 // status word.
-#include "evaluate.h"
+#include "engine/evaluate.h"
 
-#include "error_sink.h"
-#include "lexer.h"
-#include "parser.h"
+#include "engine/error_sink.h"
+#include "engine/lexer.h"
+#include "engine/parser.h"
 
 struct Engine::Stages {
   ErrorSink Errors;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "angle_mode.h"
-#include "cells.h"
-#include "ext80.h"
-#include "floating_point.h"
-#include "short_string.h"
+#include "engine/angle_mode.h"
+#include "engine/cells.h"
+#include "engine/number/ext80.h"
+#include "engine/number/floating_point.h"
+#include "engine/short_string.h"
 
 // Status of Evaluate: 0 syntax failure, 1 a value, 2 a value from a text with a cell reference;
 // 8 is added when a math error discarded the value (9, 10).

@@ -1,11 +1,11 @@
 // The function library: the 27 functions, the Chebyshev arc sine, the hyperbolic functions
 // and the biased rounding routines.
-#include "functions.h"
+#include "engine/functions.h"
 
-#include "constants.h"
-#include "elementary_adapters.h"
-#include "floating_point.h"
-#include "trig.h"
+#include "engine/number/constants.h"
+#include "engine/number/elementary_adapters.h"
+#include "engine/number/floating_point.h"
+#include "engine/number/trig.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "error_sink.h"
-#include "ext80.h"
+#include "engine/error_sink.h"
+#include "engine/number/ext80.h"
 
 // ORDER Function: as the function words stand in KeywordTable. Two bytes wide, like the other
 // things a token or stack entry names (see Token).

@@ -1,5 +1,5 @@
 // Matching the keyword table against the front of the input.
-#include "keywords.h"
+#include "engine/keywords.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "constants.h"
-#include "token.h"
+#include "engine/number/constants.h"
+#include "engine/token.h"
 
 // A word and what it stands for: a function, an operator, or a number.
 struct Keyword {

@@ -1,10 +1,10 @@
 // The lexer: one table tells what each byte begins, and each kind of token has its reader.
-#include "lexer.h"
+#include "engine/lexer.h"
 
-#include "constants.h"
-#include "floating_point.h"
-#include "keywords.h"
-#include "number_reader.h"
+#include "engine/number/constants.h"
+#include "engine/number/floating_point.h"
+#include "engine/keywords.h"
+#include "engine/number/number_reader.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "angle_mode.h"
-#include "error_sink.h"
-#include "ext80.h"
-#include "token.h"
+#include "engine/angle_mode.h"
+#include "engine/error_sink.h"
+#include "engine/number/ext80.h"
+#include "engine/token.h"
 
 // What the host set before the call and the lexer reads.
 struct LexerContext {

@@ -1,9 +1,9 @@
 // The binary operators, the power rule and the integer conversion behind AND, OR and MOD.
-#include "operators.h"
+#include "engine/operators.h"
 
-#include "constants.h"
-#include "elementary_adapters.h"
-#include "trig.h"
+#include "engine/number/constants.h"
+#include "engine/number/elementary_adapters.h"
+#include "engine/number/trig.h"
 
 namespace {
 

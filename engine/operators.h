@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "error_sink.h"
-#include "ext80.h"
-#include "floating_point.h"
+#include "engine/error_sink.h"
+#include "engine/number/ext80.h"
+#include "engine/number/floating_point.h"
 
 // The operators that share a rule: those joining an Expr and a Term, then those joining a
 // Term and a Power. Subtraction, "*", "^" and the unary minus have rules of their own. Two

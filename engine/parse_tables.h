@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "token.h"
+#include "engine/token.h"
 
 // ORDER Symbol: the groups of rules, from the loosest binding to the tightest.
 enum class Symbol : std::uint8_t { kExpr, kTerm, kPower, kSigned, kOperand, kPrimary };

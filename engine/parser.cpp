@@ -1,10 +1,10 @@
 // The parser's steps: each looks up the action for the state on top and the lookahead, and
 // shifts, reduces, accepts or reports "parentheses".
-#include "parser.h"
+#include "engine/parser.h"
 
-#include "functions.h"
-#include "operators.h"
-#include "parse_tables.h"
+#include "engine/functions.h"
+#include "engine/operators.h"
+#include "engine/parse_tables.h"
 
 // The next entry of the stack, or nullptr with "eval stack overrun" when all 200 are in use.
 StackEntry* Parser::PushEntry() {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <span>
 
-#include "cells.h"
-#include "error_sink.h"
-#include "lexer.h"
-#include "token.h"
+#include "engine/cells.h"
+#include "engine/error_sink.h"
+#include "engine/lexer.h"
+#include "engine/token.h"
 
 struct StackEntry {
   Ext80 Value = 0;         // a literal's value or a reduction's result

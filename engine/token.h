@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "cells.h"
-#include "ext80.h"
-#include "functions.h"
-#include "operators.h"
+#include "engine/cells.h"
+#include "engine/number/ext80.h"
+#include "engine/functions.h"
+#include "engine/operators.h"
 
 // ORDER TokenKind: the codes are fixed; 11, 17..20 and 29 are never produced by the lexer.
 enum TokenKind : std::uint16_t {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "fuzz_support.h"
-#include "x87_reference.h"
+#include "fuzz/fuzz_support.h"
+#include "testkit/x87_reference.h"
 
 // Input: one byte choosing the operation, then each operand's ten bytes (significand first).
 namespace {

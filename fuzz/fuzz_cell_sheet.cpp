@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <string>
 
-#include "cell_sheet.h"
-#include "evaluate.h"
-#include "number_reader.h"
-#include "fuzz_support.h"
+#include "cli/cell_sheet.h"
+#include "engine/evaluate.h"
+#include "engine/number/number_reader.h"
+#include "fuzz/fuzz_support.h"
 
 #if VELKARO_FUZZ_ALLOC_COUNTER
-#include "alloc_counter.h"
+#include "testkit/alloc_counter.h"
 #else
 // The sanitizers' allocator interface, declared here: GCC ships no header for it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "fuzz_support.h"
-#include "cp1252.h"
-#include "utf8.h"
+#include "fuzz/fuzz_support.h"
+#include "text/cp1252.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-#include "evaluate.h"
-#include "fuzz_support.h"
+#include "engine/evaluate.h"
+#include "fuzz/fuzz_support.h"
 
 #if VELKARO_FUZZ_ALLOC_COUNTER
-#include "alloc_counter.h"
+#include "testkit/alloc_counter.h"
 #else
 // The sanitizers' allocator interface, declared here: GCC ships no header for it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "number_settings.h"
-#include "result_display.h"
-#include "fuzz_support.h"
+#include "display/number_settings.h"
+#include "display/result_display.h"
+#include "fuzz/fuzz_support.h"
 
 // Input: ten bytes of the value's bit pattern (significand first), then one byte each for the
 // format, precision, digit count and the two currency orders, then the decimal separator, the

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "history.h"
-#include "short_string.h"
-#include "fuzz_support.h"
+#include "history/history.h"
+#include "engine/short_string.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "history.h"
-#include "fuzz_support.h"
+#include "history/history.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

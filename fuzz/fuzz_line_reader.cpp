@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "line_reader.h"
-#include "output_line.h"
-#include "fuzz_support.h"
-#include "cp1252.h"
+#include "cli/line_reader.h"
+#include "cli/output_line.h"
+#include "fuzz/fuzz_support.h"
+#include "text/cp1252.h"
 
 // Input: runs of a repeat count byte, a length byte (1..4) and that many bytes of a piece, which
 // is written count + 1 times. A few runs make a line of 250 two-byte characters or of a

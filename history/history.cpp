@@ -1,6 +1,6 @@
 // The history list and its file: parsing and writing the lines, adding an entry, and loading
 // and saving the file so that a failed or concurrent save never loses a history saved before.
-#include "history.h"
+#include "history/history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "own_files.h"
-#include "state_folder.h"
-#include "short_string.h"
+#include "engine/short_string.h"
+#include "history/own_files.h"
+#include "history/state_folder.h"
 
 namespace {
 
@@ -248,7 +248,7 @@ SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t
   const Descriptor folder = OpenFolder(resolved.File.Folder);
   if (!folder.Valid()) return SaveResult::kCannotCreate;
   return SaveResultOf(
-      ReplaceFile(folder.Get(), resolved.File.Name, SerializeHistory(items), newFileMode));
+      ReplaceFileContents(folder.Get(), resolved.File.Name, SerializeHistory(items), newFileMode));
 }
 
 CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
@@ -261,7 +261,8 @@ CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
   // The state folder is made on the first save, and checked at every one: a folder that
   // someone else may write into could hold a link planted since the start.
   if (!place.FolderToMake.empty()) {
-    if (!MakeStateFolder(place.FolderToMake)) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+    if (!MakeStateFolder(place.FolderToMake))
+      return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
     const Descriptor state = OpenFolder(place.FolderToMake);
     struct stat info {};
     if (!state.Valid() || ::fstat(state.Get(), &info) != 0)
@@ -288,8 +289,8 @@ CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
   }
   for (const std::string& text : added) AddToHistory(now.Items, text);
   KeepWithinBounds(now.Items);
-  return {SaveResultOf(ReplaceFile(folder.Get(), resolved.File.Name,
-                                   SerializeHistory(now.Items), place.NewFileMode)),
+  return {SaveResultOf(ReplaceFileContents(folder.Get(), resolved.File.Name,
+                                           SerializeHistory(now.Items), place.NewFileMode)),
           now.Status};
 }
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "history_place.h"
-#include "own_files.h"
+#include "history/history_place.h"
+#include "history/own_files.h"
 
 // Items as Windows-1252 bytes; index 0 is position 1, the top of the list.
 using HistoryList = std::vector<std::string>;

@@ -1,13 +1,13 @@
 // The choice of the history file's place, from the executable's folder, the environment and the
 // user the program runs as.
-#include "history_place.h"
+#include "history/history_place.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "state_folder.h"
+#include "history/state_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "own_files.h"
+#include "history/own_files.h"
 
 // The environment variable that names the history file explicitly.
 inline constexpr const char* kHistoryFileVariable = "VELKARO2_HISTORY";

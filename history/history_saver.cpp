@@ -1,5 +1,5 @@
 // The history's background saves: gathered, saved on their own thread, flushed on demand.
-#include "history_saver.h"
+#include "history/history_saver.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "history.h"
+#include "history/history.h"
 
 // How long the saver gathers a burst of entries before it saves them together.
 inline constexpr std::chrono::milliseconds kHistorySaveDelay{300};

@@ -1,5 +1,5 @@
 // Finding, locking and replacing the user's own files without being led elsewhere.
-#include "own_files.h"
+#include "history/own_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,7 +47,8 @@ int CreateTemporary(int folder, const std::string& name, mode_t mode, std::strin
 
 bool IsTemporaryOf(std::string_view entry, std::string_view name) {
   if (entry.size() != name.size() + kTemporaryMark.size() + kTemporaryLetters) return false;
-  if (!entry.starts_with(name) || entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark)
+  if (!entry.starts_with(name) ||
+      entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark)
     return false;
   for (const char c : entry.substr(name.size() + kTemporaryMark.size()))
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
@@ -73,7 +74,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 FileInFolder SplitPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {".", std::string(path)};
-  return {slash == 0 ? "/" : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+  return {slash == 0 ? "/" : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
 }
 
 ResolvedFile ResolveOwnLinks(std::string_view path, uid_t uid) {
@@ -103,7 +105,8 @@ ResolvedFile ResolveOwnLinks(std::string_view path, uid_t uid) {
 }
 
 bool IsPrivateFolder(const struct stat& folder, uid_t uid) {
-  return S_ISDIR(folder.st_mode) && folder.st_uid == uid && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return S_ISDIR(folder.st_mode) && folder.st_uid == uid &&
+         (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
@@ -171,8 +174,8 @@ void RemoveStaleTemporaries(int folder, std::string_view name, uid_t uid) {
   ::closedir(entries);
 }
 
-ReplaceResult ReplaceFile(int folder, const std::string& name, std::string_view bytes,
-                          mode_t newFileMode) {
+ReplaceResult ReplaceFileContents(int folder, const std::string& name, std::string_view bytes,
+                                  mode_t newFileMode) {
   struct stat earlier {};
   const bool replacing = ::fstatat(folder, name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
   if (replacing && !S_ISREG(earlier.st_mode)) return ReplaceResult::kCannotCreate;

@@ -95,5 +95,5 @@ enum class ReplaceResult { kReplaced, kCannotCreate, kWriteFailed };
 // earlier file's mode and, where the system permits, its owner carry over; a new file gets
 // newFileMode, which the umask can only narrow. Anything but a regular file at the name is
 // never replaced (a link there is not followed).
-ReplaceResult ReplaceFile(int folder, const std::string& name, std::string_view bytes,
-                          mode_t newFileMode);
+ReplaceResult ReplaceFileContents(int folder, const std::string& name, std::string_view bytes,
+                                  mode_t newFileMode);

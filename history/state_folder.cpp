@@ -1,5 +1,5 @@
 // The user's state folder, found and created by the base-directory rule.
-#include "state_folder.h"
+#include "history/state_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // The road of one Enter, from the entry line's text to the result line's text and colour.
-#include "session.h"
+#include "session/session.h"
 
-#include "entry_limits.h"
-#include "cp1252.h"
+#include "display/entry_limits.h"
+#include "text/cp1252.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <utility>
 
-#include "evaluate.h"
-#include "history.h"
-#include "number_settings.h"
-#include "res_digits.h"
-#include "result_display.h"
+#include "engine/evaluate.h"
+#include "history/history.h"
+#include "display/number_settings.h"
+#include "display/res_digits.h"
+#include "display/result_display.h"
 
 enum class ResultColour { kUnchanged, kBlack, kRed };
 

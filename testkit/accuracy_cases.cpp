@@ -1,11 +1,11 @@
 // The measured functions and ranges, and the measurement: evaluate through the engine, compare
 // with MPFR at 256 bits, keep the largest and the median error.
-#include "accuracy_cases.h"
+#include "testkit/accuracy_cases.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "number_reader.h"
+#include "engine/number/number_reader.h"
 
 namespace {
 

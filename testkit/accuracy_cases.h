@@ -10,7 +10,7 @@
 
 #include <ostream>
 
-#include "mpfr_reference.h"
+#include "testkit/mpfr_reference.h"
 
 enum class ErrorUnit { kUlp, kAbsolute };
 

@@ -1,6 +1,6 @@
 // Interposes the C library's allocator so that every allocation, whatever its source
 // (operator new, the C library's own conversions), is counted.
-#include "alloc_counter.h"
+#include "testkit/alloc_counter.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "ext80.h"
+#include "engine/number/ext80.h"
 
 inline long double AsLongDouble(Ext80 x) {
 #if VELKARO_NATIVE_EXT80

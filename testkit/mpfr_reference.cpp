@@ -1,12 +1,12 @@
 // MPFR as the reference for Ext80 values: conversions, rounding to the 80-bit format, errors in
 // units of the last place, random values and one evaluation through an engine.
-#include "mpfr_reference.h"
+#include "testkit/mpfr_reference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "host_long_double.h"
+#include "testkit/host_long_double.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "evaluate.h"
+#include "engine/evaluate.h"
 
 // An MPFR number of a fixed precision that frees itself.
 class Mpfr {

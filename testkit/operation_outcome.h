@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "portable_ext80.h"
+#include "engine/number/portable_ext80.h"
 
 enum class Operation : std::uint8_t {
   kAdd,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "operation_outcome.h"
+#include "testkit/operation_outcome.h"
 
 #if defined(__x86_64__)
 #define VELKARO_HAS_X87_REFERENCE 1

@@ -1,12 +1,12 @@
 // UTF-8 <-> Windows-1252 for every host. Both directions run on each line of a CLI stream, so
 // each makes one allocation for its result and looks every byte up in a compile-time table.
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Strict UTF-8: counting, cutting and checking characters, and replacing broken bytes.
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // measured through Engine::Evaluate against MPFR. With --bounds it prints instead the measured
 // rows that tests/fidelity/function_accuracy_test.cpp keeps.
 // Usage: accuracy_table [--bounds] [multiplier]   (the multiplier scales every sample count)
-#include "accuracy_cases.h"
+#include "testkit/accuracy_cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host_long_double.h"
+#include "testkit/host_long_double.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "exp_ln_table_layout.h"
+#include "engine/number/exp_ln_table_layout.h"
 
 namespace {
 

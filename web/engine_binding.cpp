@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <string>
 
-#include "cp1252.h"
-#include "entry_limits.h"
-#include "evaluate.h"
-#include "floating_point.h"
-#include "help_text.h"
-#include "history.h"
-#include "number_settings.h"
-#include "paste.h"
-#include "res_digits.h"
-#include "session.h"
-#include "text_colour.h"
+#include "text/cp1252.h"
+#include "display/entry_limits.h"
+#include "engine/evaluate.h"
+#include "engine/number/floating_point.h"
+#include "display/help_text.h"
+#include "history/history.h"
+#include "display/number_settings.h"
+#include "display/paste.h"
+#include "display/res_digits.h"
+#include "session/session.h"
+#include "display/text_colour.h"
 
 namespace {
 

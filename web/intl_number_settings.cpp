@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "number_settings.h"
+#include "display/number_settings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The accessible names, descriptions and the result announcements of the main window.
-#include "accessibility.h"
+#include "window/accessibility.h"
 
 #include <QAccessible>
 #include <QAbstractItemView>
@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <initializer_list>
 
-#include "main_window.h"
-#include "radio_group.h"
+#include "window/main_window.h"
+#include "window/radio_group.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The roads of a paste into a line edit, each sent through one conversion.
-#include "converting_paste.h"
+#include "window/converting_paste.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

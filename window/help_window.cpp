@@ -1,6 +1,6 @@
 // The help window. It is a small-captioned tool window of the main window; the memo fills it,
 // wraps the text at its width and cannot be edited.
-#include "help_window.h"
+#include "window/help_window.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "help_text.h"
-#include "widget_look.h"
+#include "display/help_text.h"
+#include "window/widget_look.h"
 
 namespace {
 

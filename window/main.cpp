@@ -5,12 +5,12 @@
 #include <QIcon>
 #include <cstdio>
 
-#include "history_place.h"
-#include "number_settings.h"
-#include "evaluate.h"
-#include "main_window.h"
-#include "platform_choice.h"
-#include "session_end.h"
+#include "history/history_place.h"
+#include "display/number_settings.h"
+#include "engine/evaluate.h"
+#include "window/main_window.h"
+#include "window/platform_choice.h"
+#include "window/session_end.h"
 
 int main(int argc, char* argv[]) {
   SetUpFloatingPointUnit();

@@ -1,6 +1,6 @@
 // The main window: its controls as laid out at 96 dots per inch, and the handlers that hand
 // each event to the session and show what comes back.
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -17,16 +17,16 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
-#include "entry_limits.h"
-#include "paste.h"
-#include "session.h"
-#include "cp1252.h"
-#include "accessibility.h"
-#include "converting_paste.h"
-#include "help_window.h"
-#include "platform_choice.h"
-#include "radio_group.h"
-#include "widget_look.h"
+#include "display/entry_limits.h"
+#include "display/paste.h"
+#include "session/session.h"
+#include "text/cp1252.h"
+#include "window/accessibility.h"
+#include "window/converting_paste.h"
+#include "window/help_window.h"
+#include "window/platform_choice.h"
+#include "window/radio_group.h"
+#include "window/widget_look.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "history_saver.h"
-#include "session.h"
+#include "history/history_saver.h"
+#include "session/session.h"
 
 class QCheckBox;
 class QComboBox;

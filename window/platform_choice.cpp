@@ -1,5 +1,5 @@
 // The display platform chosen at start-up, and the note on Wayland about staying on top.
-#include "platform_choice.h"
+#include "window/platform_choice.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

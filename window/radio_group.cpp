@@ -1,7 +1,7 @@
 // The radio-button box. The layout gives it only 30 pixels of height, too little for the styles'
 // own group boxes, so it draws a compact one: the caption sits in a gap of the frame's top
 // line, and the items fill the area below the caption in equal columns.
-#include "radio_group.h"
+#include "window/radio_group.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The signals reach the event loop through a pipe (the handler itself may only write a byte);
 // the session manager's request and a lost display reach the same save.
-#include "session_end.h"
+#include "window/session_end.h"
 
 #include <fcntl.h>
 #include <signal.h>

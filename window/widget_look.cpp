@@ -1,5 +1,5 @@
 // Fonts, text colours and frame sizes shared by the main window and the help window.
-#include "widget_look.h"
+#include "window/widget_look.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "text_colour.h"
+#include "display/text_colour.h"
 
 namespace {
 

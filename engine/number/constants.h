@@ -2,7 +2,7 @@
 // pi/180, pi/2, pi and the square roots of 2 and 3, each the nearest Ext80.
 #pragma once
 
-#include "ext80.h"
+#include "engine/number/ext80.h"
 
 inline constexpr Ext80 DegToRad = MakeExt80(0x3FF9, 0x8EFA351294E9C8AE);
 inline constexpr Ext80 HalfPi = MakeExt80(0x3FFF, 0xC90FDAA22168C235);

@@ -1,15 +1,15 @@
 // Decimal text to 80-bit numbers and back with integers alone: a fast path on 128-bit products
 // with cached powers of ten that proves its rounding or gives up, and an exact big-integer path.
-#include "decimal_conversion.h"
+#include "engine/number/decimal_conversion.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 
-#include "internal/decimal_conversion.h"
-#include "wide_integer.h"
-#include "decimal_powers.h"
+#include "engine/number/internal/decimal_conversion.h"
+#include "engine/number/wide_integer.h"
+#include "engine/number/decimal_powers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ext80_bits.h"
+#include "engine/number/ext80_bits.h"
 
 // The nearest Ext80 (ties to even) to digits * 10^exponent, where digits holds only '0'..'9'
 // (any length, leading zeros allowed; empty or all zeros gives +0). Beyond the largest finite

@@ -3,7 +3,7 @@
 // only so that every back end and every processor gives the same bits.
 #pragma once
 
-#include "ext80_bits.h"
+#include "engine/number/ext80_bits.h"
 
 struct RoundedResult {
   Ext80Bits Value;

@@ -2,9 +2,9 @@
 // faults it reports on the back end, where Checked finds them, and gives the value back.
 #pragma once
 
-#include "elementary.h"
-#include "ext80.h"
-#include "floating_point.h"
+#include "engine/number/elementary.h"
+#include "engine/number/ext80.h"
+#include "engine/number/floating_point.h"
 
 inline Ext80 FromRounded(const RoundedResult& result) {
   if (result.Faults != 0) RaiseFaults(result.Faults);

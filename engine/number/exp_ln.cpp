@@ -5,10 +5,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "elementary.h"
-#include "internal/exp_ln.h"
-#include "exp_ln_tables.h"
-#include "wide_integer.h"
+#include "engine/number/elementary.h"
+#include "engine/number/internal/exp_ln.h"
+#include "engine/number/exp_ln_tables.h"
+#include "engine/number/wide_integer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Written by tools/exp_ln_tables.cpp; the fidelity tests check every entry again.
 #pragma once
 
-#include "exp_ln_table_layout.h"
+#include "engine/number/exp_ln_table_layout.h"
 
 // ln 2 * 2^512, most significant limb first.
 inline constexpr std::uint64_t kLn2[kLn2Limbs] = {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "ext80_bits.h"
+#include "engine/number/ext80_bits.h"
 
 // The native back end is the x87 unit's long double; every other target, and any build that
 // asks for it, computes the same results in integers.
@@ -68,7 +68,7 @@ inline std::int32_t ToInt32(Ext80 x) { return static_cast<std::int32_t>(x); }
 
 #else
 
-#include "portable_ext80.h"
+#include "engine/number/portable_ext80.h"
 
 using Ext80 = PortableExt80;
 

@@ -1,6 +1,6 @@
 // Setting up the floating point, raising fault flags, and turning raised flags into the
 // engine's one exception.
-#include "floating_point.h"
+#include "engine/number/floating_point.h"
 
 const char* FloatingPointFault::what() const noexcept {
   switch (FaultKind) {

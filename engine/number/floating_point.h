@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "ext80.h"
+#include "engine/number/ext80.h"
 
 // A floating-point fault that no rule tests for beforehand ends the evaluation as this
 // exception; Evaluate does not catch it. Spelt like std::exception's what(): kind().

@@ -1,7 +1,7 @@
 // Most literals have at most 19 significant digits and a small power of ten: both are exact
 // Ext80 values, so one correctly rounded multiplication or division gives the correctly
 // rounded result. Everything else goes to DecimalToExt80, correctly rounded at any length.
-#include "number_reader.h"
+#include "engine/number/number_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "decimal_conversion.h"
+#include "engine/number/decimal_conversion.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "ext80.h"
+#include "engine/number/ext80.h"
 
 // A literal at the front of a text: digits with at most one decimal separator ("." or ","),
 // then optionally "E", an optional sign and one to five digits.

@@ -1,6 +1,6 @@
 // PortableExt80's slow paths: zeros, denormals, pseudo-denormals, infinities, not-a-numbers and
 // the encodings the x87 unit refuses, each answered as the unit answers it.
-#include "portable_ext80.h"
+#include "engine/number/portable_ext80.h"
 
 namespace portable_ext80 {
 namespace {

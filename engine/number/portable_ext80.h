@@ -9,8 +9,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "ext80_bits.h"
-#include "wide_integer.h"
+#include "engine/number/ext80_bits.h"
+#include "engine/number/wide_integer.h"
 
 class PortableExt80;
 

@@ -5,10 +5,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "elementary.h"
-#include "internal/sin_cos_atan.h"
-#include "sin_cos_atan_tables.h"
-#include "wide_integer.h"
+#include "engine/number/elementary.h"
+#include "engine/number/internal/sin_cos_atan.h"
+#include "engine/number/sin_cos_atan_tables.h"
+#include "engine/number/wide_integer.h"
 
 namespace {
 

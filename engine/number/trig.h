@@ -2,8 +2,8 @@
 // instructions give up, they give 0 (so TAN of such an argument reports a zero cosine).
 #pragma once
 
-#include "elementary_adapters.h"
-#include "ext80.h"
+#include "engine/number/elementary_adapters.h"
+#include "engine/number/ext80.h"
 
 inline constexpr Ext80 kTwoTo63 = MakeExt80(0x403E, 0x8000000000000000);  // 9223372036854775808
 

@@ -1,7 +1,7 @@
 // The CSV table lent to the engine: cell names, the numbers of fields and why a field is none,
 // the file's records, the separator the whole file settles, the encoding, the cells an
 // expression names, and the file's bounds and memory.
-#include "cell_sheet.h"
+#include "cli/cell_sheet.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "number_reader.h"
-#include "host_long_double.h"
+#include "tests/support/case_name.h"
+#include "engine/number/number_reader.h"
+#include "testkit/host_long_double.h"
 
 // Every allocation of this program passes here: counted, and those from a size on refused
 // while a test asks, as where a limit leaves room for small blocks only.

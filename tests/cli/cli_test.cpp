@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 #include "cli_command.h"
 
 extern char** environ;

@@ -1,6 +1,6 @@
 // velkaro2-cli's options as the arguments alone give them: each argument list and the options it
 // means, or the usage error it is; and the locale's settings under the user's overrides.
-#include "options.h"
+#include "cli/options.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 // What a failed comparison shows: every field that differs from the defaults.
 std::ostream& operator<<(std::ostream& os, const CliOptions& o) {

@@ -1,6 +1,6 @@
 // The prompt's line history file: the line editor's escapes both ways, what a file found at the
 // start gives, lines appended by two prompts at once, and the cut to the last lines.
-#include "prompt_history.h"
+#include "cli/prompt_history.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The locale adapter: C-library currency layouts mapped to currency order codes, the
 // separator fallbacks, and the settings read from real locales.
-#include "number_settings.h"
+#include "display/number_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "result_display.h"
+#include "display/result_display.h"
 
 namespace {
 

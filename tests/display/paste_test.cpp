@@ -1,11 +1,11 @@
 // A result pasted back into the entry line: the number and currency layouts' texts become plain
 // numbers when they would be errors as they stand; every other text pastes unchanged.
-#include "paste.h"
+#include "display/paste.h"
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "result_display.h"
+#include "tests/support/case_name.h"
+#include "display/result_display.h"
 
 namespace {
 

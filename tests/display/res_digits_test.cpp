@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "res_digits.h"
+#include "display/res_digits.h"
 
 namespace {
 

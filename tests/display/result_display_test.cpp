@@ -1,6 +1,6 @@
 // The result line's text: the five layouts as the window shows them, the second rounding and
 // its carries, the currency templates, and values built from every kind of Ext80 bit pattern.
-#include "result_display.h"
+#include "display/result_display.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "res_digits.h"
+#include "display/res_digits.h"
 
 namespace {
 

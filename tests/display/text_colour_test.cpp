@@ -1,12 +1,12 @@
 // The meaningful text colours on light and dark backgrounds: exactly the classic colours where
 // the background is light, readable ones of the same hue where it is dark.
-#include "text_colour.h"
+#include "display/text_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 // Found by GoogleTest beside Rgb, so a failure shows the colour as #rrggbb.
 inline void PrintTo(const Rgb& c, std::ostream* os) {

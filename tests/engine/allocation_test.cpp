@@ -1,7 +1,7 @@
 // An evaluation allocates nothing: not on success, not on any error path, not in the slow
 // path of the number reader.
-#include "alloc_counter.h"
-#include "engine_test_support.h"
+#include "testkit/alloc_counter.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // readiness, rounding by the current cell's flags, corner order and positions off the table.
 #include <memory>
 
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

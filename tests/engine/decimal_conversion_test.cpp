@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "decimal_conversion.h"
-#include "internal/decimal_conversion.h"
+#include "engine/number/decimal_conversion.h"
+#include "engine/number/internal/decimal_conversion.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "case_name.h"
-#include "evaluate.h"
-#include "host_long_double.h"
+#include "tests/support/case_name.h"
+#include "engine/evaluate.h"
+#include "testkit/host_long_double.h"
 
 inline std::string Describe(Ext80 value) {
   char text[96];

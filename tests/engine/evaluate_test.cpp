@@ -2,7 +2,7 @@
 // whether cells are ready, start-up values and floating-point faults.
 #include <string>
 
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

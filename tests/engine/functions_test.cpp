@@ -1,7 +1,7 @@
 // The function library: values, angle handling, domain tests and their error texts, the
 // Chebyshev arc sine, the hyperbolic functions and the biased rounding.
-#include "functions.h"
-#include "engine_test_support.h"
+#include "engine/functions.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The keyword table: matching order, prefix matching and the constants' exact bits.
-#include "keywords.h"
+#include "engine/keywords.h"
 
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <vector>
 
-#include "engine_test_support.h"
-#include "lexer.h"
+#include "tests/engine/engine_test_support.h"
+#include "engine/lexer.h"
 
 // Equal in the kind and in what the kind carries: the value bit for bit, the function, the
 // operator, the cell. Beside the engine's types, where the comparisons of std::vector find them.

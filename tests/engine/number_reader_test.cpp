@@ -1,11 +1,11 @@
 // Decimal literals: correctly rounded (the compiler's own reading of the same literal is the
 // reference), both fast and slow paths, and independent of the process locale.
-#include "number_reader.h"
+#include "engine/number/number_reader.h"
 
 #include <clocale>
 #include <cstdlib>
 
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The operators' arithmetic and their error texts, in both angle modes where angles matter.
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The grammar as the tables implement it: precedence, associativity, the unary minus, where
 // ">" and "<" may stand, ranges, and the limits of the stack.
-#include "parser.h"
+#include "engine/parser.h"
 
 #include <random>
 #include <set>
 #include <vector>
 
-#include "parse_tables.h"
-#include "engine_test_support.h"
+#include "engine/parse_tables.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

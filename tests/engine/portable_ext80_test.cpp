@@ -1,7 +1,7 @@
 // PortableExt80 against the x87 unit: hand-picked edge cases with their results and fault flags
 // written out (checked on every target, and against the unit itself on x86-64), and millions of
 // random bit patterns compared bit for bit and flag for flag on x86-64.
-#include "portable_ext80.h"
+#include "engine/number/portable_ext80.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "case_name.h"
-#include "x87_reference.h"
+#include "tests/support/case_name.h"
+#include "testkit/x87_reference.h"
 
 namespace {
 

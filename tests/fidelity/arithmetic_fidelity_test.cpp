@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "case_name.h"
-#include "mpfr_reference.h"
+#include "tests/support/case_name.h"
+#include "testkit/mpfr_reference.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "step_model.h"
+#include "tests/fidelity/step_model.h"
 
 namespace {
 

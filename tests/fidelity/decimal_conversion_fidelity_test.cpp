@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "case_name.h"
-#include "decimal_conversion.h"
-#include "decimal_powers.h"
-#include "internal/decimal_conversion.h"
-#include "mpfr_reference.h"
+#include "tests/support/case_name.h"
+#include "engine/number/decimal_conversion.h"
+#include "engine/number/decimal_powers.h"
+#include "engine/number/internal/decimal_conversion.h"
+#include "testkit/mpfr_reference.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "case_name.h"
-#include "mpfr_reference.h"
-#include "result_display.h"
-#include "host_long_double.h"
+#include "tests/support/case_name.h"
+#include "testkit/mpfr_reference.h"
+#include "display/result_display.h"
+#include "testkit/host_long_double.h"
 
 namespace {
 

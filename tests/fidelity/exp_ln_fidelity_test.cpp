@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "elementary.h"
-#include "internal/exp_ln.h"
-#include "exp_ln_tables.h"
-#include "ext80_patterns.h"
-#include "mpfr_reference.h"
-#include "sample_count.h"
+#include "tests/support/case_name.h"
+#include "engine/number/elementary.h"
+#include "engine/number/internal/exp_ln.h"
+#include "engine/number/exp_ln_tables.h"
+#include "tests/support/ext80_patterns.h"
+#include "testkit/mpfr_reference.h"
+#include "tests/fidelity/sample_count.h"
 
 namespace {
 

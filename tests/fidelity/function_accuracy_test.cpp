@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "accuracy_cases.h"
+#include "testkit/accuracy_cases.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "case_name.h"
-#include "mpfr_reference.h"
+#include "tests/support/case_name.h"
+#include "testkit/mpfr_reference.h"
 
 namespace {
 

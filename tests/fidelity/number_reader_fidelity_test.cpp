@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "case_name.h"
-#include "number_reader.h"
-#include "mpfr_reference.h"
+#include "tests/support/case_name.h"
+#include "engine/number/number_reader.h"
+#include "testkit/mpfr_reference.h"
 
 namespace {
 

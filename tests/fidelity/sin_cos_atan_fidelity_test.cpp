@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "elementary.h"
-#include "internal/sin_cos_atan.h"
-#include "sin_cos_atan_tables.h"
-#include "ext80_patterns.h"
-#include "sample_count.h"
+#include "engine/number/elementary.h"
+#include "engine/number/internal/sin_cos_atan.h"
+#include "engine/number/sin_cos_atan_tables.h"
+#include "tests/support/ext80_patterns.h"
+#include "tests/fidelity/sample_count.h"
 
 namespace {
 

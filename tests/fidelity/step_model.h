@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "mpfr_reference.h"
+#include "testkit/mpfr_reference.h"
 
 // The steps, with the faults the x87 unit would raise and the math errors the rules report.
 class StepModel {

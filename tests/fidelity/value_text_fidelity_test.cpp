@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "output_line.h"
-#include "ext80_bits.h"
-#include "host_long_double.h"
-#include "mpfr_reference.h"
+#include "cli/output_line.h"
+#include "engine/number/ext80_bits.h"
+#include "testkit/host_long_double.h"
+#include "testkit/mpfr_reference.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <memory>
 
-#include "text_colour.h"
-#include "help_window.h"
-#include "main_window.h"
+#include "display/text_colour.h"
+#include "window/help_window.h"
+#include "window/main_window.h"
 
 namespace {
 

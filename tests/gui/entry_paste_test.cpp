@@ -15,7 +15,7 @@
 #include <QTest>
 #include <memory>
 
-#include "main_window.h"
+#include "window/main_window.h"
 
 class EntryPasteTest : public QObject {
   Q_OBJECT

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "help_text.h"
-#include "help_window.h"
-#include "main_window.h"
+#include "display/help_text.h"
+#include "window/help_window.h"
+#include "window/main_window.h"
 
 namespace {
 

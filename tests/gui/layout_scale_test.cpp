@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "main_window.h"
-#include "widget_look.h"
+#include "window/main_window.h"
+#include "window/widget_look.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <functional>
 #include <memory>
 
-#include "evaluate.h"
-#include "main_window.h"
-#include "widget_look.h"
+#include "engine/evaluate.h"
+#include "window/main_window.h"
+#include "window/widget_look.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // platforms leave keeping the window on top to the desktop.
 #include <QTest>
 
-#include "platform_choice.h"
+#include "window/platform_choice.h"
 
 class PlatformChoiceTest : public QObject {
   Q_OBJECT

@@ -1,6 +1,6 @@
 // Where the history file lives: its name beside the executable, the choice between that place,
 // the state folder and VELKARO2_HISTORY, and a whole save as a user without privileges.
-#include "history_place.h"
+#include "history/history_place.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "case_name.h"
-#include "history.h"
-#include "state_folder.h"
-#include "unprivileged.h"
+#include "tests/support/case_name.h"
+#include "history/history.h"
+#include "history/state_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 

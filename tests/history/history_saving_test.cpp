@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "history.h"
-#include "history_saver.h"
-#include "own_files.h"
-#include "unprivileged.h"
+#include "history/history.h"
+#include "history/history_saver.h"
+#include "history/own_files.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The history: reading raw file bytes within the bounds, adding entries at the 36-item limit,
 // saving without ever losing the earlier file, and closing while another window saved too.
-#include "history.h"
+#include "history/history.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "unprivileged.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The user's state folder: the base-directory rule and the folder's creation.
-#include "state_folder.h"
+#include "history/state_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The road of one Enter through a session: what the result line shows with a table of cells
 // lent, what the digits box and the selector show afterwards, commas swapped, the last result,
 // what enters the history and what a fault leaves.
-#include "session.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // every function must take, named once.
 #pragma once
 
-#include "ext80_bits.h"
+#include "engine/number/ext80_bits.h"
 
 namespace ext80_patterns {
 

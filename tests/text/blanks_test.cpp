@@ -1,11 +1,11 @@
 // The blanks around an entry: bytes 0 to 32 go at both ends, every other byte stays.
-#include "blanks.h"
+#include "text/blanks.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

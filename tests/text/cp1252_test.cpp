@@ -1,6 +1,6 @@
 // The code-page boundary: characters both ways, the bytes of broken UTF-8, and the round trip
 // of every byte.
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <gtest/gtest.h>
 

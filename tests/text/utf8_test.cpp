@@ -1,14 +1,14 @@
 // Strict UTF-8: what starts a character, how broken bytes are counted, cut, checked and replaced,
 // and which characters are controls.
-#include "utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "case_name.h"
-#include "cp1252.h"
+#include "tests/support/case_name.h"
+#include "text/cp1252.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ext80_bits.h"
+#include "engine/number/ext80_bits.h"
 
 namespace decimal_conversion_internal {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "elementary.h"
+#include "engine/number/elementary.h"
 
 namespace exp_ln_internal {
 

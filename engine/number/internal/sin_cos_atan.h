@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "elementary.h"
+#include "engine/number/elementary.h"
 
 namespace sin_cos_atan_internal {
 
