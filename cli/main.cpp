@@ -1,10 +1,8 @@
 // velkaro2-cli: the calculator's engine and result line on the command line, for scripts,
 // batch work and a quick interactive prompt.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "cli/line_reader.h"
 #include "cli/options.h"
 #include "cli/output_line.h"
+#include "cli/standard_streams.h"
 #include "session/session.h"
 #include "text/cp1252.h"
 #include "text/utf8.h"
@@ -116,17 +115,6 @@ class Calculator {
   Session Calc;
 };
 
-// A standard stream the program was started without is taken by /dev/null, opened the wrong
-// way round: reading and writing it still fail as on a closed descriptor, but no file the
-// program opens later (the prompt history) can take its number and receive its lines.
-void OccupyClosedStandardStreams() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int taken = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (taken != fd && taken >= 0) close(taken);
-  }
-}
-
 // Reads --cells' file into the table, with the current cell's rounding; warns once when the
 // file goes beyond what the table holds.
 bool LoadCells(const CliOptions& options, const NumberSettings& settings,
@@ -169,11 +157,8 @@ int UsageFailure(const UsageError& error) {
 
 int Run(int argc, char** argv) {
   SetUpFloatingPointUnit();
-  // A reader that goes away (| head) ends the program quietly, as it ends any other filter,
-  // even when the parent started it with SIGPIPE ignored.
-  std::signal(SIGPIPE, SIG_DFL);
-
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   const std::variant<CliOptions, UsageError> parsed = ParseOptions(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return UsageFailure(*error);
   const CliOptions& options = std::get<CliOptions>(parsed);
@@ -244,7 +229,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OccupyClosedStandardStreams();
+  SetUpStandardStreams();
   // Memory runs short only where a limit is set very low: a message, never an abort.
   try {
     return Run(argc, argv);

@@ -153,6 +153,7 @@ LoadedHistory LoadFrom(int folder, const std::string& name) {
       case EACCES:
       case EPERM: return {{}, LoadStatus::kNoAccess};
       case ELOOP: return {{}, LoadStatus::kRefused};
+      case EISDIR: return {{}, LoadStatus::kFolder};  // where a folder cannot be opened as a file
       default: return {{}, LoadStatus::kReadError};
     }
   }

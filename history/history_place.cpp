@@ -21,13 +21,6 @@ std::string FolderOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// The folder belongs to the user, who may create files in it (write and search permission).
-bool OwnWritableFolder(const std::string& folder, uid_t uid) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  return info.st_uid == uid && (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
-}
-
 }  // namespace
 
 std::string HistoryFilePath(std::string_view executablePath) {

@@ -39,6 +39,10 @@ ResolvedFile ResolveOwnLinks(std::string_view path, uid_t uid);
 // write there could plant a link for the program to write through.
 bool IsPrivateFolder(const struct stat& folder, uid_t uid);
 
+// The folder belongs to uid, who may create files in it (write and search permission): only
+// then may the history live beside the program.
+bool OwnWritableFolder(const std::string& folder, uid_t uid);
+
 // A descriptor closed when it goes out of scope.
 class Descriptor {
  public:

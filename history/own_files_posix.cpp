@@ -109,6 +109,12 @@ bool IsPrivateFolder(const struct stat& folder, uid_t uid) {
          (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool OwnWritableFolder(const std::string& folder, uid_t uid) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return info.st_uid == uid && (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
+}
+
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   if (this != &other) {
     if (Fd >= 0) ::close(Fd);

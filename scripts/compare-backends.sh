@@ -5,11 +5,11 @@
 # display with 9 digits and degrees in the fixed display with 4 digits under the German locale.
 # Fails unless every build prints byte for byte what the first prints.
 #   compare-backends.sh [BUILD_FOLDER...]
-#   (default: build build-portable build-arm64 build-wasm)
+#   (default: build build-portable build-arm64 build-wasm build-windows)
 # A program for another processor runs under qemu-user; the WebAssembly build's is a script that
-# runs it under Node. VELKARO_COMPARE_COUNT (300000) random lines from VELKARO_COMPARE_SEED (14).
+# runs it under Node; the Windows build's velkaro2-cli.exe runs under Wine, in that build's prefix. VELKARO_COMPARE_COUNT (300000) random lines from VELKARO_COMPARE_SEED (14).
 # Installs what is missing, but builds nothing: the builds must exist (test.sh, test-portable.sh,
-# test-arm64.sh, test-wasm.sh), and the first one must run here and hold
+# test-arm64.sh, test-wasm.sh, test-windows.sh), and the first one must run here and hold
 # tools/expression_generator (build/ does), as it makes the lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ source scripts/lib.sh
 velkaro_deps
 
 builds=("$@")
-[ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64 build-wasm)
+[ "${#builds[@]}" -gt 0 ] || builds=(build build-portable build-arm64 build-wasm build-windows)
 count=${VELKARO_COMPARE_COUNT:-300000}
 seed=${VELKARO_COMPARE_SEED:-14}
 # Each run: its name, how many of the random lines it takes and the options it passes. The
@@ -35,6 +35,11 @@ export LC_ALL=C.UTF-8  # the same number settings wherever it runs, unless a run
 # processor (the ELF header's machine field).
 cli_command() {
   local cli=$1/cli/velkaro2-cli
+  if [ -f "$cli.exe" ]; then
+    echo "env WINEPREFIX=$(cd "$1" && pwd)/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d" \
+      "/usr/lib/wine/wine64 $cli.exe"
+    return
+  fi
   [ -x "$cli" ] || { echo "compare-backends: no $cli: build it first" >&2; return 1; }
   local magic machine
   magic=$(od -An -tx1 -N4 "$cli" | tr -d ' ')

@@ -25,6 +25,9 @@ packages=(
   libmuparser-dev libfparser-dev bc hyperfine time  # side-by-side benchmarks only
   emscripten                                        # the WebAssembly build (CLI under Node, page)
   chromium                                          # the web page's tests, headless
+  g++-mingw-w64-x86-64-posix wine64 wine            # the Windows build, its tests under Wine
+  nsis                                              # the Windows installer (makensis)
+  zip                                               # the Windows portable zip
 )
 
 sudo_cmd=()
