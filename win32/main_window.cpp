@@ -118,14 +118,18 @@ void SetResultColour(COLORREF colour) {
   ::InvalidateRect(window->ResultLine, nullptr, TRUE);
 }
 
-// The list mirrors the history, while the entry line keeps what the user typed.
+// The list mirrors the history, while the entry line keeps what the user typed and where the
+// caret was.
 void ShowHistory() {
   const std::string typed = TextOf(window->EntryLine);
+  const LRESULT selection = ::SendMessageW(window->EntryLine, CB_GETEDITSEL, 0, 0);
   ::SendMessageW(window->EntryLine, CB_RESETCONTENT, 0, 0);
   for (const std::string& item : window->CalcSession.History())
     ::SendMessageW(window->EntryLine, CB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(Wide(Cp1252ToUtf8(item)).c_str()));
   ::SetWindowTextW(window->EntryLine, Wide(typed).c_str());
+  ::SendMessageW(window->EntryLine, CB_SETEDITSEL, 0,
+                 MAKELPARAM(LOWORD(selection), HIWORD(selection)));
 }
 
 void HelpScreen();

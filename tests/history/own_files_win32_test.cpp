@@ -87,9 +87,12 @@ TEST_F(WindowsFiles, ReplaceWaitsWhileAnotherHandleHoldsTheFile) {
   HANDLE reader = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  // The holder lets go once the save has been refused at least once: its temporary is there.
+  // The holder lets go a while after the save has written its temporary, well within the time
+  // the save keeps trying: a save that gave up at the first refusal has failed by then, while
+  // one that waits succeeds however late within that time the holder lets go.
   std::thread holder([&] {
     for (int i = 0; i < 2000 && Names().size() < 3; ++i) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(200ms);
     ::CloseHandle(reader);
   });
   const CloseOutcome outcome = SaveAdditions({"new"}, Place());

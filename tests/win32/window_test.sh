@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Velkaro2.exe under Wine on a virtual X server of its own, driven with the keyboard as a person
+# would: Enter, an error in red, the grey flag, the history beside the .exe kept across a
+# restart, F1 and Esc, the window widened from its system menu, a fault's message box. The result
+# line is read the way a user copies it (Tab, Ctrl+C) through the clipboard; colours from
+# screenshots, kept in SHOT_FOLDER.
+#   window_test.sh VELKARO2_EXE SHOT_FOLDER EMULATOR...
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../../scripts/lib.sh"
+exe=$1
+shots=$2
+shift 2
+mkdir -p "$shots"
+velkaro_xvfb 1280x800x24
+folder=$(mktemp -d)
+velkaro_at_exit "rm -rf $folder"
+cp "$exe" "$folder/Velkaro2.exe"
+failures=0
+
+check() {
+  if [ "$2" = "$3" ]; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1: expected '$2', got '$3'"
+    failures=$((failures + 1))
+  fi
+}
+
+start() {
+  (cd "$folder" && exec "$@" Velkaro2.exe) &
+  window_pid=$!
+  id=$(velkaro_window_id)
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+}
+
+# Waits until no window of that title is visible, at most 10 s; false when one still is.
+gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Types a line into the entry line and presses Enter.
+enter() {
+  xdotool key --delay 20 Home shift+End Delete
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+}
+
+# The result line's text as a user copies it: Tab to it (the dialog keys select it all),
+# Ctrl+C, and Shift+Tab back to the entry line.
+result_text() {
+  printf '' | xclip -selection clipboard
+  xdotool key Tab ctrl+c shift+Tab
+  for _ in $(seq 100); do
+    text=$(xclip -o -selection clipboard 2>/dev/null || true)
+    [ -n "$text" ] && break
+    sleep 0.05
+  done
+  printf '%s' "$text"
+}
+
+# How many pixels of the result line's inside are red, grey or black, from a screenshot.
+colours() {
+  local shot=$shots/$1.png
+  import -window "$id" "$shot"
+  local geometry
+  geometry=$(convert "$shot" -format '%w %h' info:)
+  read -r w h <<<"$geometry"
+  # The result line is the lowest 30 pixels but its border: its text's inside.
+  convert "$shot" -crop "$((w - 20))x14+10+$((h - 22))" +repage "$shots/$1-result.png"
+  local red grey black
+  red=$(convert "$shots/$1-result.png" -fx 'r>0.6 && g<0.35 && b<0.35' -format '%[fx:round(mean*w*h)]' info:)
+  grey=$(convert "$shots/$1-result.png" -fx 'abs(r-g)<0.06 && abs(g-b)<0.06 && r>0.35 && r<0.65' -format '%[fx:round(mean*w*h)]' info:)
+  black=$(convert "$shots/$1-result.png" -fx 'r<0.25 && g<0.25 && b<0.25' -format '%[fx:round(mean*w*h)]' info:)
+  echo "$red $grey $black"
+}
+nonzero() { [ "$1" -gt 0 ] && echo yes || echo no; }
+
+start "$@"
+check "the entry line starts selected, so typing replaces it" "3" "$(xdotool type --delay 20 '1+2'; xdotool key Return; result_text)"
+read -r red grey black <<<"$(colours result)"
+check "a result is black" "no yes" "$(nonzero "$red") $(nonzero "$black")"
+
+enter "2*(3"
+check "an error's text" "Err parentheses" "$(result_text)"
+read -r red grey black <<<"$(colours error)"
+check "an error is red" "yes no" "$(nonzero "$red") $(nonzero "$black")"
+
+enter "7*6"
+xdotool type --delay 20 "+1"
+read -r red grey black <<<"$(colours changed)"
+check "a result turns grey when the entry changes" "no yes no" \
+  "$(nonzero "$red") $(nonzero "$grey") $(nonzero "$black")"
+
+xdotool key F1
+help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velkaro 2 Help$' | head -n 1)
+import -window root "$shots/help.png"
+check "F1 opens the help window" "yes" "$([ -n "$help" ] && echo yes || echo no)"
+xdotool key Escape
+check "Esc closes it" "yes" "$(gone '^Velkaro 2 Help$' && echo yes || echo no)"
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+
+# Widened from the system menu by keyboard: Alt+Space, Size, Right, Enter.
+xdotool key alt+space s
+xdotool key --delay 30 Right Right Right Right Right Right Right Right Right Right Return
+sleep 0.3
+import -window root "$shots/widened.png"
+
+# A fault: the division by zero runs on into an overflow, which a message box reports.
+enter "1/0+1E4000*1E4000"
+box=
+for _ in $(seq 200); do
+  box=$(xdotool search --onlyvisible --name '^Velkaro 2$' | grep -vx "$id" | head -n 1 || true)
+  [ -n "$box" ] && break
+  sleep 0.05
+done
+import -window root "$shots/fault.png"
+check "a fault opens a message box" "yes" "$([ -n "$box" ] && echo yes || echo no)"
+[ -z "$box" ] || xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+
+# Closing saves; the next start finds the history beside the .exe, newest first.
+xdotool key alt+F4
+for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
+check "the history beside the .exe, CR LF, newest first" "7*6|1+2|" \
+  "$(tr '\r\n' '|' <"$folder/Velkaro2.SAV" | sed 's/||/|/g')"
+start "$@"
+xdotool key Down Return
+check "after a restart Down brings back the newest entry" "42" "$(result_text)"
+import -window "$id" "$shots/restarted.png"
+xdotool key alt+F4
+for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
