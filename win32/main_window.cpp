@@ -3,6 +3,10 @@
 // handlers read the controls, hand them over and write back what comes back.
 #include <windows.h>
 
+#include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +46,58 @@ constexpr int kDisplayItems = 5;
 constexpr int kMinOuterWidth = 292, kMinOuterHeight = 84, kEntryMargin = 8;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0), kRed = RGB(0xFF, 0, 0), kGrey = RGB(0x80, 0x80, 0x80);
-constexpr COLORREF kOlive = RGB(0x80, 0x80, 0x00);
+constexpr COLORREF kOlive = RGB(0x80, 0x80, 0x00), kMaroon = RGB(0x80, 0, 0);
+
+// Where each control sits at 96 dots per inch; every other scale multiplies these.
+// clang-format off
+struct Place { int Id, X, Y, Width, Height; };
+constexpr Place kLayout[] = {
+  // id               x    y    width height
+  {kComboBox1,        0,   0,   281,  200},  // the closed line is 24 high; the rest is its list
+  {kEdit1,            0,   30,  281,  24},
+  {kRadioGroup1,      288, 26,  73,   30},
+  {kDegrees,          292, 38,  32,   16},
+  {kDegrees + 1,      326, 38,  32,   16},
+  {kResultDisplay,    365, 26,  172,  30},
+  {kDisplayFirst,     369, 38,  32,   16},
+  {kDisplayFirst + 1, 402, 38,  32,   16},
+  {kDisplayFirst + 2, 435, 38,  32,   16},
+  {kDisplayFirst + 3, 468, 38,  32,   16},
+  {kDisplayFirst + 4, 501, 38,  32,   16},
+  {kResultDigits,     540, 32,  22,   22},
+  {kCheckBoxKomma1,   568, 30,  25,   17},
+  {kLabel1,           600, 28,  333,  16},
+  {kLabel2,           584, 42,  350,  14},
+};
+
+// What a screen reader says for each control: its captions are abbreviations and its symbols
+// ("°", "pi", "--") would be spelt out letter by letter. The descriptions are the hints.
+struct Words { int Id; const wchar_t* Name; const wchar_t* Description; };
+constexpr Words kWords[] = {
+  {kComboBox1,        L"expression",               L"type an expression and press Enter; Up and Down step through the history, F1 opens the help"},
+  {kEdit1,            L"result",                   L"the result of the last expression, grey once the expression has changed"},
+  {kRadioGroup1,      L"trig",                     L"trigonometrics, 360degree / 2pi-mode"},
+  {kDegrees,          L"degrees",                  L"trigonometrics, 360degree / 2pi-mode"},
+  {kDegrees + 1,      L"radians",                  L"trigonometrics, 360degree / 2pi-mode"},
+  {kResultDisplay,    L"result display",           L"display modes"},
+  {kDisplayFirst,     L"general",                  L"display modes"},
+  {kDisplayFirst + 1, L"exponent",                 L"display modes"},
+  {kDisplayFirst + 2, L"fixed",                    L"display modes"},
+  {kDisplayFirst + 3, L"number",                   L"display modes"},
+  {kDisplayFirst + 4, L"currency",                 L"display modes"},
+  {kResultDigits,     L"result digits",            L"result digits displayed 2 ..18"},
+  {kCheckBoxKomma1,   L"exchange commas and dots", L"exchange commas with dots in the result"},
+};
+
+// The hints that show when the mouse rests on a control.
+struct Hint { int Id; const wchar_t* Text; };
+constexpr Hint kHints[] = {
+  {kRadioGroup1,      L"trigonometrics, 360degree / 2pi-mode"},
+  {kResultDigits,     L"result digits displayed 2 ..18"},
+  {kResultDisplay,    L"display modes"},
+  {kCheckBoxKomma1,   L"exchgange commata with dots"},
+};
+// clang-format on
 
 std::wstring Wide(std::string_view utf8) {
   const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
@@ -87,18 +142,50 @@ struct Window {
   HWND Label1 = nullptr, Label2 = nullptr, Help = nullptr;
   HWND Radios[2 + kDisplayItems] = {};
   COLORREF ResultColour = kBlack;
+  bool Entered = false;  // until the first Enter the result line is in the window-text colour
+  UINT Dpi = 96;
   HFONT Courier = nullptr, Sans = nullptr, Bold = nullptr, SmallCourier = nullptr;
-  WNDPROC EntryEditProc = nullptr, HelpEditProc = nullptr;
+  HWND Tips = nullptr;
+  WNDPROC EntryEditProc = nullptr, ResultLineProc = nullptr, HelpEditProc = nullptr;
 };
 Window* window = nullptr;
 
-HWND Control(const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y, int w, int h,
-             int id, HFONT font) {
-  HWND control = ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
-                                   window->Form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  return control;
+int Scaled(int pixels) { return MulDiv(pixels, static_cast<int>(window->Dpi), 96); }
+
+HWND Control(const wchar_t* kind, const wchar_t* text, DWORD style, int id) {
+  return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window->Form,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// The pitch and family lead a system without the named face to a font like it (Wine without
+// Courier New to a monospaced one).
+HFONT Font(int pixels, int weight, const wchar_t* face, DWORD pitchAndFamily) {
+  return ::CreateFontW(-Scaled(pixels), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                       CLEARTYPE_QUALITY, pitchAndFamily, face);
+}
+
+// The controls' places and fonts at the window's scale: at start and whenever the window moves
+// to a monitor of another scale.
+void LayOut() {
+  Window& w = *window;
+  for (HFONT font : {w.Courier, w.SmallCourier, w.Sans, w.Bold})
+    if (font != nullptr) ::DeleteObject(font);
+  w.Courier = Font(13, FW_NORMAL, L"Courier New", FIXED_PITCH | FF_MODERN);
+  w.SmallCourier = Font(11, FW_NORMAL, L"Courier New", FIXED_PITCH | FF_MODERN);
+  w.Sans = Font(11, FW_NORMAL, L"MS Sans Serif", VARIABLE_PITCH | FF_SWISS);
+  w.Bold = Font(13, FW_BOLD, L"MS Sans Serif", VARIABLE_PITCH | FF_SWISS);
+  for (const Place& place : kLayout) {
+    HWND control = ::GetDlgItem(w.Form, place.Id);
+    ::SetWindowPos(control, nullptr, Scaled(place.X), Scaled(place.Y), Scaled(place.Width),
+                   Scaled(place.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT font = w.Sans;
+    if (place.Id == kComboBox1 || place.Id == kEdit1) font = w.Courier;
+    if (place.Id == kResultDigits || place.Id == kLabel2) font = w.SmallCourier;
+    if (place.Id == kLabel1) font = w.Bold;
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  ::SendMessageW(w.EntryLine, CB_SETITEMHEIGHT, 0, Scaled(16));
 }
 
 int SelectedRadio(int first, int count) {
@@ -115,6 +202,7 @@ void SelectRadio(int first, int count, int item) {
 
 void SetResultColour(COLORREF colour) {
   window->ResultColour = colour;
+  window->Entered = true;
   ::InvalidateRect(window->ResultLine, nullptr, TRUE);
 }
 
@@ -160,8 +248,13 @@ void ExprKeypress() {
   }
 }
 
+// F1, with or without Shift, Ctrl or Alt (Alt makes it a system key).
+bool IsF1(UINT message, WPARAM key) {
+  return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F1;
+}
+
 // The entry line's edit: Enter evaluates (and is swallowed, so no beep), F1 opens the help, and
-// a double click too.
+// so does a double click.
 LRESULT CALLBACK EntryEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   // The dialog keys would take Enter for a default button that this window does not have.
   if (message == WM_GETDLGCODE && lParam != 0 &&
@@ -174,7 +267,7 @@ LRESULT CALLBACK EntryEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
     return 0;
   }
   if (message == WM_CHAR && (wParam == L'\r' || wParam == L'\n')) return 0;
-  if (message == WM_KEYDOWN && wParam == VK_F1) {
+  if (IsF1(message, wParam)) {
     HelpScreen();
     return 0;
   }
@@ -182,24 +275,46 @@ LRESULT CALLBACK EntryEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
   return ::CallWindowProcW(window->EntryEditProc, edit, message, wParam, lParam);
 }
 
-// The help text's edit: Esc closes the help window.
+LRESULT CALLBACK ResultLineProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsF1(message, wParam)) {
+    HelpScreen();
+    return 0;
+  }
+  return ::CallWindowProcW(window->ResultLineProc, edit, message, wParam, lParam);
+}
+
+// The help text's memo: Esc and Ctrl+W close the help window, as in any viewer.
 LRESULT CALLBACK HelpEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || (ctrl && wParam == 'W'))) {
     ::DestroyWindow(window->Help);
     return 0;
   }
+  if (message == WM_CHAR && (wParam == 0x1B || wParam == 0x17)) return 0;  // no beep for either
   return ::CallWindowProcW(window->HelpEditProc, edit, message, wParam, lParam);
 }
 
 LRESULT CALLBACK HelpProc(HWND help, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) window->Help = nullptr;
-  if (message == WM_SIZE) {
-    ::MoveWindow(::GetWindow(help, GW_CHILD), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+  switch (message) {
+    case WM_DESTROY: window->Help = nullptr; break;
+    case WM_SIZE:
+      ::MoveWindow(::GetWindow(help, GW_CHILD), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS: ::SetFocus(::GetWindow(help, GW_CHILD)); return 0;
+    case WM_CTLCOLORSTATIC: {  // a read-only memo asks as a static does
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      ::SetTextColor(dc, kMaroon);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    }
   }
   return ::DefWindowProcW(help, message, wParam, lParam);
 }
 
-// One help window at a time: a second F1 brings the open one forward.
+// One help window at a time: a second request brings the open one to the front. A closed one
+// is gone; the next request makes a new one, at its first place and size, scrolled to the top.
+// It is no window of the main window's: one that is, Windows keeps above it, and the main window
+// must be able to cover the help.
 void HelpScreen() {
   if (window->Help != nullptr) {
     ::SetForegroundWindow(window->Help);
@@ -207,63 +322,96 @@ void HelpScreen() {
   }
   std::string text;
   for (const char c : HelpText()) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  window->Help = ::CreateWindowExW(WS_EX_TOPMOST, kHelpClass, L"Velkaro 2 Help",
-                                   WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   560, 480, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  HWND edit = ::CreateWindowExW(0, L"EDIT", Wide(text).c_str(),
+  window->Help = ::CreateWindowExW(WS_EX_TOOLWINDOW, kHelpClass, L"Velkaro Help",
+                                   WS_OVERLAPPEDWINDOW & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+                                   Scaled(110), Scaled(161), Scaled(447), Scaled(299), nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  HWND memo = ::CreateWindowExW(0, L"EDIT", Wide(text).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
-                                0, 0, 560, 480, window->Help, nullptr, ::GetModuleHandleW(nullptr),
+                                0, 0, 0, 0, window->Help, nullptr, ::GetModuleHandleW(nullptr),
                                 nullptr);
-  ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(window->SmallCourier), TRUE);
+  ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(window->Courier), TRUE);
   window->HelpEditProc = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HelpEditProc)));
-  ::SetFocus(edit);
+      ::SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HelpEditProc)));
+  RECT client{};
+  ::GetClientRect(window->Help, &client);
+  ::MoveWindow(memo, 0, 0, client.right, client.bottom, FALSE);
+  ::ShowWindow(window->Help, SW_SHOW);
+  ::SetForegroundWindow(window->Help);
+  ::SetFocus(memo);
+}
+
+// Names and descriptions for screen readers, through the accessibility services' own store.
+void DescribeControls() {
+  IAccPropServices* services = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&services))))
+    return;
+  for (const Words& words : kWords) {
+    HWND control = ::GetDlgItem(window->Form, words.Id);
+    services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             PROPID_ACC_NAME, words.Name);
+    services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             PROPID_ACC_DESCRIPTION, words.Description);
+  }
+  services->Release();
+}
+
+// The hints: a group box lets the mouse through to the form, so each tool is the control's
+// rectangle on the form rather than the control itself.
+void AddHints() {
+  Window& w = *window;
+  w.Tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.Form,
+                             nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  for (const Hint& hint : kHints) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = w.Form;
+    tool.uId = static_cast<UINT_PTR>(hint.Id);
+    ::GetWindowRect(::GetDlgItem(w.Form, hint.Id), &tool.rect);
+    ::MapWindowPoints(nullptr, w.Form, reinterpret_cast<POINT*>(&tool.rect), 2);
+    tool.lpszText = const_cast<wchar_t*>(hint.Text);
+    ::SendMessageW(w.Tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 void CreateControls() {
   Window& w = *window;
-  w.Courier = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                            FIXED_PITCH, L"Courier New");
-  w.SmallCourier = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                                 FIXED_PITCH, L"Courier New");
-  w.Sans = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                         L"MS Sans Serif");
-  w.Bold = ::CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                         L"MS Sans Serif");
-  // In tab order; the labels are no tab stops.
+  // In tab order; the digits box and the labels are no tab stops.
   w.EntryLine = Control(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
-                        0, 0, 281, 200, kComboBox1, w.Courier);
+                        kComboBox1);
   ::SendMessageW(w.EntryLine, CB_LIMITTEXT, kEntryLineLength, 0);
-  w.ResultLine = Control(L"EDIT", L"result", ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
-                         0, 30, 281, 24, kEdit1, w.Courier);
-  w.AngleGroup = Control(L"BUTTON", L"trig", BS_GROUPBOX, 288, 26, 73, 30, kRadioGroup1, w.Sans);
+  w.ResultLine = Control(L"EDIT", L"result", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kEdit1);
+  w.AngleGroup = Control(L"BUTTON", L"trig", BS_GROUPBOX, kRadioGroup1);
   const wchar_t* angleItems[] = {L"\u00B0", L"pi"};
   for (int i = 0; i < 2; ++i)
     w.Radios[i] = Control(L"BUTTON", angleItems[i],
-                          BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), 292 + i * 34,
-                          38, 32, 16, kDegrees + i, w.Sans);
-  w.DisplayGroup =
-      Control(L"BUTTON", L"ResultDisplay", BS_GROUPBOX, 365, 26, 172, 30, kResultDisplay, w.Sans);
+                          BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), kDegrees + i);
+  w.DigitsBox = Control(L"EDIT", L"18", ES_UPPERCASE | WS_BORDER | WS_GROUP, kResultDigits);
+  ::SendMessageW(w.DigitsBox, EM_SETLIMITTEXT, kDigitsBoxLength, 0);
+  w.DisplayGroup = Control(L"BUTTON", L"ResultDisplay", BS_GROUPBOX, kResultDisplay);
   const wchar_t* displayItems[] = {L"--", L"ex", L"fx", L"nu", L"cu"};
   for (int i = 0; i < kDisplayItems; ++i)
     w.Radios[2 + i] = Control(L"BUTTON", displayItems[i],
                               BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-                              369 + i * 33, 38, 32, 16, kDisplayFirst + i, w.Sans);
-  w.DigitsBox = Control(L"EDIT", L"18", ES_UPPERCASE | WS_BORDER | WS_GROUP, 540, 32, 22, 22,
-                        kResultDigits, w.SmallCourier);
-  ::SendMessageW(w.DigitsBox, EM_SETLIMITTEXT, kDigitsBoxLength, 0);
-  w.SwapBox = Control(L"BUTTON", L",", BS_AUTOCHECKBOX | WS_TABSTOP, 568, 30, 25, 17,
-                      kCheckBoxKomma1, w.Sans);
-  w.Label1 = Control(L"STATIC", L"Velkaro Software, 12 Example Road, Sampletown", 0, 600, 28, 333,
-                     16, kLabel1, w.Bold);
-  w.Label2 = Control(L"STATIC", L"  www.velkaro.example  Tel 555-0142  Fax 555-0143", 0, 584, 42,
-                     350, 14, kLabel2, w.SmallCourier);
+                              kDisplayFirst + i);
+  w.SwapBox = Control(L"BUTTON", L",", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, kCheckBoxKomma1);
+  w.Label1 = Control(L"STATIC", L"Velkaro Software, 12 Example Road, Sampletown", WS_GROUP,
+                     kLabel1);
+  w.Label2 = Control(L"STATIC", L"  www.velkaro.example  Tel 555-0142  Fax 555-0143", 0, kLabel2);
+  LayOut();
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   ::GetComboBoxInfo(w.EntryLine, &info);
   w.EntryEdit = info.hwndItem;
   w.EntryEditProc = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(w.EntryEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EntryEditProc)));
+  w.ResultLineProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(w.ResultLine, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultLineProc)));
+  AddHints();
+  DescribeControls();
 }
 
 void FormCreate() {
@@ -285,9 +433,10 @@ void FormResize() {
   ::GetClientRect(w.Form, &client);
   const int width = outer.right - outer.left;
   const int frame = width - client.right;
-  ::SetWindowPos(w.EntryLine, nullptr, 0, 0, width - frame - kEntryMargin + frame, 200,
+  (void)frame;
+  ::SetWindowPos(w.EntryLine, nullptr, 0, 0, width - Scaled(kEntryMargin), Scaled(200),
                  SWP_NOMOVE | SWP_NOZORDER);
-  const bool widened = width > kMinOuterWidth;
+  const bool widened = width > Scaled(kMinOuterWidth);
   for (HWND control : {w.AngleGroup, w.DisplayGroup, w.DigitsBox, w.SwapBox, w.Label1, w.Label2})
     ::ShowWindow(control, widened ? SW_SHOW : SW_HIDE);
   for (HWND radio : w.Radios) ::ShowWindow(radio, widened ? SW_SHOW : SW_HIDE);
@@ -308,7 +457,7 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize = {kMinOuterWidth, kMinOuterHeight};
+      limits->ptMinTrackSize = {Scaled(kMinOuterWidth), Scaled(kMinOuterHeight)};
       return 0;
     }
     case WM_SIZE:
@@ -319,10 +468,11 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
           (HIWORD(wParam) == CBN_EDITCHANGE || HIWORD(wParam) == CBN_SELCHANGE))
         SetResultColour(kGrey);
       return 0;
+    case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
       const auto control = reinterpret_cast<HWND>(lParam);
       const auto dc = reinterpret_cast<HDC>(wParam);
-      if (control == window->ResultLine) {
+      if (control == window->ResultLine && window->Entered) {
         ::SetTextColor(dc, window->ResultColour);
         ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
@@ -334,6 +484,28 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (IsF1(message, wParam)) {
+        HelpScreen();
+        return 0;
+      }
+      break;
+    // Moved to a monitor of another scale: the size Windows proposes, the controls scaled anew.
+    case WM_DPICHANGED: {
+      window->Dpi = HIWORD(wParam);
+      const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+      LayOut();
+      ::SetWindowPos(form, nullptr, proposed->left, proposed->top,
+                     proposed->right - proposed->left, proposed->bottom - proposed->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    // The user changed the regional settings: the next results follow them.
+    case WM_SETTINGCHANGE:
+      if (lParam != 0 && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl")
+        window->CalcSession.SetNumberSettings(UserNumberSettings());
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) ::SetFocus(window->EntryLine);
       return 0;
@@ -354,6 +526,9 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   SetUpFloatingPointUnit();
+  (void)::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
   Window state;
   window = &state;
   state.Place = ResolveHistoryPlace(ChooseHistoryPlace(ProgramPath()));
@@ -372,13 +547,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   helpClass.lpszClassName = kHelpClass;
   ::RegisterClassW(&helpClass);
 
-  const int x = (::GetSystemMetrics(SM_CXSCREEN) - kMinOuterWidth) / 2;
-  const int y = (::GetSystemMetrics(SM_CYSCREEN) - kMinOuterHeight) / 2;
+  // Made at the primary monitor's scale, then centred at the scale of the monitor it is on.
   state.Form = ::CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption,
                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                                      WS_THICKFRAME,
-                                 x, y, kMinOuterWidth, kMinOuterHeight, nullptr, nullptr, instance,
+                                 0, 0, kMinOuterWidth, kMinOuterHeight, nullptr, nullptr, instance,
                                  nullptr);
+  state.Dpi = ::GetDpiForWindow(state.Form);
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - Scaled(kMinOuterWidth)) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - Scaled(kMinOuterHeight)) / 2;
+  ::SetWindowPos(state.Form, nullptr, x, y, Scaled(kMinOuterWidth), Scaled(kMinOuterHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   FormCreate();
   FormResize();
@@ -395,5 +574,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     }
   }
   window = nullptr;
+  ::CoUninitialize();
   return 0;
 }

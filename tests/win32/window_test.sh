@@ -96,18 +96,23 @@ check "a result turns grey when the entry changes" "no yes no" \
   "$(nonzero "$red") $(nonzero "$grey") $(nonzero "$black")"
 
 xdotool key F1
-help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velkaro 2 Help$' | head -n 1)
+help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velkaro Help$' | head -n 1)
 import -window root "$shots/help.png"
 check "F1 opens the help window" "yes" "$([ -n "$help" ] && echo yes || echo no)"
 xdotool key Escape
-check "Esc closes it" "yes" "$(gone '^Velkaro 2 Help$' && echo yes || echo no)"
+check "Esc closes it" "yes" "$(gone '^Velkaro Help$' && echo yes || echo no)"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 
-# Widened from the system menu by keyboard: Alt+Space, Size, Right, Enter.
+# Widened from the system menu by keyboard: Alt+Space, Size, Right, Enter. The selectors beside
+# the result line come into view, and the entry line follows the width, 8 pixels narrower.
+width_before=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
 xdotool key alt+space s
-xdotool key --delay 30 Right Right Right Right Right Right Right Right Right Right Return
+xdotool key --delay 20 $(printf 'Right %.0s' $(seq 70)) Return
 sleep 0.3
+width_after=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
 import -window root "$shots/widened.png"
+check "the window widens from the system menu" "yes" \
+  "$([ "$width_after" -gt "$((width_before + 200))" ] && echo yes || echo no)"
 
 # A fault: the division by zero runs on into an overflow, which a message box reports.
 enter "1/0+1E4000*1E4000"
