@@ -27,7 +27,7 @@ packages=(
   chromium                                          # the web page's tests, headless
   g++-mingw-w64-x86-64-posix wine64 wine            # the Windows build, its tests under Wine
   nsis                                              # the Windows installer (makensis)
-  zip xclip                                         # the portable zip; the window test reads the clipboard
+  xclip                                             # the window test reads the result line copied
 )
 
 sudo_cmd=()

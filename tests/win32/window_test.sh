@@ -16,6 +16,7 @@ folder=$(mktemp -d)
 velkaro_at_exit "rm -rf $folder"
 cp "$exe" "$folder/Velkaro2.exe"
 failures=0
+scale=1  # the display's scale, 2 for 200 %
 
 check() {
   if [ "$2" = "$3" ]; then
@@ -69,8 +70,9 @@ colours() {
   local geometry
   geometry=$(convert "$shot" -format '%w %h' info:)
   read -r w h <<<"$geometry"
-  # The result line is the lowest 30 pixels but its border: its text's inside.
-  convert "$shot" -crop "$((w - 20))x14+10+$((h - 22))" +repage "$shots/$1-result.png"
+  # The result line is the lowest 30 pixels (at scale 1) but its border: its text's inside.
+  convert "$shot" -crop "$((w - 20 * scale))x$((14 * scale))+$((10 * scale))+$((h - 22 * scale))" \
+    +repage "$shots/$1-result.png"
   local red grey black
   red=$(convert "$shots/$1-result.png" -fx 'r>0.6 && g<0.35 && b<0.35' -format '%[fx:round(mean*w*h)]' info:)
   grey=$(convert "$shots/$1-result.png" -fx 'abs(r-g)<0.06 && abs(g-b)<0.06 && r>0.35 && r<0.65' -format '%[fx:round(mean*w*h)]' info:)
@@ -139,5 +141,20 @@ check "after a restart Down brings back the newest entry" "42" "$(result_text)"
 import -window "$id" "$shots/restarted.png"
 xdotool key alt+F4
 for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
+
+# At 200 % (the prefix user's scale, set for this start only) the window and its layout are twice
+# as large, from the manifest's per-monitor awareness and the layout's scaling.
+"$@" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+velkaro_at_exit "$* reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f >/dev/null 2>&1"
+scale=2
+start "$@"
+check "at 200 % the window starts at twice 292 by 84" "584x168" \
+  "$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
+enter "2*(3"
+read -r red grey black <<<"$(colours scale2-error)"
+check "at 200 % an error is red in the result line" "yes no" "$(nonzero "$red") $(nonzero "$black")"
+xdotool key alt+F4
+for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
+"$@" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
