@@ -14,7 +14,9 @@
 #include "display/entry_limits.h"
 #include "display/help_text.h"
 #include "display/number_settings.h"
+#include "display/paste.h"
 #include "display/res_digits.h"
+#include "display/text_colour.h"
 #include "engine/evaluate.h"
 #include "history/history_place.h"
 #include "history/history_saver.h"
@@ -200,6 +202,17 @@ void SelectRadio(int first, int count, int item) {
                    0);
 }
 
+// A meaningful colour as it reads on the scheme's window background (a dark or high-contrast
+// scheme lightens it), by the display library's rule.
+COLORREF Readable(COLORREF classic, int background) {
+  const COLORREF back = ::GetSysColor(background), text = ::GetSysColor(COLOR_WINDOWTEXT);
+  auto rgb = [](COLORREF c) {
+    return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+  };
+  const Rgb readable = ReadableTextColour(rgb(classic), rgb(back), rgb(text));
+  return RGB(readable.Red, readable.Green, readable.Blue);
+}
+
 void SetResultColour(COLORREF colour) {
   window->ResultColour = colour;
   window->Entered = true;
@@ -248,6 +261,27 @@ void ExprKeypress() {
   }
 }
 
+// A result copied from the result line, grouping marks and currency symbol included, pastes
+// back as its plain number; false when the clipboard holds no text, which is left to the edit.
+bool PasteConverted(HWND edit) {
+  if (!::OpenClipboard(edit)) return false;
+  std::wstring pasted;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      pasted = text;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  if (pasted.empty()) return false;
+  const Session& calc = window->CalcSession;
+  const std::string entry = PastedEntryText(
+      Utf8(pasted), calc.Numbers(), calc.Format().DisplayMode,
+      ::SendMessageW(window->SwapBox, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(entry).c_str()));
+  return true;
+}
+
 // F1, with or without Shift, Ctrl or Alt (Alt makes it a system key).
 bool IsF1(UINT message, WPARAM key) {
   return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F1;
@@ -272,6 +306,7 @@ LRESULT CALLBACK EntryEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
     return 0;
   }
   if (message == WM_LBUTTONDBLCLK) HelpScreen();
+  if (message == WM_PASTE && PasteConverted(edit)) return 0;
   return ::CallWindowProcW(window->EntryEditProc, edit, message, wParam, lParam);
 }
 
@@ -303,7 +338,7 @@ LRESULT CALLBACK HelpProc(HWND help, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS: ::SetFocus(::GetWindow(help, GW_CHILD)); return 0;
     case WM_CTLCOLORSTATIC: {  // a read-only memo asks as a static does
       const auto dc = reinterpret_cast<HDC>(wParam);
-      ::SetTextColor(dc, kMaroon);
+      ::SetTextColor(dc, Readable(kMaroon, COLOR_WINDOW));
       ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
     }
@@ -473,12 +508,12 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
       const auto control = reinterpret_cast<HWND>(lParam);
       const auto dc = reinterpret_cast<HDC>(wParam);
       if (control == window->ResultLine && window->Entered) {
-        ::SetTextColor(dc, window->ResultColour);
+        ::SetTextColor(dc, Readable(window->ResultColour, COLOR_WINDOW));
         ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
       }
       if (control == window->Label1 || control == window->Label2) {
-        ::SetTextColor(dc, kOlive);
+        ::SetTextColor(dc, Readable(kOlive, COLOR_BTNFACE));
         ::SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
       }

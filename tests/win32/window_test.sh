@@ -112,9 +112,27 @@ xdotool key alt+space s
 xdotool key --delay 20 $(printf 'Right %.0s' $(seq 70)) Return
 sleep 0.3
 width_after=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
-import -window root "$shots/widened.png"
+import -window "$id" "$shots/widened.png"
 check "the window widens from the system menu" "yes" \
   "$([ "$width_after" -gt "$((width_before + 200))" ] && echo yes || echo no)"
+
+# The display mode by keyboard, now that the window is wide enough to show it (Tab to its
+# group, Right to "nu"), then a result copied from the
+# result line and pasted into the entry line goes in as its plain number.
+xdotool key Tab Tab Tab Right Right Right shift+Tab shift+Tab shift+Tab
+enter "1234.5"
+copied=$(result_text)
+check "the number display groups the thousands" "1,234.500000000000000000" "$copied"
+xdotool key Home shift+End Delete ctrl+v
+printf '' | xclip -selection clipboard
+xdotool key Home shift+End ctrl+c
+pasted=
+for _ in $(seq 100); do
+  pasted=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [ -n "$pasted" ] && break
+  sleep 0.05
+done
+check "a copied result pastes back as its plain number" "1234.500000000000000000" "$pasted"
 
 # A fault: the division by zero runs on into an overflow, which a message box reports.
 enter "1/0+1E4000*1E4000"
@@ -133,11 +151,11 @@ sleep 0.3
 # Closing saves; the next start finds the history beside the .exe, newest first.
 xdotool key alt+F4
 for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
-check "the history beside the .exe, CR LF, newest first" "7*6|1+2|" \
+check "the history beside the .exe, CR LF, newest first" "1234.5|7*6|1+2|" \
   "$(tr '\r\n' '|' <"$folder/Velkaro2.SAV" | sed 's/||/|/g')"
 start "$@"
 xdotool key Down Return
-check "after a restart Down brings back the newest entry" "42" "$(result_text)"
+check "after a restart Down brings back the newest entry" "1234.5" "$(result_text)"
 import -window "$id" "$shots/restarted.png"
 xdotool key alt+F4
 for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
