@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cli/standard_streams.h"
+#include "text/utf16_win32.h"
 
 void SetUpStandardStreams() {
   // The C runtime's text mode would write CR LF for each LF and stop reading at a Ctrl-Z.
@@ -23,10 +24,7 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 1; wide != nullptr && i < count; ++i) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
-    argument.resize(argument.size() - 1);
+    std::string argument = WideToUtf8(wide[i]);
     arguments.push_back(std::move(argument));
   }
   ::LocalFree(wide);

@@ -6,22 +6,14 @@
 #include <string>
 
 #include "display/number_settings.h"
+#include "text/utf16_win32.h"
 
 namespace {
-
-std::string Utf8(const wchar_t* wide) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-  text.resize(text.size() - 1);
-  return text;
-}
 
 std::string Text(const wchar_t* locale, LCTYPE item) {
   wchar_t buffer[LOCALE_NAME_MAX_LENGTH + 16] = {};
   if (::GetLocaleInfoEx(locale, item, buffer, sizeof buffer / sizeof buffer[0]) == 0) return {};
-  return Utf8(buffer);
+  return WideToUtf8(buffer);
 }
 
 // An order code, or -1 when Windows gives none in the range.

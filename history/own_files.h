@@ -88,6 +88,13 @@ class FolderLock {
   bool Unsupported = false;
 };
 
+// A save writes "<name>.tmp-" and six letters or digits beside the file it replaces.
+inline constexpr std::string_view kTemporaryMark = ".tmp-";
+inline constexpr std::size_t kTemporaryLetters = 6;
+inline constexpr char kTemporaryAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+// Whether a folder entry is one of those temporaries of the file `name`.
+bool IsTemporaryOf(std::string_view entry, std::string_view name);
+
 // Removes what a save killed half-way left behind: "<name>.tmp-" and six letters or digits,
 // regular files of uid's. Only under the folder's lock, when no save of ours is under way.
 void RemoveStaleTemporaries(int folder, std::string_view name, uid_t uid);

@@ -17,10 +17,6 @@ namespace {
 // How many links are followed to reach a file, as the system does for open.
 constexpr int kLinkHops = 40;
 
-constexpr std::string_view kTemporaryMark = ".tmp-";
-constexpr std::size_t kTemporaryLetters = 6;
-constexpr char kTemporaryAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-
 std::string FolderOf(std::string_view path) { return SplitPath(path).Folder; }
 
 // Creates "<name>.tmp-<six letters>" in the folder for writing with the given mode. O_EXCL never
@@ -45,31 +41,7 @@ int CreateTemporary(int folder, const std::string& name, mode_t mode, std::strin
   return -1;
 }
 
-bool IsTemporaryOf(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size() + kTemporaryMark.size() + kTemporaryLetters) return false;
-  if (!entry.starts_with(name) ||
-      entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark)
-    return false;
-  for (const char c : entry.substr(name.size() + kTemporaryMark.size()))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
-
 }  // namespace
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 FileInFolder SplitPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -113,25 +85,6 @@ bool OwnWritableFolder(const std::string& folder, uid_t uid) {
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   return info.st_uid == uid && (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
-}
-
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-  if (this != &other) {
-    if (Fd >= 0) ::close(Fd);
-    Fd = other.Fd;
-    other.Fd = -1;
-  }
-  return *this;
-}
-
-Descriptor::~Descriptor() {
-  if (Fd >= 0) ::close(Fd);
-}
-
-bool Descriptor::Close() {
-  const int fd = Fd;
-  Fd = -1;
-  return ::close(fd) == 0;
 }
 
 Descriptor OpenFolder(const std::string& folder) {

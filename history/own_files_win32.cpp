@@ -16,12 +16,9 @@
 #include <thread>
 
 #include "history/own_files.h"
+#include "text/utf16_win32.h"
 
 namespace {
-
-constexpr std::string_view kTemporaryMark = ".tmp-";
-constexpr std::size_t kTemporaryLetters = 6;
-constexpr char kTemporaryAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 // Another process reading the history (a second window loading it) makes Windows refuse the
 // replace for as long as it holds the file open; such a read takes milliseconds.
@@ -30,25 +27,6 @@ constexpr std::chrono::milliseconds kReplaceRetryWait{2000};
 // A directory handle takes no byte-range lock: the folder's lock is this file's. It is deleted
 // when the last process holding it closes it, so a folder keeps nothing of a save.
 constexpr const wchar_t* kLockFileName = L"Velkaro2.lock";
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-  return utf8;
-}
 
 void SetErrnoFrom(DWORD error) {
   switch (error) {
@@ -126,7 +104,7 @@ std::wstring FolderPathOf(int folder) {
 }
 
 std::wstring InFolder(int folder, std::string_view name) {
-  return FolderPathOf(folder) + L"\\" + Wide(name);
+  return FolderPathOf(folder) + L"\\" + Utf8ToWide(name);
 }
 
 OwnedHandle OpenForInfo(const std::wstring& path, DWORD flags) {
@@ -148,7 +126,7 @@ OwnedHandle CreateTemporary(const std::wstring& folder, std::string_view name,
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       letters += kTemporaryAlphabet[(seed >> 33) % 36];
     }
-    temporary = folder + L"\\" + Wide(name) + Wide(letters);
+    temporary = folder + L"\\" + Utf8ToWide(name) + Utf8ToWide(letters);
     HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return Own(file);
@@ -157,15 +135,6 @@ OwnedHandle CreateTemporary(const std::wstring& folder, std::string_view name,
   return nullptr;
 }
 
-bool IsTemporaryOf(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size() + kTemporaryMark.size() + kTemporaryLetters) return false;
-  if (!entry.starts_with(name) ||
-      entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark)
-    return false;
-  for (const char c : entry.substr(name.size() + kTemporaryMark.size()))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
 
 bool WriteWhole(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -211,20 +180,6 @@ int openat(int folder, const char* name, int flags, ...) {
   return fd;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    const int n = ::_write(fd, bytes.data(), chunk);
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Both separators split: a path from Windows has backslashes, the program's own forward ones.
 FileInFolder SplitPath(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -237,7 +192,7 @@ FileInFolder SplitPath(std::string_view path) {
 // Windows' own walk follows every symbolic link and junction on the way; what matters is where
 // it ends: a file there that is not the user's is refused, as a planted link would be.
 ResolvedFile ResolveOwnLinks(std::string_view path, uid_t) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Utf8ToWide(path);
   const OwnedHandle link = OpenForInfo(wide, FILE_FLAG_OPEN_REPARSE_POINT);
   if (!link) return {SplitPath(path), PlaceProblem::kNone, false};
   BY_HANDLE_FILE_INFORMATION info{};
@@ -256,7 +211,7 @@ ResolvedFile ResolveOwnLinks(std::string_view path, uid_t) {
   const DWORD length = ::GetFinalPathNameByHandleW(target.get(), buffer, MAX_PATH * 4,
                                                    FILE_NAME_NORMALIZED);
   if (length == 0 || length >= MAX_PATH * 4) return {SplitPath(path), PlaceProblem::kLinkLoop, false};
-  return {SplitPath(Utf8(std::wstring_view(buffer, length))), PlaceProblem::kNone, true};
+  return {SplitPath(WideToUtf8(std::wstring_view(buffer, length))), PlaceProblem::kNone, true};
 }
 
 // The state folder lies in the user's profile, whose inherited access list lets no other user
@@ -266,7 +221,7 @@ ResolvedFile ResolveOwnLinks(std::string_view path, uid_t) {
 bool IsPrivateFolder(const struct stat&, uid_t) { return true; }
 
 bool OwnWritableFolder(const std::string& folder, uid_t) {
-  const OwnedHandle handle = OpenForInfo(Wide(folder), 0);
+  const OwnedHandle handle = OpenForInfo(Utf8ToWide(folder), 0);
   if (!handle) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   // A folder's read-only attribute says nothing about writing into it (Windows ignores it there).
@@ -276,7 +231,7 @@ bool OwnWritableFolder(const std::string& folder, uid_t) {
   if (!OwnedByUser(handle.get())) return false;
   // The owner may still be denied writing by the folder's access list (or by a read-only
   // medium): a file made and removed again says what an access check would not.
-  const std::wstring probe = Wide(folder) + L"\\Velkaro2.probe";
+  const std::wstring probe = Utf8ToWide(folder) + L"\\Velkaro2.probe";
   HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_EXISTS;
@@ -284,29 +239,10 @@ bool OwnWritableFolder(const std::string& folder, uid_t) {
   return true;
 }
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-  if (this != &other) {
-    if (Fd >= 0) ::_close(Fd);
-    Fd = other.Fd;
-    other.Fd = -1;
-  }
-  return *this;
-}
-
-Descriptor::~Descriptor() {
-  if (Fd >= 0) ::_close(Fd);
-}
-
-bool Descriptor::Close() {
-  const int fd = Fd;
-  Fd = -1;
-  return ::_close(fd) == 0;
-}
-
 // Held without FILE_SHARE_DELETE: while the folder is open nobody renames it away, so every name
 // inside it means the same file from the first read to the replace.
 Descriptor OpenFolder(const std::string& folder) {
-  HANDLE handle = ::CreateFileW(Wide(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  HANDLE handle = ::CreateFileW(Utf8ToWide(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -366,14 +302,14 @@ FolderLock::~FolderLock() {
 
 void RemoveStaleTemporaries(int folder, std::string_view name, uid_t) {
   const std::wstring folderPath = FolderPathOf(folder);
-  const std::wstring pattern = folderPath + L"\\" + Wide(name) + Wide(kTemporaryMark) + L"*";
+  const std::wstring pattern = folderPath + L"\\" + Utf8ToWide(name) + Utf8ToWide(kTemporaryMark) + L"*";
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
       continue;
-    if (!IsTemporaryOf(Utf8(found.cFileName), name)) continue;
+    if (!IsTemporaryOf(WideToUtf8(found.cFileName), name)) continue;
     const std::wstring path = folderPath + L"\\" + found.cFileName;
     const OwnedHandle file = OpenForInfo(path, FILE_FLAG_OPEN_REPARSE_POINT);
     if (file && OwnedByUser(file.get())) ::DeleteFileW(path.c_str());
@@ -385,7 +321,7 @@ ReplaceResult ReplaceFileContents(int folder, const std::string& name, std::stri
                                   mode_t) {
   const std::wstring folderPath = FolderPathOf(folder);
   if (folderPath.empty()) return ReplaceResult::kCannotCreate;
-  const std::wstring target = folderPath + L"\\" + Wide(name);
+  const std::wstring target = folderPath + L"\\" + Utf8ToWide(name);
   const DWORD earlier = ::GetFileAttributesW(target.c_str());
   if (earlier != INVALID_FILE_ATTRIBUTES &&
       (earlier & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))

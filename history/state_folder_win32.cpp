@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "history/state_folder.h"
+#include "text/utf16_win32.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ std::string WithForwardSlashes(std::string path) {
 bool Absolute(const char* path) {
   return path != nullptr && ((path[0] != '\0' && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
                              (path[0] == '\\' && path[1] == '\\'));
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
-  wide.resize(wide.size() - 1);
-  return wide;
 }
 
 }  // namespace
@@ -50,10 +43,7 @@ std::optional<std::string> StateFolderPath() {
     ::CoTaskMemFree(path);
     return std::nullopt;
   }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.resize(utf8.size() - 1);
+  const std::string utf8 = WideToUtf8(path);
   ::CoTaskMemFree(path);
   return StateFolderPath(utf8.c_str(), nullptr);
 }
@@ -65,14 +55,14 @@ bool MakeStateFolder(const std::string& folder) {
   const std::size_t first = folder.find('/', folder.size() > 2 && folder[1] == ':' ? 3 : 2);
   for (std::size_t slash = first;; slash = folder.find('/', slash + 1)) {
     const std::string prefix = folder.substr(0, slash);
-    if (!::CreateDirectoryW(Wide(prefix).c_str(), nullptr) &&
+    if (!::CreateDirectoryW(Utf8ToWide(prefix).c_str(), nullptr) &&
         ::GetLastError() != ERROR_ALREADY_EXISTS) {
       errno = ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
       return false;
     }
     if (slash == std::string::npos) break;
   }
-  const DWORD attributes = ::GetFileAttributesW(Wide(folder).c_str());
+  const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     errno = ENOTDIR;

@@ -22,6 +22,7 @@
 #include "history/history_saver.h"
 #include "session/session.h"
 #include "text/cp1252.h"
+#include "text/utf16_win32.h"
 
 namespace {
 
@@ -101,35 +102,18 @@ constexpr Hint kHints[] = {
 };
 // clang-format on
 
-std::wstring Wide(std::string_view utf8) {
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-  return utf8;
-}
-
 std::string TextOf(HWND control) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(::GetWindowTextW(control, text.data(),
                                                          static_cast<int>(text.size()))));
-  return Utf8(text);
+  return WideToUtf8(text);
 }
 
 // The program's path with "/" between its folders, the history library's one separator.
 std::string ProgramPath() {
   wchar_t path[MAX_PATH * 4];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  std::string utf8 = Utf8(std::wstring_view(path, length));
+  std::string utf8 = WideToUtf8(std::wstring_view(path, length));
   for (char& c : utf8)
     if (c == '\\') c = '/';
   return utf8;
@@ -227,8 +211,8 @@ void ShowHistory() {
   ::SendMessageW(window->EntryLine, CB_RESETCONTENT, 0, 0);
   for (const std::string& item : window->CalcSession.History())
     ::SendMessageW(window->EntryLine, CB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(Wide(Cp1252ToUtf8(item)).c_str()));
-  ::SetWindowTextW(window->EntryLine, Wide(typed).c_str());
+                   reinterpret_cast<LPARAM>(Utf8ToWide(Cp1252ToUtf8(item)).c_str()));
+  ::SetWindowTextW(window->EntryLine, Utf8ToWide(typed).c_str());
   ::SendMessageW(window->EntryLine, CB_SETEDITSEL, 0,
                  MAKELPARAM(LOWORD(selection), HIWORD(selection)));
 }
@@ -245,15 +229,15 @@ void ExprKeypress() {
   w.CalcSession.SetSwapCommas(::SendMessageW(w.SwapBox, BM_GETCHECK, 0, 0) == BST_CHECKED);
   const EnterOutcome outcome = w.CalcSession.Enter(Utf8ToCp1252(TextOf(w.EntryLine)));
   if (outcome.Fault) {
-    ::MessageBoxW(w.Form, Wide(FaultMessage(*outcome.Fault)).c_str(), kCaption,
+    ::MessageBoxW(w.Form, Utf8ToWide(FaultMessage(*outcome.Fault)).c_str(), kCaption,
                   MB_OK | MB_ICONERROR);
     return;
   }
   if (!outcome.Evaluated) return;
-  ::SetWindowTextW(w.ResultLine, Wide(outcome.ResultText).c_str());
+  ::SetWindowTextW(w.ResultLine, Utf8ToWide(outcome.ResultText).c_str());
   SetResultColour(outcome.Colour == ResultColour::kBlack ? kBlack : kRed);
   if (outcome.Colour != ResultColour::kBlack) return;
-  ::SetWindowTextW(w.DigitsBox, Wide(w.CalcSession.DigitsText()).c_str());
+  ::SetWindowTextW(w.DigitsBox, Utf8ToWide(w.CalcSession.DigitsText()).c_str());
   if (outcome.SelectFirstDisplayItem) SelectRadio(2, kDisplayItems, 0);
   if (outcome.Added.Inserted) {
     w.Saver->Add(outcome.Trimmed);
@@ -276,9 +260,9 @@ bool PasteConverted(HWND edit) {
   if (pasted.empty()) return false;
   const Session& calc = window->CalcSession;
   const std::string entry = PastedEntryText(
-      Utf8(pasted), calc.Numbers(), calc.Format().DisplayMode,
+      WideToUtf8(pasted), calc.Numbers(), calc.Format().DisplayMode,
       ::SendMessageW(window->SwapBox, BM_GETCHECK, 0, 0) == BST_CHECKED);
-  ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(entry).c_str()));
+  ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Utf8ToWide(entry).c_str()));
   return true;
 }
 
@@ -361,7 +345,7 @@ void HelpScreen() {
                                    WS_OVERLAPPEDWINDOW & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
                                    Scaled(110), Scaled(161), Scaled(447), Scaled(299), nullptr,
                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  HWND memo = ::CreateWindowExW(0, L"EDIT", Wide(text).c_str(),
+  HWND memo = ::CreateWindowExW(0, L"EDIT", Utf8ToWide(text).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
                                 0, 0, 0, 0, window->Help, nullptr, ::GetModuleHandleW(nullptr),
                                 nullptr);
@@ -482,7 +466,7 @@ bool FormCloseQuery() {
   const std::string message =
       SaveErrorMessage(window->Saver->Flush(), window->Place.File, window->Place.FolderToMake);
   if (message.empty()) return true;
-  ::MessageBoxW(window->Form, Wide(message).c_str(), kCaption, MB_OK | MB_ICONERROR);
+  ::MessageBoxW(window->Form, Utf8ToWide(message).c_str(), kCaption, MB_OK | MB_ICONERROR);
   return ::MessageBoxW(window->Form,
                        L"Der Verlauf konnte nicht gespeichert werden. Velkaro 2 trotzdem beenden?",
                        kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;

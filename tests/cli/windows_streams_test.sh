@@ -6,19 +6,9 @@
 set -euo pipefail
 program=$1
 shift
-failures=0
+source "$(dirname "$(realpath "$0")")/../support/checks.sh"
 
-# check NAME EXPECTED ACTUAL: compares byte for byte, showing both in hex when they differ.
-check() {
-  if [ "$2" = "$3" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1"
-    printf '  expected: %s\n' "$(printf '%s' "$2" | od -An -tx1 | tr -s ' \n' ' ')"
-    printf '  actual:   %s\n' "$(printf '%s' "$3" | od -An -tx1 | tr -s ' \n' ' ')"
-    failures=$((failures + 1))
-  fi
-}
+# The bytes of standard input in hex, so that a CR or a Ctrl-Z shows.
 hex() { od -An -tx1 | tr -s ' \n' ' ' | sed 's/ $//'; }
 
 check "output lines end in LF alone" " 33 0a 37 0a" "$(printf '1+2\n3+4\n' | "$@" "$program" | hex)"
@@ -44,4 +34,4 @@ status=$?
 set -e
 check "a usage error's exit status" "2" "$status"
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+checks_done

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "display/number_settings.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ struct LocaleCase {
   const char* Locale;
   NumberSettings Expected;
 };
-void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.Name; }
-
-std::string CaseName(const testing::TestParamInfo<LocaleCase>& info) { return info.param.Name; }
 
 // clang-format off
 const LocaleCase kLocaleCases[] = {
@@ -51,7 +49,8 @@ TEST_P(RealLocale, ReadsSettings) {
   EXPECT_EQ(settings->NegativeCurrencyOrder, c.Expected.NegativeCurrencyOrder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Installed, RealLocale, testing::ValuesIn(kLocaleCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Installed, RealLocale, testing::ValuesIn(kLocaleCases),
+                         CaseName<LocaleCase>);
 
 TEST(ReadNumberSettings, UnknownLocaleGivesNothing) {
   EXPECT_FALSE(ReadNumberSettings("xx_XX.NO-SUCH-CODESET").has_value());

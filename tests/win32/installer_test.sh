@@ -4,20 +4,12 @@
 # folders aside) or the registry. The portable zip holds both programs, which run from it.
 #   installer_test.sh SETUP_EXE PORTABLE_ZIP EMULATOR...
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/checks.sh"
 setup=$1
 zip=$2
 shift 2
 wine=("$@")
 prefix=${WINEPREFIX:?the emulator names its prefix in WINEPREFIX}
-failures=0
-check() {
-  if [ "$2" = "$3" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1: expected '$2', got '$3'"
-    failures=$((failures + 1))
-  fi
-}
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velkaro2'
 registered() { "${wine[@]}" reg query "$key" >/dev/null 2>&1 && echo yes || echo no; }
 # Every file and folder of drive C but the temporary folders and Wine's own bookkeeping.
@@ -55,4 +47,4 @@ check "the portable zip" "LICENSE.txt Velkaro2.exe velkaro2-cli.exe" \
   "$(cd "$unpacked/Velkaro2" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 check "its command line computes" "42" "$("${wine[@]}" "$unpacked/Velkaro2/velkaro2-cli.exe" '6*7')"
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+checks_done

@@ -7,6 +7,7 @@
 #   window_test.sh VELKARO2_EXE SHOT_FOLDER EMULATOR...
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../../scripts/lib.sh"
+source "$(dirname "$(realpath "$0")")/../support/checks.sh"
 exe=$1
 shots=$2
 shift 2
@@ -15,17 +16,8 @@ velkaro_xvfb 1280x800x24
 folder=$(mktemp -d)
 velkaro_at_exit "rm -rf $folder"
 cp "$exe" "$folder/Velkaro2.exe"
-failures=0
 scale=1  # the display's scale, 2 for 200 %
 
-check() {
-  if [ "$2" = "$3" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1: expected '$2', got '$3'"
-    failures=$((failures + 1))
-  fi
-}
 
 start() {
   (cd "$folder" && exec "$@" Velkaro2.exe) &
@@ -175,4 +167,4 @@ xdotool key alt+F4
 for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
 "$@" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+checks_done
