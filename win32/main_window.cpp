@@ -151,6 +151,8 @@ HFONT Font(int pixels, int weight, const wchar_t* face, DWORD pitchAndFamily) {
                        CLEARTYPE_QUALITY, pitchAndFamily, face);
 }
 
+void PlaceHints();
+
 // The controls' places and fonts at the window's scale: at start and whenever the window moves
 // to a monitor of another scale.
 void LayOut() {
@@ -172,6 +174,7 @@ void LayOut() {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   ::SendMessageW(w.EntryLine, CB_SETITEMHEIGHT, 0, Scaled(16));
+  if (w.Tips != nullptr) PlaceHints();
 }
 
 int SelectedRadio(int first, int count) {
@@ -377,7 +380,19 @@ void DescribeControls() {
 }
 
 // The hints: a group box lets the mouse through to the form, so each tool is the control's
-// rectangle on the form rather than the control itself.
+// rectangle on the form rather than the control itself. PlaceHints follows the layout.
+void PlaceHints() {
+  for (const Hint& hint : kHints) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window->Form;
+    tool.uId = static_cast<UINT_PTR>(hint.Id);
+    ::GetWindowRect(::GetDlgItem(window->Form, hint.Id), &tool.rect);
+    ::MapWindowPoints(nullptr, window->Form, reinterpret_cast<POINT*>(&tool.rect), 2);
+    ::SendMessageW(window->Tips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
 void AddHints() {
   Window& w = *window;
   w.Tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -389,11 +404,10 @@ void AddHints() {
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = w.Form;
     tool.uId = static_cast<UINT_PTR>(hint.Id);
-    ::GetWindowRect(::GetDlgItem(w.Form, hint.Id), &tool.rect);
-    ::MapWindowPoints(nullptr, w.Form, reinterpret_cast<POINT*>(&tool.rect), 2);
     tool.lpszText = const_cast<wchar_t*>(hint.Text);
     ::SendMessageW(w.Tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  PlaceHints();
 }
 
 void CreateControls() {
@@ -447,12 +461,9 @@ void FormCreate() {
 // window is widened past its smallest width.
 void FormResize() {
   Window& w = *window;
-  RECT outer{}, client{};
+  RECT outer{};
   ::GetWindowRect(w.Form, &outer);
-  ::GetClientRect(w.Form, &client);
   const int width = outer.right - outer.left;
-  const int frame = width - client.right;
-  (void)frame;
   ::SetWindowPos(w.EntryLine, nullptr, 0, 0, width - Scaled(kEntryMargin), Scaled(200),
                  SWP_NOMOVE | SWP_NOZORDER);
   const bool widened = width > Scaled(kMinOuterWidth);

@@ -23,6 +23,11 @@ check "an argument in UTF-8 arrives whole" '"input":"2·3","rest":"2·3"' \
 check "the euro sign as the currency symbol" "1.234,500000000000000000 €" \
   "$("$@" "$program" --decimal-separator , --thousands-separator . --currency-symbol '€' \
        --currency-order 3 --display currency 1234.5)"
+# A cells file with CR LF line ends, as a Windows program writes it, read whole.
+cells=$(mktemp)
+trap 'rm -f "$cells"' EXIT
+printf 'apples,3.5\r\npears,4\r\n' >"$cells"
+check "--cells reads a CR LF table" "7.5" "$("$@" "$program" --cells "$cells" 'B1+B2')"
 set +e
 "$@" "$program" 1/0 >/dev/null
 status=$?
