@@ -77,6 +77,13 @@ start "$@"
 check "the entry line starts selected, so typing replaces it" "3" "$(xdotool type --delay 20 '1+2'; xdotool key Return; result_text)"
 read -r red grey black <<<"$(colours result)"
 check "a result is black" "no yes" "$(nonzero "$red") $(nonzero "$black")"
+# The entry is in the file within about a second, while the window still runs.
+for _ in $(seq 40); do
+  [ "$(cat "$folder/Velkaro2.SAV" 2>/dev/null)" = $'1+2\r' ] && break
+  sleep 0.05
+done
+check "the entry is saved beside the .exe while the window runs" "1+2|" \
+  "$(tr '\r\n' '|' <"$folder/Velkaro2.SAV" 2>/dev/null | sed 's/||/|/g')"
 
 enter "2*(3"
 check "an error's text" "Err parentheses" "$(result_text)"
