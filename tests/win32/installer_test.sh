@@ -44,7 +44,7 @@ unpacked=$(mktemp -d)
 trap 'rm -f "$before"; rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$zip")
 check "the portable zip" "LICENSE.txt Velkaro2.exe velkaro2-cli.exe" \
-  "$(cd "$unpacked/Velkaro2" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+  "$(cd "$unpacked/Velkaro2" && printf '%s\n' * | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 check "its command line computes" "42" "$("${wine[@]}" "$unpacked/Velkaro2/velkaro2-cli.exe" '6*7')"
 
 checks_done

@@ -108,7 +108,8 @@ xdotool windowactivate --sync "$id" 2>/dev/null || true
 # the result line come into view, and the entry line follows the width, 8 pixels narrower.
 width_before=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
 xdotool key alt+space s
-xdotool key --delay 20 $(printf 'Right %.0s' $(seq 70)) Return
+mapfile -t rights < <(yes Right | head -n 70)
+xdotool key --delay 20 "${rights[@]}" Return
 sleep 0.3
 width_after=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
 import -window "$id" "$shots/widened.png"
