@@ -132,6 +132,7 @@ struct Window {
   UINT Dpi = 96;
   HFONT Courier = nullptr, Sans = nullptr, Bold = nullptr, SmallCourier = nullptr;
   HWND Tips = nullptr;
+  HWND LastFocus = nullptr;  // the control with the focus when the window was last left
   WNDPROC EntryEditProc = nullptr, ResultLineProc = nullptr, HelpEditProc = nullptr;
 };
 Window* window = nullptr;
@@ -536,8 +537,15 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
       if (lParam != 0 && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl")
         window->CalcSession.SetNumberSettings(UserNumberSettings());
       break;
+    // The control that had the focus gets it back when the window is active again; the entry
+    // line the first time.
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) ::SetFocus(window->EntryLine);
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(form, focus)) window->LastFocus = focus;
+      } else {
+        ::SetFocus(window->LastFocus != nullptr ? window->LastFocus : window->EntryLine);
+      }
       return 0;
     // A logout or shutdown saves what is pending, without asking anything.
     case WM_QUERYENDSESSION: return TRUE;

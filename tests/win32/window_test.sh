@@ -104,6 +104,19 @@ xdotool key Escape
 check "Esc closes it" "yes" "$(gone '^Velkaro Help$' && echo yes || echo no)"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 
+# F1 in the result line too, and a second F1 there makes no second help window; Ctrl+W closes.
+xdotool key Tab F1
+timeout 10 xdotool search --sync --onlyvisible --name '^Velkaro Help$' >/dev/null || true
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+xdotool key F1
+sleep 0.3
+check "F1 in the result line, twice: one help window" "1" \
+  "$(xdotool search --onlyvisible --name '^Velkaro Help$' 2>/dev/null | wc -l)"
+xdotool key ctrl+w
+check "Ctrl+W closes it" "yes" "$(gone '^Velkaro Help$' && echo yes || echo no)"
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+xdotool key shift+Tab
+
 # Widened from the system menu by keyboard: Alt+Space, Size, Right, Enter. The selectors beside
 # the result line come into view, and the entry line follows the width, 8 pixels narrower.
 width_before=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
