@@ -23,7 +23,14 @@ start() {
   (cd "$folder" && exec "$@" Velkaro2.exe) &
   window_pid=$!
   id=$(velkaro_window_id)
-  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+  xdotool windowfocus --sync "$id"
+}
+
+# Makes the main window the active one again as a user does without a window manager: a click
+# on its caption, which Wine draws itself, right of where the help window may lie over it.
+activate() {
+  xdotool mousemove --window "$id" 150 6 click 1
+  sleep 0.2
 }
 
 # Waits until no window of that title is visible, at most 10 s; false when one still is.
@@ -102,19 +109,19 @@ import -window root "$shots/help.png"
 check "F1 opens the help window" "yes" "$([ -n "$help" ] && echo yes || echo no)"
 xdotool key Escape
 check "Esc closes it" "yes" "$(gone '^Velkaro Help$' && echo yes || echo no)"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate
 
 # F1 in the result line too, and a second F1 there makes no second help window; Ctrl+W closes.
 xdotool key Tab F1
 timeout 10 xdotool search --sync --onlyvisible --name '^Velkaro Help$' >/dev/null || true
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate
 xdotool key F1
 sleep 0.3
 check "F1 in the result line, twice: one help window" "1" \
   "$(xdotool search --onlyvisible --name '^Velkaro Help$' 2>/dev/null | wc -l)"
 xdotool key ctrl+w
 check "Ctrl+W closes it" "yes" "$(gone '^Velkaro Help$' && echo yes || echo no)"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate
 xdotool key shift+Tab
 
 # Widened from the system menu by keyboard: Alt+Space, Size, Right, Enter. The selectors beside
@@ -187,5 +194,17 @@ check "at 200 % an error is red in the result line" "yes no" "$(nonzero "$red") 
 xdotool key alt+F4
 for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
 "$@" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+
+# Left to an X window manager (Wine's default; the tests' prefix turns it off), the window asks
+# to stay above the others.
+scale=1
+"$@" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
+velkaro_at_exit "$* reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f >/dev/null 2>&1"
+start "$@"
+check "the window stays on top" "yes" \
+  "$(xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && echo yes || echo no)"
+xdotool key alt+F4
+for _ in $(seq 200); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.05; done
+"$@" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 checks_done
