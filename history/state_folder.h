@@ -8,7 +8,9 @@
 // "$XDG_STATE_HOME/velkaro2", or "$HOME/.local/state/velkaro2" when XDG_STATE_HOME is unset,
 // empty or not an absolute path (relative values are ignored, as the base-directory rule says).
 // Nothing when neither gives an absolute path. The arguments are the two variables' values
-// (nullptr for unset), so the rule is testable without touching the environment.
+// (nullptr for unset), so the rule is testable without touching the environment. On Windows
+// (state_folder_win32.cpp) the first is the application data folder, %APPDATA%, and the result
+// "<it>/Velkaro2" with "/" between the folders; the second is not used.
 std::optional<std::string> StateFolderPath(const char* xdgStateHome, const char* home);
 
 // The same for this process: the environment, and the password database's home folder when
@@ -16,5 +18,5 @@ std::optional<std::string> StateFolderPath(const char* xdgStateHome, const char*
 std::optional<std::string> StateFolderPath();
 
 // Creates the folder and every missing parent with mode 0700 (only the user may look into what
-// the program remembers). True when the folder exists afterwards; errno tells why not.
+// the program remembers; on Windows the profile's inherited access list does the same). True when the folder exists afterwards; errno tells why not.
 bool MakeStateFolder(const std::string& folder);

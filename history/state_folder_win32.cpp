@@ -29,7 +29,6 @@ bool Absolute(const char* path) {
 
 }  // namespace
 
-// On Windows the first value is the application data folder (%APPDATA%); the second is not used.
 std::optional<std::string> StateFolderPath(const char* appData, const char*) {
   if (!Absolute(appData)) return std::nullopt;
   std::string folder = WithForwardSlashes(appData);
