@@ -59,6 +59,26 @@
   });
   if (database === null) keepInMemory();
 
+  // The list an earlier version of the page kept in localStorage moves into the database once.
+  const kEarlierKey = 'velkaro2.history';
+  async function takeOverEarlierHistory() {
+    let earlier;
+    try {
+      earlier = window.localStorage?.getItem(kEarlierKey);
+    } catch (error) {
+      return;  // storage blocked
+    }
+    if (earlier == null || keptInMemory) return;
+    try {
+      await overRecord('readwrite', (store, record) => {
+        if (record === undefined) store.put(usable(JSON.parse(earlier)), kRecord);
+      });
+      localStorage.removeItem(kEarlierKey);
+    } catch (error) {
+      // kept where it is: the next visit tries again
+    }
+  }
+
   // One transaction over the record: work(store, record) runs between the read and the end, and
   // what it returns is the promise's value once the transaction has completed.
   function overRecord(mode, work) {
@@ -308,6 +328,7 @@
   byId('help-text').textContent = velkaro.helpText();
   entry.maxLength = velkaro.entryLineLength;
   digits.maxLength = velkaro.digitsBoxLength;
+  await takeOverEarlierHistory();
   await loadHistory();
   showHistory();
   entry.disabled = false;

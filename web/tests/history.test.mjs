@@ -154,6 +154,20 @@ describe('kept between visits', () => {
     await context.close();
   });
 
+  test('the list an earlier version kept in localStorage is taken over once', async () => {
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
+    await page.evaluate(() => localStorage.setItem('velkaro2.history', '["2+2","1+1"]'));
+    await overRecord(page, 'clear');
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.deepEqual(await listItems(page), ['2+2', '1+1']);
+    await enter(page, '3+3');
+    await savedAll(page);
+    assert.deepEqual(await storedHistory(page), ['3+3', '2+2', '1+1']);
+    assert.equal(await page.evaluate(() => localStorage.getItem('velkaro2.history')), null);
+    await context.close();
+  });
+
   test('unreadable storage is an empty history, not a broken page', async () => {
     const {page, context} = await openPage(shared.chromium.browser, shared.site.url);
     await storeHistory(page, '{not a list');
