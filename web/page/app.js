@@ -13,6 +13,7 @@
   const announcer = byId('announcer');
   const help = byId('help');
   const fault = byId('fault');
+  const faultText = byId('fault-text');
 
   // Without its engine (no WebAssembly, a module missing or cut short) the page says so where
   // the result would be, and its controls stay off.
@@ -208,7 +209,7 @@
     const outcome =
         calculator.enter(entry.value, selectedDisplayItem(), digits.value, swap.checked);
     if (outcome.fault !== null) {
-      byId('fault-text').textContent = outcome.fault;
+      faultText.textContent = outcome.fault;
       showDialog(fault);
       return;
     }
@@ -369,14 +370,20 @@
     other.head.append(sheet);
     copyScheme(other);
     other.body.classList.add('on-top');
+    // The fault box goes along, so that a fault shows where the user is calculating.
     const home = lines.nextSibling;
-    other.body.append(lines);
+    const faultHome = fault.nextSibling;
+    other.body.append(lines, fault);
+    byId('on-top-note').hidden = false;
     keepOnTop.setAttribute('aria-pressed', 'true');
     other.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape' && !event.defaultPrevented) onTop.close();
+      if (event.key === 'Escape' && !event.defaultPrevented && !fault.open) onTop.close();
     });
     onTop.addEventListener('pagehide', () => {
+      if (fault.open) fault.close();
       home.before(lines);
+      faultHome.before(fault);
+      byId('on-top-note').hidden = true;
       keepOnTop.setAttribute('aria-pressed', 'false');
       entry.focus();
     });

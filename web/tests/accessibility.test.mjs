@@ -1,6 +1,7 @@
 // The page audited by axe-core (the WCAG 2 A and AA rules and its best practices) in light and
 // dark, at a phone's width and a desktop's, in each state a user meets: ready, an error, a
-// stale (grey) result, the history open, the help, the fault box.
+// stale (grey) result, the history open, the help, the fault box, and an engine that could not
+// start.
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
@@ -46,8 +47,19 @@ describe('axe-core finds nothing', () => {
           for (const violation of await violations(page)) found.push(`${state}: ${violation}`);
         }
         assert.ok(await page.$eval('#fault', (box) => box.open), 'the fault box was reached');
-        assert.deepEqual(found, []);
         await context.close();
+        const failed = await openPage(shared.chromium.browser, shared.site.url, {
+          scheme, width, height, ready: 'failed',
+          beforeLoad: async (p) => {
+            await p.setRequestInterception(true);
+            p.on('request', (request) => (request.url().endsWith('/velkaro.wasm')
+                                            ? request.respond({status: 404, body: ''})
+                                            : request.continue()));
+          },
+        });
+        for (const violation of await violations(failed.page)) found.push(`no engine: ${violation}`);
+        await failed.context.close();
+        assert.deepEqual(found, []);
       });
     }
   }

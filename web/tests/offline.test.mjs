@@ -119,6 +119,36 @@ describe('offline', () => {
   });
 });
 
+describe('a file missing from the worker\'s cache', () => {
+  test('behind a server that never answers: given up after a few seconds, the page says so',
+       async () => {
+    const site = await serveSite();
+    const held = [];
+    let silent;
+    try {
+      const {page, context} = await visitOnce(site.url);
+      await page.evaluate(async () => {
+        for (const name of await caches.keys()) await (await caches.open(name)).delete('velkaro.wasm');
+      });
+      await (await page.createCDPSession()).send('Network.clearBrowserCache');
+      await site.stop();
+      silent = createServer((socket) => held.push(socket));
+      await new Promise((done) => silent.listen(site.port, '127.0.0.1', done));
+      const tab = await context.newPage();
+      const started = Date.now();
+      await tab.goto(site.url, {waitUntil: 'domcontentloaded', timeout: 15000});
+      await tab.waitForSelector('body[data-ready="failed"]', {timeout: 15000});
+      const waited = Date.now() - started;
+      assert.ok(waited >= 3000, `gave up after ${waited} ms, before the time limit`);
+      assert.equal(await tab.$eval('#Edit1', (line) => line.value), 'Velkaro 2 cannot start here');
+    } finally {
+      for (const socket of held) socket.destroy();
+      await new Promise((done) => (silent ? silent.close(done) : done()));
+      await site.stop();
+    }
+  });
+});
+
 describe('what the worker stores', () => {
   test('exactly the page\'s own files, each once, and nothing it was not asked to keep', async () => {
     const site = await serveSite();

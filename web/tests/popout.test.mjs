@@ -40,6 +40,7 @@ const shownError = (page) => page.evaluate(() => {
 
 const inPage = (page) => page.evaluate(() => ({
   lines: document.getElementById('lines')?.ownerDocument === document,
+  note: !document.getElementById('on-top-note').hidden,
   focus: document.activeElement.id,
 }));
 
@@ -52,13 +53,21 @@ describe('keep on top', () => {
       const pageColours = await page.$eval('#Edit1', (line) => getComputedStyle(line).backgroundColor);
       if (scheme === 'light') assert.equal(await shownError(page), 'rgb(235, 0, 0)');
       const onTop = await popOut(page);
-      assert.deepEqual(await inPage(page), {lines: false, focus: 'keep-on-top'});
+      assert.deepEqual(await inPage(page), {lines: false, note: true, focus: 'keep-on-top'});
       const size = await onTop.evaluate(() => [innerWidth, innerHeight]);
       assert.ok(size[0] >= 290 && size[0] <= 340 && size[1] >= 100 && size[1] <= 180, `${size}`);
       assert.deepEqual(await typeAndEnter(onTop, '6*7'),
                        {text: '42', colour: scheme === 'light' ? 'rgb(0, 0, 0)' : 'rgb(236, 236, 236)'});
       const error = await typeAndEnter(onTop, '(1');
       assert.deepEqual(error, {text: 'Err parentheses', colour: await shownError(page)});
+      // A fault's box opens in the small window, and OK returns to its entry line.
+      await typeAndEnter(onTop, '1e4000*1e4000');
+      assert.match(await onTop.$eval('#fault[open]', (box) => box.textContent),
+                   /Überlauf bei Fließkommaoperation\./);
+      await onTop.keyboard.press('Enter');
+      assert.deepEqual(await onTop.evaluate(() => [document.getElementById('fault')?.open,
+                                                   document.activeElement.id]),
+                       [false, 'ComboBox1']);
       // The page's scheme, not the system's, which the small window would follow by itself.
       assert.equal(await onTop.$eval('#Edit1', (line) => getComputedStyle(line).backgroundColor),
                    pageColours);
@@ -73,7 +82,7 @@ describe('keep on top', () => {
       await onTop.keyboard.down('Escape').catch(() => {});
       await closed;
       await page.waitForFunction(() => document.getElementById('lines')?.ownerDocument === document);
-      assert.deepEqual(await inPage(page), {lines: true, focus: 'ComboBox1'});
+      assert.deepEqual(await inPage(page), {lines: true, note: false, focus: 'ComboBox1'});
       assert.equal(await page.$eval('#Edit1', (line) => line.value), 'Err parentheses');
       assert.deepEqual(errors, []);
       await context.close();

@@ -68,6 +68,30 @@ describe('screenshots', () => {
   }
 });
 
+describe('screenshots of what a user seldom meets', () => {
+  test('an engine that cannot start, on a phone, dark', async () => {
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {
+      width: 390, height: 500, scheme: 'dark', ready: 'failed',
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; }),
+    });
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
+    await page.screenshot({path: join(shotFolder, 'no-engine-phone-dark.png')});
+    await context.close();
+  });
+
+  test('the history kept only in memory, on a desktop, light', async () => {
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {
+      width: 1280, height: 400,
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'indexedDB', {value: null});
+      }),
+    });
+    await enter(page, '6*7');
+    await page.screenshot({path: join(shotFolder, 'memory-only-desktop-light.png')});
+    await context.close();
+  });
+});
+
 describe('colour scheme', () => {
   test('a change of scheme while the page is open is followed at once', async () => {
     const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {scheme: 'light'});
