@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "history/own_files.h"
 #include "tests/support/case_name.h"
 
 namespace {
@@ -56,21 +58,19 @@ TEST(StateFolderCreation, MakesMissingParentsPrivateAndAcceptsAnExistingFolder) 
   const std::string top = pattern;
   const std::string folder = top + "/.local/state/velkaro2";
 
-  ASSERT_TRUE(MakeStateFolder(folder));
+  ASSERT_TRUE(ReachFolder(folder, ::geteuid(), true).Folder.Valid());
   for (const std::string& made : {top + "/.local", top + "/.local/state", folder}) {
     struct stat info {};
     ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
     EXPECT_TRUE(S_ISDIR(info.st_mode)) << made;
     EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
   }
-  EXPECT_TRUE(MakeStateFolder(folder));  // a second run finds it there
+  EXPECT_TRUE(ReachFolder(folder, ::geteuid(), true).Folder.Valid());  // a second run finds it
 
   // A file where the folder should be is not a folder.
   std::ofstream(top + "/plain") << "x";
-  errno = 0;
-  EXPECT_FALSE(MakeStateFolder(top + "/plain"));
-  EXPECT_EQ(errno, ENOTDIR);
-  EXPECT_FALSE(MakeStateFolder(top + "/plain/velkaro2"));
+  EXPECT_EQ(ReachFolder(top + "/plain", ::geteuid(), true).Error, ENOTDIR);
+  EXPECT_EQ(ReachFolder(top + "/plain/velkaro2", ::geteuid(), true).Error, ENOTDIR);
 
   std::filesystem::remove_all(top);
 }
