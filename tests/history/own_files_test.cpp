@@ -1,6 +1,6 @@
-// Places another user prepared around root's history: a folder swapped with a link while root
-// saves, again and again. Runs as root (CI's user); as anyone else it fails, since it cannot
-// hand a folder or a link to another user.
+// The way to the folder of a user's own files: which folders and links on it are passed, and a
+// folder swapped with another user's link while root saves, again and again. Runs as root
+// (CI's user); as anyone else it fails, since it cannot hand a folder or a link to another user.
 #include "history/own_files.h"
 
 #include <fcntl.h>
@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <fstream>
@@ -39,6 +41,123 @@ int RootEntriesIn(const std::string& path) {
   for (std::string line; std::getline(in, line);)
     if (line.starts_with("r")) ++count;
   return count;
+}
+
+// The walk, for the user kUnprivilegedId, to "<top>/a/b": which folders and links it passes.
+// "a" is a folder, or a link to the folder "<top>/real" that holds "b". Root runs it and hands
+// each entry to its owner; the walk judges by owner and mode, not by what root may open.
+enum class Who { kUser, kRoot, kOther };  // kOther: a third user, neither the walker nor root
+
+struct WalkCase {
+  const char* Name;
+  bool ALink;          // "a" is a link to "real" (owned by AOwner), else a folder
+  Who AOwner;          // the owner of "a" (the link, when it is one)
+  mode_t AMode;        // the mode of the folder "a", or of "real" behind the link
+  Who RealOwner;       // the owner of "real"
+  mode_t BMode;        // the mode of "b", the folder walked to (the user's own); 0: root's
+  PlaceProblem Problem;
+  const char* RefusedAt;  // under <top>; "" for none
+};
+
+// clang-format off
+constexpr WalkCase kWalkCases[] = {
+  // Name                     ALink  AOwner       AMode  RealOwner    BMode  Problem                        RefusedAt
+  {"UsersOwnFolders",         false, Who::kUser,  0755,  Who::kUser,  0700,  PlaceProblem::kNone,           ""},
+  {"RootsFolderOnTheWay",     false, Who::kRoot,  0755,  Who::kUser,  0700,  PlaceProblem::kNone,           ""},
+  {"OtherUsersFolder",        false, Who::kOther, 0755,  Who::kUser,  0700,  PlaceProblem::kForeignFolder,  "/a"},
+  {"GroupMayWriteOnTheWay",   false, Who::kUser,  0775,  Who::kUser,  0700,  PlaceProblem::kForeignFolder,  "/a"},
+  {"AllMayWriteOnTheWay",     false, Who::kRoot,  0777,  Who::kUser,  0700,  PlaceProblem::kForeignFolder,  "/a"},
+  {"StickyOnTheWay",          false, Who::kRoot,  01777, Who::kUser,  0700,  PlaceProblem::kNone,           ""},
+  {"ReadableFolderAtTheEnd",  false, Who::kUser,  0755,  Who::kUser,  0755,  PlaceProblem::kNone,           ""},
+  {"StickyAtTheEnd",          false, Who::kUser,  0755,  Who::kUser,  01777, PlaceProblem::kForeignFolder,  "/a/b"},
+  {"GroupMayWriteAtTheEnd",   false, Who::kUser,  0755,  Who::kUser,  0770,  PlaceProblem::kForeignFolder,  "/a/b"},
+  {"RootsFolderAtTheEnd",     true,  Who::kUser,  0755,  Who::kRoot,  0,     PlaceProblem::kForeignFolder,  "/real/b"},
+  {"UsersOwnLink",            true,  Who::kUser,  0755,  Who::kUser,  0700,  PlaceProblem::kNone,           ""},
+  {"RootsSystemLink",         true,  Who::kRoot,  0755,  Who::kRoot,  0700,  PlaceProblem::kNone,           ""},
+  {"OtherUsersLink",          true,  Who::kOther, 0755,  Who::kUser,  0700,  PlaceProblem::kForeignLink,    "/a"},
+  {"OwnLinkToOthersFolder",   true,  Who::kUser,  0755,  Who::kOther, 0700,  PlaceProblem::kForeignFolder,  "/real"},
+  {"OwnLinkToAnOpenFolder",   true,  Who::kUser,  0777,  Who::kUser,  0700,  PlaceProblem::kForeignFolder,  "/real"},
+};
+// clang-format on
+
+class Walk : public testing::TestWithParam<WalkCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::geteuid(), 0u) << "only root can hand folders and links to other users";
+    std::string pattern = std::string(kUnprivilegedBase) + "velkaro-walk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Top = pattern;
+    ASSERT_EQ(::chmod(Top.c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    if (!Top.empty()) fs::remove_all(Top);
+  }
+  static uid_t Uid(Who who) {
+    constexpr uid_t kOtherId = kUnprivilegedId - 1;
+    return who == Who::kUser ? kUnprivilegedId : who == Who::kRoot ? 0 : kOtherId;
+  }
+  static void Give(const std::string& path, Who who, mode_t mode) {
+    ASSERT_EQ(::lchown(path.c_str(), Uid(who), Uid(who)), 0) << path;
+    if (mode != 0) {
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    }
+  }
+
+  std::string Top;
+};
+
+TEST_P(Walk, PassesOnlyWhatNoOtherUserCanChange) {
+  const WalkCase& c = GetParam();
+  const std::string holder = Top + (c.ALink ? "/real" : "/a");
+  ASSERT_EQ(::mkdir(holder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((holder + "/b").c_str(), 0700), 0);
+  Give(holder + "/b", c.BMode != 0 ? Who::kUser : Who::kRoot, c.BMode);
+  if (c.ALink) {
+    fs::create_symlink("real", Top + "/a");
+    Give(Top + "/a", c.AOwner, 0);
+    Give(holder, c.RealOwner, c.AMode);
+  } else {
+    Give(holder, c.AOwner, c.AMode);
+  }
+
+  const ReachedFolder reached = ReachFolder(Top + "/a/b", kUnprivilegedId);
+  EXPECT_EQ(reached.Problem, c.Problem);
+  if (c.Problem == PlaceProblem::kNone) {
+    EXPECT_TRUE(reached.Folder.Valid()) << std::strerror(reached.Error);
+    EXPECT_EQ(reached.Path, holder + "/b");
+    EXPECT_EQ(reached.RefusedAt, "");
+  } else {
+    EXPECT_FALSE(reached.Folder.Valid());
+    EXPECT_EQ(reached.RefusedAt, Top + c.RefusedAt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(History, Walk, testing::ValuesIn(kWalkCases), CaseName<WalkCase>);
+
+// Names on the way that are no folders, and links that lead nowhere: failures, not refusals.
+TEST_F(Walk, DotsLoopsAndMissingFolders) {
+  const std::string real = Top + "/real";
+  ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+  fs::create_symlink("loop", Top + "/loop");
+  std::ofstream(Top + "/plain") << "x";
+
+  ReachedFolder reached = ReachFolder(Top + "/real/../real/./", 0);
+  EXPECT_TRUE(reached.Folder.Valid());
+  EXPECT_EQ(reached.Path, real);
+  EXPECT_EQ(ReachFolder(Top + "/loop/b", 0).Problem, PlaceProblem::kLinkLoop);
+  EXPECT_EQ(ReachFolder(Top + "/plain/b", 0).Error, ENOTDIR);
+  reached = ReachFolder(Top + "/missing/b", 0);
+  EXPECT_EQ(reached.Error, ENOENT);
+  EXPECT_FALSE(fs::exists(Top + "/missing")) << "made without being asked to";
+
+  // Made on request, each missing folder private, through the one above it.
+  reached = ReachFolder(Top + "/missing/b", 0, true);
+  ASSERT_TRUE(reached.Folder.Valid()) << std::strerror(reached.Error);
+  for (const std::string& made : {Top + "/missing", Top + "/missing/b"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+  }
 }
 
 // A process that exchanges two names in a folder as fast as it can, until it is killed: the
