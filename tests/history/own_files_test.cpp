@@ -80,11 +80,13 @@ constexpr WalkCase kWalkCases[] = {
 };
 // clang-format on
 
-class Walk : public testing::TestWithParam<WalkCase> {
+// A fresh folder of root's that every user reaches, for the folders and links a case hands out.
+template <class Case>
+class RootsFolder : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     ASSERT_EQ(::geteuid(), 0u) << "only root can hand folders and links to other users";
-    std::string pattern = std::string(kUnprivilegedBase) + "velkaro-walk-XXXXXX";
+    std::string pattern = std::string(kUnprivilegedBase) + "velkaro-ways-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     Top = pattern;
     ASSERT_EQ(::chmod(Top.c_str(), 0755), 0);
@@ -92,6 +94,12 @@ class Walk : public testing::TestWithParam<WalkCase> {
   void TearDown() override {
     if (!Top.empty()) fs::remove_all(Top);
   }
+
+  std::string Top;
+};
+
+class Walk : public RootsFolder<WalkCase> {
+ protected:
   static uid_t Uid(Who who) {
     constexpr uid_t kOtherId = kUnprivilegedId - 1;
     return who == Who::kUser ? kUnprivilegedId : who == Who::kRoot ? 0 : kOtherId;
@@ -102,8 +110,6 @@ class Walk : public testing::TestWithParam<WalkCase> {
       ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
     }
   }
-
-  std::string Top;
 };
 
 TEST_P(Walk, PassesOnlyWhatNoOtherUserCanChange) {
@@ -195,24 +201,16 @@ constexpr RaceCase kRaceCases[] = {
 };
 // clang-format on
 
-class SwappedFolder : public testing::TestWithParam<RaceCase> {
+class SwappedFolder : public RootsFolder<RaceCase> {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::geteuid(), 0u) << "only root can hand a folder and a link to another user";
-    std::string pattern = std::string(kUnprivilegedBase) + "velkaro-race-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Top = pattern;
-    ASSERT_EQ(::chmod(Top.c_str(), 0755), 0);
-  }
   void TearDown() override {
     if (Swapper > 0) {
       ::kill(Swapper, SIGKILL);
       ::waitpid(Swapper, nullptr, 0);
     }
-    if (!Top.empty()) fs::remove_all(Top);
+    RootsFolder::TearDown();
   }
 
-  std::string Top;
   pid_t Swapper = -1;
 };
 

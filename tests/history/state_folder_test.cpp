@@ -122,9 +122,11 @@ TEST_P(StateFolderOwner, RootNeverTakesAnotherUsersPlace) {
   const EnvironmentCase& c = GetParam();
   const std::string xdg = c.Xdg ? Filled(c.Xdg) : "";
   const std::string home = c.Home ? Filled(c.Home) : "";
-  const auto folder = StateFolderPath(
-      {c.Xdg ? xdg.c_str() : nullptr, c.Home ? home.c_str() : nullptr, c.SudoUid,
-       c.Root ? 0 : kUnprivilegedId, c.PasswordHome ? std::optional<std::string>("/pw") : std::nullopt});
+  const std::optional<std::string> passwordHome =
+      c.PasswordHome ? std::optional<std::string>("/pw") : std::nullopt;
+  const auto folder =
+      StateFolderPath({c.Xdg ? xdg.c_str() : nullptr, c.Home ? home.c_str() : nullptr, c.SudoUid,
+                       c.Root ? 0 : kUnprivilegedId, passwordHome});
   if (c.Expected == nullptr) {
     EXPECT_FALSE(folder.has_value()) << *folder;
   } else {
