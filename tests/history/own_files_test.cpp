@@ -166,6 +166,31 @@ TEST_F(Walk, DotsLoopsAndMissingFolders) {
   }
 }
 
+// What closing says about a refused way: the folder or link on it that was refused.
+TEST_F(Walk, ClosingNamesWhatWasRefused) {
+  const std::string theirs = Top + "/theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+  Give(theirs, Who::kOther, 0);
+  fs::create_symlink(theirs, Top + "/link");
+  Give(Top + "/link", Who::kOther, 0);
+
+  const std::string inTheirs = theirs + "/velkaro2/Velkaro2.SAV";
+  CloseOutcome outcome = SaveAdditions({"1+2"}, ResolveHistoryPlace({inTheirs}));
+  EXPECT_EQ(outcome.Result, SaveResult::kRefused);
+  EXPECT_EQ(SaveErrorMessage(outcome, inTheirs),
+            "Ordner " + theirs +
+                " gehört einem anderen Benutzer oder ist für andere beschreibbar; der Verlauf "
+                "wird dort nicht gespeichert.");
+  const std::string behindLink = Top + "/link/Velkaro2.SAV";
+  outcome = SaveAdditions({"1+2"}, {behindLink});
+  EXPECT_EQ(outcome.Result, SaveResult::kRefused);
+  EXPECT_EQ(SaveErrorMessage(outcome, behindLink),
+            "Ordner " + Top +
+                "/link ist eine Verknüpfung, die einem anderen Benutzer gehört; der Verlauf "
+                "wird dort nicht gespeichert.");
+  EXPECT_TRUE(fs::is_empty(theirs));
+}
+
 // A process that exchanges two names in a folder as fast as it can, until it is killed: the
 // folder root saves into and a link to the other user's folder. Runs as kUnprivilegedId when
 // asked to (the folder is then that user's), as root otherwise (the folder is root's, and the
