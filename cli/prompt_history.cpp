@@ -213,23 +213,20 @@ bool PromptHistory::Append(std::string_view line, std::string& warning) {
     warning = "cannot save the prompt history to " + Shown + ": " + Reason(error);
     return false;
   };
-  const uid_t uid = ::geteuid();
   // The way to the folder is checked at every line: a folder turned writable for others, or
   // swapped for another user's, ends the appending for the rest of the run.
-  const ReachedFolder state = ReachFolder(Folder, uid, true);
-  if (state.Problem != PlaceProblem::kNone) {
+  const auto refuse = [&](const ReachedFolder& refused) {
     Usable = false;
-    warning = NotKept(state);
+    warning = NotKept(refused);
     return false;
-  }
+  };
+  const uid_t uid = ::geteuid();
+  const ReachedFolder state = ReachFolder(Folder, uid, true);
+  if (state.Problem != PlaceProblem::kNone) return refuse(state);
   if (!state.Folder.Valid()) return fail(state.Error);
   const FileInFolder where = SplitPath(Target);
   const ReachedFolder folder = ReachFolder(where.Folder, uid);
-  if (folder.Problem != PlaceProblem::kNone) {
-    Usable = false;
-    warning = NotKept(folder);
-    return false;
-  }
+  if (folder.Problem != PlaceProblem::kNone) return refuse(folder);
   if (!folder.Folder.Valid()) return fail(folder.Error);
   const FolderLock lock(folder.Folder.Get(), kFolderLockWait);
   if (!lock.Held()) return fail(EWOULDBLOCK);
@@ -247,7 +244,7 @@ bool PromptHistory::Append(std::string_view line, std::string& warning) {
     bytes = kHeader;
   } else {
     char last = '\n';
-    if (::pread(file.Get(), &last, 1, info.st_size - 1) == 1 && last != '\n') bytes = "\n";
+    if (::pread(file.Get(), &last, 1, info.st_size - 1) == 1 && last != '\n') bytes += '\n';
   }
   bytes += EncodeHistoryLine(line);
   bytes += '\n';

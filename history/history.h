@@ -66,9 +66,10 @@ struct LoadedHistory {
   LoadStatus Status;
 };
 
-// The place as the run uses it from its start to its end: links followed once (only the user's
-// own or root's, to the user's own file), so that loading and every save use the same file; a
-// way through a folder or a link another user could change is refused (Problem, RefusedAt).
+// The place as the run uses it from its start to its end: the links at the file's name followed
+// once (only the user's own, to the user's own file), so that loading and every save use the
+// same file; a way through a folder or a link another user could change is refused (Problem,
+// RefusedAt).
 HistoryPlace ResolveHistoryPlace(HistoryPlace place);
 
 // Reads the file whole, within the bounds, reached as ReachFile reaches it.

@@ -38,8 +38,8 @@ struct HistoryPlaceInputs {
 };
 
 // VELKARO2_HISTORY when it is set and not empty, used as it is. Otherwise beside the
-// executable when its folder belongs to the user, who may write into it and nobody else may; else
-// Velkaro2.SAV in the state folder. Root never gets the place beside the executable: its own
+// executable when its folder belongs to the user, who may write into it, and nobody else may;
+// else Velkaro2.SAV in the state folder. Root never gets the place beside the executable: its own
 // folders cannot be told from the system's (/usr/bin belongs to root).
 HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs);
 

@@ -78,6 +78,27 @@ FileInFolder SplitPath(std::string_view path) {
           std::string(path.substr(slash + 1))};
 }
 
+namespace {
+
+// The process's root folder, reached by climbing from the working folder until ".." is the folder
+// itself. Looking up "/" by name can be taken over (an emulator that runs the program maps "/"
+// onto a system root of its own); ".." never is. "/" by name only where the climb is barred (a
+// working folder removed, or one the user may not search).
+Descriptor OpenRootFolder() {
+  Descriptor here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat seen {};
+  while (here.Valid() && ::fstat(here.Get(), &seen) == 0) {
+    Descriptor above(::openat(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat parent {};
+    if (!above.Valid() || ::fstat(above.Get(), &parent) != 0) break;
+    if (parent.st_dev == seen.st_dev && parent.st_ino == seen.st_ino) return here;
+    here = std::move(above);
+  }
+  return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
 bool MayPassThrough(const struct stat& folder, uid_t uid) {
   if (!S_ISDIR(folder.st_mode) || (folder.st_uid != uid && folder.st_uid != 0)) return false;
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
@@ -144,13 +165,15 @@ ReachedFolder ReachFolder(std::string_view path, uid_t uid, bool make) {
   // rather than looking the name up again.
   std::vector<Descriptor> folders;
   std::vector<std::string> names;
+  // Appended piece by piece: GCC 12 at -O3 (the ARM64 build) warns falsely (-Wrestrict) of
+  // overlapping copies in a chain of + here.
   const auto pathOf = [&names](std::string_view last = {}) {
     std::string shown;
-    for (const std::string& name : names) shown += "/" + name;
-    if (!last.empty()) shown += "/" + std::string(last);
+    for (const std::string_view name : names) shown.append(1, '/').append(name);
+    if (!last.empty()) shown.append(1, '/').append(last);
     return shown.empty() ? std::string("/") : shown;
   };
-  folders.emplace_back(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  folders.push_back(OpenRootFolder());
   struct stat info {};
   if (!folders.back().Valid() || ::fstat(folders.back().Get(), &info) != 0) return fail(errno);
   if (!MayPassThrough(info, uid)) return refuse(PlaceProblem::kForeignFolder, "/");

@@ -96,6 +96,8 @@ const PlaceCase kPlaceCases[] = {
   {"OwnFolder",            Folder::kTest,    0755, Runner::kOwner,  nullptr,    true,  Expect::kBeside},
   {"OwnFolderNoState",     Folder::kTest,    0755, Runner::kOwner,  nullptr,    false, Expect::kBeside},
   {"OwnReadOnlyFolder",    Folder::kTest,    0555, Runner::kOwner,  nullptr,    true,  Expect::kState},
+  {"OwnFolderGroupWrites", Folder::kTest,    0775, Runner::kOwner,  nullptr,    true,  Expect::kState},
+  {"OwnFolderAllWrite",    Folder::kTest,    0757, Runner::kOwner,  nullptr,    true,  Expect::kState},
   // Writable by everyone, but not the user's own: never written into.
   {"OthersOpenFolder",     Folder::kTest,    0777, Runner::kOther,  nullptr,    true,  Expect::kState},
   {"InstalledAsUser",      Folder::kSystem,     0, Runner::kNobody, nullptr,    true,  Expect::kState},

@@ -267,7 +267,8 @@ TEST_P(SwappedFolder, NoEntryLandsInTheOtherUsersFile) {
   const HistoryPlace place{state + "/Velkaro2.SAV", c.StateFolder ? state : "", 0600};
   int saved = 0, leaked = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
-    const std::string entry = "r" + std::to_string(trial);
+    std::string entry = "r";  // appended: GCC 12 at -O3 warns falsely of overlapping copies
+    entry += std::to_string(trial);
     if (SaveAdditions({entry}, place).Result == SaveResult::kSaved) ++saved;
     if (ReadBytes(theirs + "/Velkaro2.SAV").starts_with(entry + "\r\n")) ++leaked;
   }
