@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "history/own_files.h"
 #include "history/state_folder.h"
 
 namespace {
@@ -21,11 +22,12 @@ std::string FolderOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// The folder belongs to the user, who may create files in it (write and search permission).
+// The folder belongs to the user, who may create files in it (write and search permission),
+// and nobody else may: the history is never kept where another user could put a link.
 bool OwnWritableFolder(const std::string& folder, uid_t uid) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  return info.st_uid == uid && (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
+  if (::stat(folder.c_str(), &info) != 0 || !IsPrivateFolder(info, uid)) return false;
+  return (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
 }
 
 }  // namespace
@@ -50,6 +52,9 @@ HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs) {
 }
 
 HistoryPlace ChooseHistoryPlace(std::string_view executablePath) {
-  return ChooseHistoryPlace(
-      {executablePath, std::getenv(kHistoryFileVariable), StateFolderPath(), ::geteuid()});
+  const uid_t uid = ::geteuid();
+  const char* explicitFile = std::getenv(kHistoryFileVariable);
+  // Root under another user's environment keeps its history in its own state folder.
+  if (NamedForAnotherUser(explicitFile, uid, std::getenv("SUDO_UID"))) explicitFile = nullptr;
+  return ChooseHistoryPlace({executablePath, explicitFile, StateFolderPath(), uid});
 }
