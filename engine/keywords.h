@@ -13,7 +13,7 @@ struct Keyword {
   std::string_view Word;
   TokenKind Kind;
   Naming Names;  // a function's or an operator's word: what it names
-  Ext80 Value;   // tkNumber
+  Ext80Slot Value;  // tkNumber
 };
 
 constexpr Keyword FunctionWord(std::string_view word, Function function) {
