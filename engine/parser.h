@@ -17,7 +17,7 @@ struct StackEntry {
   std::uint8_t State = 0;  // the parser state entered when the entry was pushed
   Naming Names = {};       // a function's, an operator's or a cell reference's entry: what it names
 };
-static_assert(sizeof(StackEntry) == 24);
+static_assert(sizeof(StackEntry) <= 32);
 
 inline constexpr int kParseStackSize = 200;
 

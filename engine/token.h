@@ -58,5 +58,5 @@ struct Token {
   TokenKind Kind = tkEnd;
   Naming Names = {};
 };
-static_assert(sizeof(Token) == 24);
+static_assert(sizeof(Token) <= 32);  // 24 on the x87 unit, 32 with the portable number
 static_assert(sizeof(Naming) == 2 && sizeof(Function) == 2 && sizeof(Operator) == 2);
