@@ -223,21 +223,26 @@ struct FaultCase {
 
 class Faults : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(Faults, EndTheEvaluationAndTheNextCallWorks) {
-  const FaultCase& c = GetParam();
-  Engine engine;
-  engine.SetLastResult(5);
-  Text255 expr(c.text);
+// Evaluates text, which must fault with kind; neither the status nor the text is written.
+void ExpectFault(Engine& engine, const std::string& text, FloatingPointFault::Kind kind) {
+  Text255 expr(text);
   EvalStatus status = 77;
   bool ready = true;
   try {
     engine.Evaluate(expr.Ref(), status, ready);
-    ADD_FAILURE() << "no fault for " << c.text;
+    ADD_FAILURE() << "no fault for " << text;
   } catch (const FloatingPointFault& fault) {
-    EXPECT_EQ(fault.kind(), c.kind);
+    EXPECT_EQ(fault.kind(), kind) << text;
   }
-  EXPECT_EQ(status, 77);  // no status is written
-  EXPECT_EQ(expr.view(), c.text);
+  EXPECT_EQ(status, 77);
+  EXPECT_EQ(expr.view(), text);
+}
+
+TEST_P(Faults, EndTheEvaluationAndTheNextCallWorks) {
+  const FaultCase& c = GetParam();
+  Engine engine;
+  engine.SetLastResult(5);
+  ExpectFault(engine, c.text, c.kind);
   const Outcome next = EvaluateText(engine, "$*2");
   EXPECT_EQ(next.status, 1);
   EXPECT_TRUE(Near(next.value, 10, 0));
@@ -278,16 +283,7 @@ TEST_P(FirstFault, EndsTheEvaluationAsItStoodThen) {
   Engine engine;
   const CellTable noCells{};
   engine.LendCells(&noCells, 'C', 3);
-  Text255 expr(c.text);
-  EvalStatus status = 77;
-  bool ready = true;
-  try {
-    engine.Evaluate(expr.Ref(), status, ready);
-    ADD_FAILURE() << "no fault for " << c.text;
-  } catch (const FloatingPointFault& fault) {
-    EXPECT_EQ(fault.kind(), c.kind);
-  }
-  EXPECT_EQ(status, 77);
+  ExpectFault(engine, c.text, c.kind);
   EXPECT_EQ(engine.ErrorText().view(), c.error);
   EXPECT_EQ(engine.EmptyCellCount(), c.cellsMissing);
 }
