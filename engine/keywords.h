@@ -17,10 +17,10 @@ struct Keyword {
 };
 
 constexpr Keyword FunctionWord(std::string_view word, Function function) {
-  return {word, tkFunction, {.Func = function}, 0};
+  return {word, tkFunction, {.Func = function}, {}};
 }
 constexpr Keyword OperatorWord(std::string_view word, TokenKind kind, Operator op) {
-  return {word, kind, {.Op = op}, 0};
+  return {word, kind, {.Op = op}, {}};
 }
 constexpr Keyword NumberWord(std::string_view word, Ext80 value) {
   return {word, tkNumber, {}, value};

@@ -71,10 +71,10 @@ inline void Parser::Reduce(Rule rule) {
       break;
     }
     case Rule::kExprMinus:  // Expr ::= Expr - Term
-      WorkEntry.Value = Step(first[0].Value - first[2].Value);
+      WorkEntry.Value = Step(Ext80(first[0].Value) - first[2].Value);
       break;
     case Rule::kTermTimes:  // Term ::= Term * Power
-      WorkEntry.Value = Step(first[0].Value * first[2].Value);
+      WorkEntry.Value = Step(Ext80(first[0].Value) * first[2].Value);
       break;
     case Rule::kPowerRaise:  // Power ::= Signed ^ Power
       Keep(Power(first[0].Value, first[2].Value, Errors));
