@@ -225,10 +225,10 @@ int main(int argc, char** argv) {
   contestants.push_back({"floor", PrepareFloor});
 
   const std::vector<NamedCorpus> corpora = {{"random.txt", Corpus("random.txt")},
-                                        {"fixed.txt", Corpus("fixed.txt")},
-                                        {"upto30", CorpusBucket(0, 30)},
-                                        {"31to100", CorpusBucket(31, 100)},
-                                        {"101to250", CorpusBucket(101, 250)}};
+                                            {"fixed.txt", Corpus("fixed.txt")},
+                                            {"upto30", CorpusBucket(0, 30)},
+                                            {"31to100", CorpusBucket(31, 100)},
+                                            {"101to250", CorpusBucket(101, 250)}};
 
   // prepared[corpus][contestant], and how many passes fill the time budget, found once.
   std::vector<std::vector<std::unique_ptr<Prepared>>> prepared(corpora.size());

@@ -61,8 +61,8 @@ class Parser {
   void BeforeCellLookup() const;
 
   ErrorSink& Errors;
-  Lexer* Input = nullptr;          // during Parse
-  RuleContext* Context = nullptr;  // during Parse
+  Lexer* Input = nullptr;                    // during Parse
+  RuleContext* Context = nullptr;            // during Parse
   FaultTests Tests = FaultTests::kEachStep;  // during Parse
   StackEntry ParseStack[kParseStackSize];
   StackEntry* Top = ParseStack;  // the last entry in use; ParseStack[0] is the bottom entry
