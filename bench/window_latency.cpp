@@ -1,9 +1,8 @@
-// The window's latency: start-up to the first painted window (this program against a minimal
-// Qt window, both quitting at their first paint, timed from outside), and Enter to the result
-// shown, through the real key handler.
-//   window_latency --first-paint          the calculator window
-//   window_latency --first-paint-minimal  a plain Qt window with one line edit
-//   window_latency --enter [N]            median Enter-to-result time over N presses
+// The window's latency: start-up to the first painted window (timed from outside, against
+// window_latency_minimal), and Enter to the result line repainted with the result, through the
+// real key handler.
+//   window_latency --first-paint          the calculator window, quitting at its first paint
+//   window_latency --enter [N]            median Enter-to-repaint time over N presses
 //   window_latency --enter-largest [N]    the same with the largest history a file may bring,
 //                                         every item and entry as long as the entry line allows
 #include <QApplication>
@@ -13,7 +12,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +30,18 @@ class QuitAtFirstPaint : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) QMetaObject::invokeMethod(qApp, &QApplication::quit,
                                                                   Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Sees the watched widget's paint event go by.
+class PaintWatch : public QObject {
+ public:
+  bool Painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Painted = true;
     return QObject::eventFilter(watched, event);
   }
 };
@@ -60,14 +71,6 @@ int main(int argc, char* argv[]) {
   const std::string historyPath = (dir.path() + "/Velkaro2.SAV").toStdString();
   const char* mode = argc > 1 ? argv[1] : "--enter";
 
-  if (std::strcmp(mode, "--first-paint-minimal") == 0) {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLineEdit("Enter an expression"));
-    layout->addWidget(new QLineEdit("result"));
-    window.resize(292, 84);
-    return FirstPaint(window);
-  }
   const bool largest = std::strcmp(mode, "--enter-largest") == 0;
   if (largest) {
     QFile file(QString::fromStdString(historyPath));
@@ -89,12 +92,30 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
   QLineEdit* entry = entryLine->lineEdit();
   std::vector<qint64> ns;
+  QElapsedTimer timer;
+  // Wakes the wait below if a press ever brings no repaint, which then counts as a failure.
+  QTimer guard;
+  guard.setInterval(2000);
+  bool gaveUp = false;
+  QObject::connect(&guard, &QTimer::timeout, [&gaveUp] { gaveUp = true; });
   for (int i = 0; i < presses; ++i) {
+    // Every press gives a result other than the last, so the result line must repaint.
     entry->setText(largest ? FullLengthEntry(i) : QString("SQRT(%1)*PI+%2").arg(i).arg(i % 7));
-    QElapsedTimer timer;
+    QApplication::processEvents();  // the entry line's own repaint is not part of the Enter
+    PaintWatch watch;
+    resultLine->installEventFilter(&watch);
+    guard.start();
     timer.start();
     QTest::keyClick(entryLine, Qt::Key_Return);
+    // The pass of the event loop that delivers the paint also draws and flushes the window.
+    while (!watch.Painted && !gaveUp) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ns.push_back(timer.nsecsElapsed());
+    guard.stop();
+    resultLine->removeEventFilter(&watch);
+    if (!watch.Painted) {
+      std::fprintf(stderr, "press %d: the result line did not repaint\n", i);
+      return 1;
+    }
   }
   std::sort(ns.begin(), ns.end());
   std::printf("enter_to_result_median_ns %lld\n", static_cast<long long>(ns[ns.size() / 2]));

@@ -10,41 +10,50 @@
 #include "text/cp1252.h"
 
 void LineGatherer::Add(std::string_view piece) {
-  while (!piece.empty()) {
-    const auto blank = std::find_if(piece.begin(), piece.end(), [](char c) { return !IsBlank(c); });
-    const std::size_t blanks = static_cast<std::size_t>(blank - piece.begin());
-    // Blanks before the text never count; held inside it, never more than a line may keep.
-    if (!Text.empty() && !TooLong)
-      Blanks.append(piece.data(), std::min(blanks, kKeep + 1 - std::min(Blanks.size(), kKeep + 1)));
-    piece.remove_prefix(blanks);
-    const auto other = std::find_if(piece.begin(), piece.end(), [](char c) { return IsBlank(c); });
-    const std::size_t others = static_cast<std::size_t>(other - piece.begin());
-    if (others > 0 && !TooLong) {
-      Text += Blanks;
-      Blanks.clear();
-      Text.append(piece.data(), std::min(others, kKeep + 1));
-      if (Text.size() > kKeep) {
-        Text.resize(kKeep);
-        TooLong = true;
-      }
-    }
-    piece.remove_prefix(others);
+  const auto isOther = [](char c) { return !IsBlank(c); };
+  const auto first = std::find_if(piece.begin(), piece.end(), isOther);
+  const std::size_t leading = static_cast<std::size_t>(first - piece.begin());
+  if (TooLong) return;
+  if (first == piece.end()) {
+    HoldBlanks(piece);
+    return;
   }
+  // The piece from its first to its last other byte joins the text whole, behind the blanks held
+  // before it; the blanks after it are held in turn.
+  const std::size_t end =
+      piece.size() - static_cast<std::size_t>(std::find_if(piece.rbegin(), piece.rend(), isOther) -
+                                              piece.rbegin());
+  HoldBlanks(piece.substr(0, leading));
+  Text += Blanks;
+  Blanks.clear();
+  Text.append(piece.data() + leading, std::min(end - leading, kKeep + 1));
+  if (Text.size() > kKeep) {
+    Text.resize(kKeep);
+    TooLong = true;
+    return;
+  }
+  HoldBlanks(piece.substr(end));
 }
 
-InputLine LineGatherer::Take() {
-  InputLine line;
-  line.Text = std::move(Text);
+// Blanks before the text never count; held inside it, never more than a line may keep.
+void LineGatherer::HoldBlanks(std::string_view blanks) {
+  if (Text.empty()) return;
+  const std::size_t room = kKeep + 1 - std::min(Blanks.size(), kKeep + 1);
+  Blanks.append(blanks.data(), std::min(blanks.size(), room));
+}
+
+void LineGatherer::Take(InputLine& line) {
+  line.Text.swap(Text);
   line.TooLong = TooLong;
+  line.Entry.clear();
   if (!line.TooLong) {
-    line.Entry = Utf8ToCp1252(line.Text);
+    Utf8ToCp1252(line.Text, line.Entry);
     line.TooLong = line.Entry.size() > kEntryLineLength;
     if (line.TooLong) line.Entry.clear();
   }
   Text.clear();
   Blanks.clear();
   TooLong = false;
-  return line;
 }
 
 InputLine GatherLine(std::string_view text) {
@@ -81,6 +90,6 @@ bool StreamInput::Read(InputLine& line) {
     Start = newline != nullptr ? stop + 1 : End;
     if (newline != nullptr) break;
   }
-  line = Gatherer.Take();
+  Gatherer.Take(line);
   return anything;
 }

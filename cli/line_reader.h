@@ -28,10 +28,19 @@ class LineGatherer {
   // A piece of the line: whole runs of blanks and of other bytes at a time.
   void Add(std::string_view piece);
 
-  // The line so far, measured; the gatherer starts afresh.
-  InputLine Take();
+  // The line so far, measured, into line; the gatherer starts afresh. The two keep their
+  // buffers' memory between lines (they trade them), so reading line after line allocates
+  // nothing once the buffers have grown to the longest line.
+  void Take(InputLine& line);
+  InputLine Take() {
+    InputLine line;
+    Take(line);
+    return line;
+  }
 
  private:
+  void HoldBlanks(std::string_view blanks);
+
   std::string Text;
   std::string Blanks;
   bool TooLong = false;

@@ -16,6 +16,7 @@
 #include "cli/cell_sheet.h"
 #include "cli/line_input.h"
 #include "cli/line_reader.h"
+#include "cli/line_result.h"
 #include "cli/options.h"
 #include "cli/output_line.h"
 #include "cli/standard_streams.h"
@@ -24,10 +25,6 @@
 #include "text/utf8.h"
 
 namespace {
-
-constexpr const char* kTooLongError = "input longer than 250 characters";
-static_assert(kEntryLineLength == 250, "the message names the entry line's length");
-constexpr const char* kEmptyError = "input is empty";
 
 class Calculator {
  public:
@@ -44,39 +41,10 @@ class Calculator {
 
   // One input line: prints its output line; returns false when it gave no value.
   bool Enter(const InputLine& line, OutputSink& out) {
-    LineReport report;
-    std::string evaluated;  // the text the engine read (Windows-1252)
-    bool failed = false;
-    if (line.TooLong) {
-      report.Input = FirstUtf8Characters(line.Text, kEntryLineLength);
-      report.Error = kTooLongError;
-      report.Text = FailureText(std::string(" ") + kTooLongError);
-      failed = true;
-    } else if (line.Entry.empty()) {
-      // Nothing to evaluate: an empty result line, and no verdict on the exit status.
-      report.Error = kEmptyError;
-    } else {
-      report.Input = line.Text;
-      const EnterOutcome outcome = Calc.Enter(line.Entry);
-      evaluated = outcome.Trimmed;
-      report.Error = Cp1252ToUtf8(outcome.ErrorText);
-      if (Calc.Evaluator().CellGrid() != nullptr && !outcome.Fault)
-        report.CellsMissing = outcome.CellsMissing;
-      if (outcome.Fault) {
-        report.Fault = outcome.Fault;
-        report.Rest = Cp1252ToUtf8(line.Entry);
-        report.Text = FaultMessage(*outcome.Fault);
-      } else {
-        report.Status = outcome.Status;
-        report.Value = outcome.Value;
-        report.Rest = Cp1252ToUtf8(outcome.Rest);
-        report.Text = outcome.ResultText;
-      }
-      failed = outcome.Colour != ResultColour::kBlack;
-    }
-    out.Line(Options.Json ? JsonLine(report) : TerminalText(report.Text), failed);
-    if (report.CellsMissing.value_or(0) > 0) NameCellsThatAreNoNumbers(evaluated);
-    return !failed;
+    const bool good = Result.Enter(Calc, line, Options.Json);
+    out.Line(Result.Printed(), !good);
+    if (Result.CellsMissing().value_or(0) > 0) NameCellsThatAreNoNumbers(Result.Evaluated());
+    return good;
   }
 
  private:
@@ -113,6 +81,7 @@ class Calculator {
   const CliOptions& Options;
   const CellSheet* Sheet;
   Session Calc;
+  LineResult Result;  // kept from line to line, with its buffers
 };
 
 // Reads --cells' file into the table, with the current cell's rounding; warns once when the

@@ -102,8 +102,22 @@ std::string JsonLine(const LineReport& report) {
 
 std::string TerminalText(std::string_view text) {
   std::string out;
+  TerminalText(text, out);
+  return out;
+}
+
+void TerminalText(std::string_view text, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    // A run of printable ASCII, most result lines whole, goes over as it is.
+    std::size_t plain = i;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    if (plain > i) {
+      out.append(text, i, plain - i);
+      i = plain;
+      continue;
+    }
     const Utf8Character c = NextUtf8Character(text, i);
     if (c.Length == 0 || IsControlCharacter(c.Code)) {
       out += '?';
@@ -113,5 +127,4 @@ std::string TerminalText(std::string_view text) {
       i += c.Length;
     }
   }
-  return out;
 }

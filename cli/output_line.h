@@ -28,3 +28,5 @@ std::string JsonLine(const LineReport& report);
 // The text with every control character, and every byte that is not UTF-8, shown as "?", so
 // that nothing an input carries can move or reprogram the user's terminal.
 std::string TerminalText(std::string_view text);
+// The same into out (its text replaced), whose memory a caller printing line after line keeps.
+void TerminalText(std::string_view text, std::string& out);

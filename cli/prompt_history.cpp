@@ -27,6 +27,24 @@ char Control(char c) { return c == '?' ? '\x7f' : static_cast<char>(c & 0x1f); }
 
 std::string Reason(int error) { return std::strerror(error); }
 
+constexpr const char* kNoFolder =
+    "no state folder (neither XDG_STATE_HOME, HOME nor the password database names one)";
+
+// Why the history is not kept, for a way refused on the folders or their links.
+std::string NotKept(const ReachedFolder& refused) {
+  std::string warning = "the prompt history is not kept: ";
+  switch (refused.Problem) {
+    case PlaceProblem::kForeignLink:
+      return warning + "the folder " + refused.RefusedAt + " is a link of another user's";
+    case PlaceProblem::kLinkLoop:
+      return warning + "the folder " + refused.RefusedAt + " is a loop of links";
+    case PlaceProblem::kForeignFolder:
+    case PlaceProblem::kNone: break;
+  }
+  return warning + "the folder " + refused.RefusedAt +
+         " belongs to another user or others may write into it";
+}
+
 // Everything of the file's bytes, or an errno value.
 int ReadAll(int fd, std::string& bytes) {
   char buffer[65536];
@@ -115,36 +133,45 @@ PromptHistory::PromptHistory(std::string folder, std::string name)
 
 std::vector<std::string> PromptHistory::Load(std::string& warning) {
   Usable = false;
-  if (Folder.empty()) return {};
+  if (Folder.empty()) {
+    warning = std::string("the prompt history is not kept: ") + kNoFolder;
+    return {};
+  }
   const uid_t uid = ::geteuid();
-  struct stat folder {};
-  if (::stat(Folder.c_str(), &folder) == 0) {
-    if (!IsPrivateFolder(folder, uid)) {
-      warning = "the prompt history is not kept: the folder " + Folder +
-                " belongs to another user or others may write into it";
-      return {};
-    }
-  } else if (errno == ENOENT) {
+  const ReachedFolder folder = ReachFolder(Folder, uid);
+  if (folder.Problem != PlaceProblem::kNone) {
+    warning = NotKept(folder);
+    return {};
+  }
+  if (folder.Error == ENOENT) {
     Usable = true;  // the first run: the folder and the file come with the first line
     return {};
-  } else {
-    warning = "cannot read the prompt history " + Shown + ": " + Reason(errno);
+  }
+  if (!folder.Folder.Valid()) {
+    warning = "cannot read the prompt history " + Shown + ": " + Reason(folder.Error);
     return {};
   }
 
-  const ResolvedFile resolved = ResolveOwnLinks(Target, uid);
-  if (resolved.Problem != PlaceProblem::kNone) {
-    warning = "the prompt history is not kept: " + Shown +
-              (resolved.Problem == PlaceProblem::kLinkLoop
-                   ? " is a loop of links"
-                   : " is a link of another user's, or leads to another user's file");
+  const ReachedFile reached = ReachFile(Target, uid);
+  if (reached.Where.Problem != PlaceProblem::kNone) {
+    warning = reached.Where.RefusedAt.empty()
+                  ? "the prompt history is not kept: " + Shown +
+                        (reached.Where.Problem == PlaceProblem::kLinkLoop
+                             ? " is a loop of links"
+                             : " is a link of another user's, or leads to another user's file")
+                  : NotKept(reached.Where);
     return {};
   }
-  Target = resolved.File.Folder + "/" + resolved.File.Name;
+  if (!reached.Where.Folder.Valid()) {
+    warning = "cannot read the prompt history " + Shown + ": " + Reason(reached.Where.Error);
+    return {};
+  }
+  Target = reached.Path();
 
   // O_NONBLOCK: a FIFO put in its place must not keep the prompt from coming up; O_NOFOLLOW:
   // the links were followed above, and one put there since is not.
-  const Descriptor file(::open(Target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  const Descriptor file(::openat(reached.Where.Folder.Get(), reached.Name.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (!file.Valid()) {
     if (errno == ENOENT) {
       Usable = true;
@@ -186,24 +213,26 @@ bool PromptHistory::Append(std::string_view line, std::string& warning) {
     warning = "cannot save the prompt history to " + Shown + ": " + Reason(error);
     return false;
   };
-  if (!MakeStateFolder(Folder)) return fail(errno);
-  const Descriptor state = OpenFolder(Folder);
-  struct stat folderInfo {};
-  if (!state.Valid() || ::fstat(state.Get(), &folderInfo) != 0) return fail(errno);
-  if (!IsPrivateFolder(folderInfo, ::geteuid())) {
+  // The way to the folder is checked at every line: a folder turned writable for others, or
+  // swapped for another user's, ends the appending for the rest of the run.
+  const auto refuse = [&](const ReachedFolder& refused) {
     Usable = false;
-    warning = "the prompt history is not kept: the folder " + Folder +
-              " belongs to another user or others may write into it";
+    warning = NotKept(refused);
     return false;
-  }
+  };
+  const uid_t uid = ::geteuid();
+  const ReachedFolder state = ReachFolder(Folder, uid, true);
+  if (state.Problem != PlaceProblem::kNone) return refuse(state);
+  if (!state.Folder.Valid()) return fail(state.Error);
   const FileInFolder where = SplitPath(Target);
-  const Descriptor folder = OpenFolder(where.Folder);
-  if (!folder.Valid()) return fail(errno);
-  const FolderLock lock(folder.Get(), kFolderLockWait);
+  const ReachedFolder folder = ReachFolder(where.Folder, uid);
+  if (folder.Problem != PlaceProblem::kNone) return refuse(folder);
+  if (!folder.Folder.Valid()) return fail(folder.Error);
+  const FolderLock lock(folder.Folder.Get(), kFolderLockWait);
   if (!lock.Held()) return fail(EWOULDBLOCK);
 
   // Private from its creation on: only the user may read what was typed.
-  Descriptor file(::openat(folder.Get(), where.Name.c_str(),
+  Descriptor file(::openat(folder.Folder.Get(), where.Name.c_str(),
                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                            0600));
   if (!file.Valid()) return fail(errno);
@@ -215,7 +244,7 @@ bool PromptHistory::Append(std::string_view line, std::string& warning) {
     bytes = kHeader;
   } else {
     char last = '\n';
-    if (::pread(file.Get(), &last, 1, info.st_size - 1) == 1 && last != '\n') bytes = "\n";
+    if (::pread(file.Get(), &last, 1, info.st_size - 1) == 1 && last != '\n') bytes += '\n';
   }
   bytes += EncodeHistoryLine(line);
   bytes += '\n';
@@ -237,15 +266,20 @@ bool PromptHistory::Finish(std::string& warning) {
     return false;
   };
   const FileInFolder where = SplitPath(Target);
-  const Descriptor folder = OpenFolder(where.Folder);
-  if (!folder.Valid()) return fail(Reason(errno));
-  const FolderLock lock(folder.Get(), kFolderLockWait);
+  const ReachedFolder reached = ReachFolder(where.Folder, ::geteuid());
+  if (reached.Problem != PlaceProblem::kNone) {
+    warning = NotKept(reached);
+    return false;
+  }
+  if (!reached.Folder.Valid()) return fail(Reason(reached.Error));
+  const int folder = reached.Folder.Get();
+  const FolderLock lock(folder, kFolderLockWait);
   if (!lock.Held()) return fail(Reason(EWOULDBLOCK));
-  RemoveStaleTemporaries(folder.Get(), where.Name, ::geteuid());
+  RemoveStaleTemporaries(folder, where.Name, ::geteuid());
 
   // Read again under the lock: another prompt may have appended its lines meanwhile.
   const Descriptor file(
-      ::openat(folder.Get(), where.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+      ::openat(folder, where.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   std::string bytes;
   if (!file.Valid() || ::fstat(file.Get(), &info) != 0) return fail(Reason(errno));
@@ -260,7 +294,7 @@ bool PromptHistory::Finish(std::string& warning) {
     kept += EncodeHistoryLine(lines[i]);
     kept += '\n';
   }
-  switch (ReplaceFileContents(folder.Get(), where.Name, kept, 0600)) {
+  switch (ReplaceFileContents(folder, where.Name, kept, 0600)) {
     case ReplaceResult::kReplaced: return true;
     case ReplaceResult::kWriteFailed: return fail(Reason(errno != 0 ? errno : EIO));
     case ReplaceResult::kCannotCreate: break;

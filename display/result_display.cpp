@@ -196,14 +196,28 @@ DecimalForm ToDecimalForm(Ext80 value) {
 
 std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t precision,
                             std::int32_t digits, const NumberSettings& settings) {
+  std::string out;
+  FormatValueText(out, value, format, precision, digits, settings);
+  return out;
+}
+
+void FormatValueText(std::string& out, Ext80 value, DisplayLayout format, std::int32_t precision,
+                     std::int32_t digits, const NumberSettings& settings) {
+  out.clear();
   // A layout made from a byte beyond the five is general through and through, unlimited
   // decimals included.
   if (format > DisplayLayout::kCurrency) format = DisplayLayout::kGeneral;
   precision = std::clamp(precision, 2, kSignificantDigits);
 
   DecimalForm form = ToDecimalForm(value);
-  if (form.Exponent == DecimalForm::kInfinity) return "INF";
-  if (form.Exponent == DecimalForm::kNotANumber) return "NAN";
+  if (form.Exponent == DecimalForm::kInfinity) {
+    out = "INF";
+    return;
+  }
+  if (form.Exponent == DecimalForm::kNotANumber) {
+    out = "NAN";
+    return;
+  }
 
   // 64-bit, so that an exponent of 4933 plus any digit count cannot overflow.
   const bool limitedDecimals = format >= DisplayLayout::kFixed;
@@ -219,7 +233,6 @@ std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t prec
   DisplayLayout layout = format;
   if (limitedDecimals && form.Exponent > precision) layout = DisplayLayout::kGeneral;
 
-  std::string out;
   switch (layout) {
     case DisplayLayout::kExponent:
       WriteExponent(out, form, precision, digits, settings);
@@ -236,6 +249,7 @@ std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t prec
       WriteGeneral(out, form, precision, settings);
       break;
   }
-  out.resize(FirstUtf8Characters(out, kResultLineLength).size());
-  return out;
+  // A text of no more bytes than the line has characters needs no cut (and no count).
+  if (out.size() > kResultLineLength)
+    out.resize(FirstUtf8Characters(out, kResultLineLength).size());
 }

@@ -38,3 +38,6 @@ DecimalForm ToDecimalForm(Ext80 value);
 // The result line's text (UTF-8) for a value; never fails, for any bit pattern.
 std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t precision,
                             std::int32_t digits, const NumberSettings& settings);
+// The same into out (its text replaced), whose memory a caller formatting value after value keeps.
+void FormatValueText(std::string& out, Ext80 value, DisplayLayout format, std::int32_t precision,
+                     std::int32_t digits, const NumberSettings& settings);

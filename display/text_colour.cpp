@@ -63,3 +63,8 @@ Rgb ReadableTextColour(Rgb classic, Rgb background, Rgb schemeText) {
   }
   return MixUntilReadable(classic, kWhite, background);
 }
+
+Rgb AccessibleTextColour(Rgb classic, Rgb background, Rgb schemeText) {
+  if (IsLightBackground(background)) return MixUntilReadable(classic, kBlack, background);
+  return ReadableTextColour(classic, background, schemeText);
+}

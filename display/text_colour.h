@@ -29,3 +29,8 @@ bool IsLightBackground(Rgb background);
 // reach kReadableContrast) and every other colour is lightened towards white, keeping its hue,
 // just until it reaches kReadableContrast, so that a stale grey still reads dimmer than a result.
 Rgb ReadableTextColour(Rgb classic, Rgb background, Rgb schemeText);
+
+// The stricter rule of a public page, which is held to the web's accessibility guidelines: the
+// same as ReadableTextColour on a dark background, but on a light one a classic colour below
+// kReadableContrast (red on white) is darkened, keeping its hue, just until it reaches it.
+Rgb AccessibleTextColour(Rgb classic, Rgb background, Rgb schemeText);

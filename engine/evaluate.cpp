@@ -18,23 +18,47 @@ Engine::~Engine() = default;
 
 const Text255& Engine::ErrorText() const { return Parts->Errors.Messages(); }
 
+// The common steps leave their fault flags to one test at the end (and one before any cell
+// lookup). A pass that finds a fault so is taken again, testing after every step: that pass ends
+// at the first fault, with its kind (a later step could raise another: an overflow's infinity
+// minus itself is invalid), the error text and the cell counts as they stood then.
 Ext80 Engine::Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady) {
   Stages& stages = *Parts;
-  stages.Errors.Clear();
-  ClearFloatingPointStatus();
-  stages.InputLexer.Start(exprText.view(), {Last, Mode, Column, Row});
-  RuleContext context{AngleFactorFor(Mode), {Grid, Column, Row, EmptyCells, cellsReady}};
-  stages.ExprParser.Parse(stages.InputLexer, context);
+  const std::int32_t emptyCellsBefore = EmptyCells;
+  const bool cellsReadyBefore = cellsReady;
+  // false when a deferred test found a fault; nothing the caller sees is written before.
+  const auto pass = [&](FaultTests tests, Ext80& value) {
+    stages.Errors.Clear();
+    ClearFloatingPointStatus();
+    stages.InputLexer.Start(exprText.view(), {Last, Mode, Column, Row});
+    RuleContext context{AngleFactorFor(Mode), {Grid, Column, Row, EmptyCells, cellsReady}};
+    stages.ExprParser.Parse(stages.InputLexer, context, tests);
+    if (tests == FaultTests::kDeferred && RaisedFaults() != 0) return false;
 
-  if (stages.Errors.HasSyntaxError()) {
-    status = 0;
-    return 0;
+    if (stages.Errors.HasSyntaxError()) {
+      status = 0;
+      value = 0;
+      return true;
+    }
+    status = stages.InputLexer.SawCellRef() ? 2 : 1;
+    if (stages.Errors.HasMathError()) {
+      status = static_cast<EvalStatus>(status + 8);
+      value = 0;
+      return true;
+    }
+    exprText.Assign(stages.InputLexer.Rest());
+    value = stages.ExprParser.Result();
+    return true;
+  };
+
+  Ext80 value = 0;
+  try {
+    if (pass(FaultTests::kDeferred, value)) return value;
+  } catch (const FloatingPointFault&) {
+    // A step that tests after itself found the fault first: the same again.
   }
-  status = stages.InputLexer.SawCellRef() ? 2 : 1;
-  if (stages.Errors.HasMathError()) {
-    status = static_cast<EvalStatus>(status + 8);
-    return 0;
-  }
-  exprText.Assign(stages.InputLexer.Rest());
-  return stages.ExprParser.Result();
+  EmptyCells = emptyCellsBefore;
+  cellsReady = cellsReadyBefore;
+  pass(FaultTests::kEachStep, value);
+  return value;
 }

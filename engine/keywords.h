@@ -13,14 +13,14 @@ struct Keyword {
   std::string_view Word;
   TokenKind Kind;
   Naming Names;  // a function's or an operator's word: what it names
-  Ext80 Value;   // tkNumber
+  Ext80Slot Value;  // tkNumber
 };
 
 constexpr Keyword FunctionWord(std::string_view word, Function function) {
-  return {word, tkFunction, {.Func = function}, 0};
+  return {word, tkFunction, {.Func = function}, {}};
 }
 constexpr Keyword OperatorWord(std::string_view word, TokenKind kind, Operator op) {
-  return {word, kind, {.Op = op}, 0};
+  return {word, kind, {.Op = op}, {}};
 }
 constexpr Keyword NumberWord(std::string_view word, Ext80 value) {
   return {word, tkNumber, {}, value};

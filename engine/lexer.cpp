@@ -13,8 +13,8 @@ constexpr unsigned char kDegreeSign = 0xB0;
 // clang-format off
 constexpr Ext80 kOneSixtieth = MakeExt80(0x3FF9, 0x8888888888888889);  // 1/60
 constexpr Ext80 kOne3600th   = MakeExt80(0x3FF3, 0x91A2B3C4D5E6F809);  // 1/3600
-constexpr Ext80 kOneQuarter  = MakeExt80(0x3FFD, 0x8000000000000000);  // 0.25
-constexpr Ext80 kOneHalf     = MakeExt80(0x3FFE, 0x8000000000000000);  // 0.5
+constexpr Ext80Slot kOneQuarter  = MakeExt80(0x3FFD, 0x8000000000000000);  // 0.25
+constexpr Ext80Slot kOneHalf     = MakeExt80(0x3FFE, 0x8000000000000000);  // 0.5
 // clang-format on
 
 // What a byte begins.
@@ -92,7 +92,7 @@ void Lexer::Start(std::string_view expression, const LexerContext& context) {
 }
 
 // token -> number | word | cellref | name | sign | end
-const Token& Lexer::NextToken(const Ext80& carried) {
+const Token& Lexer::NextToken(const Ext80Slot& carried) {
   while (Begin < End && InputText[Begin] == ' ') ++Begin;
   if (Begin == End) {
     Give(tkEnd);
@@ -140,7 +140,7 @@ const Token& Lexer::NextToken(const Ext80& carried) {
 }
 
 // number -> digits [sep digits] [E [sign] digit{1..5}] [° [minutes and seconds]]
-void Lexer::ReadNumber(const Ext80& carried) {
+void Lexer::ReadNumber(const Ext80Slot& carried) {
   const Literal literal = ScanLiteral(Rest());
   if (!literal.Converted) {
     char quoted[255 + 2];
@@ -152,7 +152,7 @@ void Lexer::ReadNumber(const Ext80& carried) {
     quoted[literal.Length + 1] = '"';
     Errors.ReportMathError(std::string_view(quoted, literal.Length + 2));
     GiveNumber(carried);
-  } else if (IsInfinity(literal.Value)) {
+  } else if (literal.Value.Bits() == Ext80Bits{kExt80ExponentMask, kExt80IntegerBit}) {
     ThrowFloatingPointFault(kFaultOverflow);  // beyond the Ext80 range: an overflow like any other
   } else {
     GiveNumber(literal.Value);

@@ -14,7 +14,7 @@
 
 // What the host set before the call and the lexer reads.
 struct LexerContext {
-  Ext80 LastResult = 0;         // "$", and "," or "." at the start of a token
+  Ext80Slot LastResult;         // "$", and "," or "." at the start of a token (0 at first)
   AngleMode Angles = AngleMode::kRadians;  // radians: an angle in degrees becomes radians
   char CurrentColumn = 0;       // stands for "@"
   std::int32_t CurrentRow = 0;  // stands for row 0 or a row above 99
@@ -31,19 +31,19 @@ class Lexer {
   // whose exponent has no digit reports a math error and writes no value of its own: it stands
   // for carried, the value the evaluation carries. The token stays the lexer's: the next call
   // overwrites it.
-  const Token& NextToken(const Ext80& carried);
+  const Token& NextToken(const Ext80Slot& carried);
 
   // What is left of InputText: after a ";", the comment, which is never lexed.
   std::string_view Rest() const { return {InputText + Begin, std::size_t(End - Begin)}; }
   bool SawCellRef() const { return CellRefSeen; }
 
  private:
-  void ReadNumber(const Ext80& carried);
+  void ReadNumber(const Ext80Slot& carried);
   void ReadMinutesAndSeconds();
   void ReadWord();
   void ReadCellRef();
   void Give(TokenKind kind) { Current.Kind = kind; }
-  void GiveNumber(Ext80 value) {
+  void GiveNumber(const Ext80Slot& value) {
     Current.Kind = tkNumber;
     Current.Value = value;
   }

@@ -11,7 +11,8 @@
 #include "engine/number/floating_point.h"
 
 // The operators that share a rule: those joining an Expr and a Term, then those joining a
-// Term and a Power. Subtraction, "*", "^" and the unary minus have rules of their own. Two
+// Term and a Power. Subtraction, "*", "^" and the unary minus have rules of their own (the
+// parser computes "+", "-", "*" and a division by a number other than 0 itself). Two
 // bytes wide, like the other things a token or stack entry names (see Token).
 enum class Operator : std::uint16_t {
   kAdd,      // +
@@ -41,8 +42,6 @@ std::optional<Ext80> ApplyOperator(Operator op, Ext80 left, Ext80 right, Ext80 a
 // reciprocal for a negative exponent).
 std::optional<Ext80> Power(Ext80 base, Ext80 exponent, ErrorSink& errors);
 
-inline Ext80 Subtract(Ext80 left, Ext80 right) { return Checked(left - right); }
-inline Ext80 Multiply(Ext80 left, Ext80 right) { return Checked(left * right); }
 inline Ext80 Negate(Ext80 operand) { return -operand; }  // the sign flips for 0 too
 
 // The integer nearest to x, halves away from zero, for AND, OR and MOD; outside the open range

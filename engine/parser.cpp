@@ -34,6 +34,13 @@ inline void Parser::Shift(std::uint8_t state) {
     Top->State = kParseTables.Landing[symbol][Top[-1].State][Lookahead->Kind];
 }
 
+// A lookup is the host's to see (it counts missing cells), so no fault may lie before it.
+inline void Parser::BeforeCellLookup() const {
+  if (Tests == FaultTests::kDeferred) {
+    if (const unsigned faults = RaisedFaults()) ThrowFloatingPointFault(faults);
+  }
+}
+
 // A rule that reported a math error without giving a result (all but the arc sine, the
 // hyperbolic functions and a negative base's power, which give values of their own):
 // WorkEntry keeps the value it holds.
@@ -51,13 +58,23 @@ inline void Parser::Reduce(Rule rule) {
   switch (rule) {
     case Rule::kExprOp:  // Expr ::= Expr op Term
     case Rule::kTermOp:  // Term ::= Term op Power
-      Keep(ApplyOperator(first[1].Names.Op, first[0].Value, first[2].Value, angleFactor, Errors));
+    {
+      const Operator op = first[1].Names.Op;
+      const Ext80 left = first[0].Value, right = first[2].Value;
+      if (op == Operator::kAdd) {
+        WorkEntry.Value = Step(left + right);
+      } else if (op == Operator::kDivide && right != 0) {
+        WorkEntry.Value = Step(left / right);
+      } else {
+        Keep(ApplyOperator(op, left, right, angleFactor, Errors));
+      }
       break;
+    }
     case Rule::kExprMinus:  // Expr ::= Expr - Term
-      WorkEntry.Value = Subtract(first[0].Value, first[2].Value);
+      WorkEntry.Value = Step(Ext80(first[0].Value) - first[2].Value);
       break;
     case Rule::kTermTimes:  // Term ::= Term * Power
-      WorkEntry.Value = Multiply(first[0].Value, first[2].Value);
+      WorkEntry.Value = Step(Ext80(first[0].Value) * first[2].Value);
       break;
     case Rule::kPowerRaise:  // Power ::= Signed ^ Power
       Keep(Power(first[0].Value, first[2].Value, Errors));
@@ -66,9 +83,11 @@ inline void Parser::Reduce(Rule rule) {
       WorkEntry.Value = Negate(first[1].Value);
       break;
     case Rule::kOperandRange:  // Operand ::= cellref : cellref
+      BeforeCellLookup();
       WorkEntry.Value = RangeSum(Context->Cells, first[0].Names.Cell, first[2].Names.Cell);
       break;
     case Rule::kPrimaryCell:  // Primary ::= cellref
+      BeforeCellLookup();
       WorkEntry.Value = CellValue(Context->Cells, first[0].Names.Cell);
       break;
     case Rule::kPrimaryParens:  // Primary ::= ( Expr )
@@ -92,9 +111,10 @@ inline void Parser::Reduce(Rule rule) {
   Top = first;
 }
 
-bool Parser::Parse(Lexer& input, RuleContext& context) {
+bool Parser::Parse(Lexer& input, RuleContext& context, FaultTests tests) {
   Input = &input;
   Context = &context;
+  Tests = tests;
   WorkEntry = StackEntry{};  // the value carried into every evaluation is 0
   Top = ParseStack;
   *Top = WorkEntry;  // the bottom entry: state 0, value 0

@@ -13,11 +13,11 @@
 #include "engine/token.h"
 
 struct StackEntry {
-  Ext80 Value = 0;         // a literal's value or a reduction's result
+  Ext80Slot Value = {};    // a literal's value or a reduction's result (0 at first)
   std::uint8_t State = 0;  // the parser state entered when the entry was pushed
   Naming Names = {};       // a function's, an operator's or a cell reference's entry: what it names
 };
-static_assert(sizeof(StackEntry) == 32);
+static_assert(sizeof(StackEntry) <= 32);
 
 inline constexpr int kParseStackSize = 200;
 
@@ -29,6 +29,12 @@ struct RuleContext {
 
 enum class Rule : std::uint8_t;
 
+// When the four common steps (+, -, *, / by a number other than 0) test the fault flags: after
+// each step, which ends the parse at the first fault, or once the host could observe something
+// (before a cell lookup; at the end, which is the caller's), which leaves the fault's kind and
+// place to an evaluation that tests after each step. Every other step tests after itself.
+enum class FaultTests : std::uint8_t { kEachStep, kDeferred };
+
 class Parser {
  public:
   explicit Parser(ErrorSink& errors) : Errors(errors) {}
@@ -37,8 +43,9 @@ class Parser {
 
   // Reads the lexer's tokens and reduces as the tables say, until the parse is accepted (true;
   // Result() is then the value) or a syntax error ends it (false). The first step is always
-  // taken, and a step in progress completes.
-  bool Parse(Lexer& input, RuleContext& context);
+  // taken, and a step in progress completes. A fault that a test finds leaves as
+  // FloatingPointFault.
+  bool Parse(Lexer& input, RuleContext& context, FaultTests tests = FaultTests::kEachStep);
 
   Ext80 Result() const { return Top->Value; }
   std::span<const StackEntry> Stack() const { return {ParseStack, Top + 1}; }
@@ -48,10 +55,15 @@ class Parser {
   void Shift(std::uint8_t state);
   void Reduce(Rule rule);
   void Keep(const std::optional<Ext80>& result);
+  Ext80 Step(Ext80 result) const {
+    return Tests == FaultTests::kEachStep ? Checked(result) : result;
+  }
+  void BeforeCellLookup() const;
 
   ErrorSink& Errors;
-  Lexer* Input = nullptr;          // during Parse
-  RuleContext* Context = nullptr;  // during Parse
+  Lexer* Input = nullptr;                    // during Parse
+  RuleContext* Context = nullptr;            // during Parse
+  FaultTests Tests = FaultTests::kEachStep;  // during Parse
   StackEntry ParseStack[kParseStackSize];
   StackEntry* Top = ParseStack;  // the last entry in use; ParseStack[0] is the bottom entry
   // The entry a reduction builds before it goes over the rule's first entry: its value and its

@@ -54,9 +54,9 @@ union Naming {
 // A token writes only what its kind uses; the rest keeps what an earlier token left there,
 // which nothing reads.
 struct Token {
-  Ext80 Value = 0;  // tkNumber: the number
+  Ext80Slot Value = {};  // tkNumber: the number (0 until a number is read)
   TokenKind Kind = tkEnd;
   Naming Names = {};
 };
-static_assert(sizeof(Token) == 32);
+static_assert(sizeof(Token) <= 32);  // 24 on the x87 unit, 32 with the portable number
 static_assert(sizeof(Naming) == 2 && sizeof(Function) == 2 && sizeof(Operator) == 2);

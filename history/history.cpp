@@ -64,17 +64,23 @@ void KeepWithinBounds(HistoryList& items) {
   }
 }
 
-// Why the history is not kept where it would be, for a refused place.
-std::string RefusalMessage(PlaceProblem problem, const std::string& shown, std::string folder) {
-  if (problem == PlaceProblem::kForeignFolder) {
+// Why the history is not kept where it would be, for a refused place: the folder or link on the
+// way that was refused, else the place's own folder or the link at the file's name.
+std::string RefusalMessage(const CloseOutcome& outcome, const std::string& shown,
+                           std::string folder) {
+  constexpr const char* kNotHere = "; der Verlauf wird dort nicht gespeichert.";
+  if (outcome.Problem == PlaceProblem::kForeignFolder) {
+    if (!outcome.RefusedAt.empty()) folder = outcome.RefusedAt;
     if (folder.empty()) folder = SplitPath(shown).Folder;
     return "Ordner " + folder +
-           " gehört einem anderen Benutzer oder ist für andere beschreibbar; der Verlauf wird "
-           "dort nicht gespeichert.";
+           " gehört einem anderen Benutzer oder ist für andere beschreibbar" + kNotHere;
   }
+  if (!outcome.RefusedAt.empty())
+    return "Ordner " + outcome.RefusedAt +
+           " ist eine Verknüpfung, die einem anderen Benutzer gehört" + kNotHere;
   return "Datei " + shown +
-         " ist eine Verknüpfung, die einem anderen Benutzer gehört oder zu dessen Datei führt; "
-         "der Verlauf wird dort nicht gespeichert.";
+         " ist eine Verknüpfung, die einem anderen Benutzer gehört oder zu dessen Datei führt" +
+         kNotHere;
 }
 
 const char* ReadingReason(LoadStatus status) {
@@ -196,27 +202,47 @@ SaveResult SaveResultOf(ReplaceResult result) {
   return SaveResult::kCannotCreate;
 }
 
-CloseOutcome Refused(PlaceProblem problem) {
+CloseOutcome Refused(PlaceProblem problem, std::string at = {}) {
   // A loop of links is a file that cannot be made, as it always was; the rest are refusals.
   if (problem == PlaceProblem::kLinkLoop) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
-  return {SaveResult::kRefused, LoadStatus::kLoaded, problem};
+  return {SaveResult::kRefused, LoadStatus::kLoaded, problem, std::move(at)};
+}
+
+// The reading status for a file whose folder could not be reached.
+LoadStatus UnreachedStatus(const ReachedFolder& folder) {
+  switch (folder.Problem) {
+    case PlaceProblem::kNone: break;
+    case PlaceProblem::kLinkLoop: return LoadStatus::kReadError;
+    case PlaceProblem::kForeignFolder:
+    case PlaceProblem::kForeignLink: return LoadStatus::kRefused;
+  }
+  switch (folder.Error) {
+    case ENOENT:
+    case ENOTDIR: return LoadStatus::kNoFile;
+    case EACCES: return LoadStatus::kNoAccess;
+    default: return LoadStatus::kReadError;
+  }
 }
 
 }  // namespace
 
 HistoryPlace ResolveHistoryPlace(HistoryPlace place) {
   if (place.File.empty() || place.Problem != PlaceProblem::kNone) return place;
+  const uid_t uid = ::geteuid();
+  // A state folder not made yet is no problem: the first save makes it. One that is there must
+  // be the user's own already, and so must the way to it.
   if (!place.FolderToMake.empty()) {
-    struct stat folder {};
-    if (::stat(place.FolderToMake.c_str(), &folder) == 0 && !IsPrivateFolder(folder, ::geteuid())) {
-      place.Problem = PlaceProblem::kForeignFolder;
+    const ReachedFolder state = ReachFolder(place.FolderToMake, uid);
+    if (state.Problem != PlaceProblem::kNone) {
+      place.Problem = state.Problem;
+      place.RefusedAt = state.RefusedAt;
       return place;
     }
   }
-  const ResolvedFile resolved = ResolveOwnLinks(place.File, ::geteuid());
-  place.Problem = resolved.Problem;
-  if (resolved.Problem == PlaceProblem::kNone && resolved.Followed)
-    place.File = resolved.File.Folder + "/" + resolved.File.Name;
+  const ReachedFile reached = ReachFile(place.File, uid);
+  place.Problem = reached.Where.Problem;
+  place.RefusedAt = reached.Where.RefusedAt;
+  if (reached.Where.Folder.Valid() && reached.Followed) place.File = reached.Path();
   return place;
 }
 
@@ -226,61 +252,50 @@ LoadedHistory LoadHistory(const HistoryPlace& place) {
 }
 
 LoadedHistory LoadHistory(const std::string& path) {
-  const ResolvedFile resolved = ResolveOwnLinks(path, ::geteuid());
-  if (resolved.Problem == PlaceProblem::kForeignLink) return {{}, LoadStatus::kRefused};
-  if (resolved.Problem == PlaceProblem::kLinkLoop) return {{}, LoadStatus::kReadError};
-  const Descriptor folder = OpenFolder(resolved.File.Folder);
-  if (!folder.Valid()) {
-    switch (errno) {
-      case ENOENT:
-      case ENOTDIR: return {{}, LoadStatus::kNoFile};
-      case EACCES: return {{}, LoadStatus::kNoAccess};
-      default: return {{}, LoadStatus::kReadError};
-    }
-  }
-  return LoadFrom(folder.Get(), resolved.File.Name);
+  const ReachedFile reached = ReachFile(path, ::geteuid());
+  if (!reached.Where.Folder.Valid()) return {{}, UnreachedStatus(reached.Where)};
+  return LoadFrom(reached.Where.Folder.Get(), reached.Name);
 }
 
 SaveResult SaveHistory(const HistoryList& items, const std::string& path, mode_t newFileMode) {
   if (items.empty()) return SaveResult::kNothingToSave;
-  const ResolvedFile resolved = ResolveOwnLinks(path, ::geteuid());
-  if (resolved.Problem == PlaceProblem::kForeignLink) return SaveResult::kRefused;
-  if (resolved.Problem != PlaceProblem::kNone) return SaveResult::kCannotCreate;
-  const Descriptor folder = OpenFolder(resolved.File.Folder);
-  if (!folder.Valid()) return SaveResult::kCannotCreate;
-  return SaveResultOf(
-      ReplaceFileContents(folder.Get(), resolved.File.Name, SerializeHistory(items), newFileMode));
+  const ReachedFile reached = ReachFile(path, ::geteuid());
+  if (reached.Where.Problem == PlaceProblem::kForeignLink ||
+      reached.Where.Problem == PlaceProblem::kForeignFolder)
+    return SaveResult::kRefused;
+  if (!reached.Where.Folder.Valid()) return SaveResult::kCannotCreate;
+  return SaveResultOf(ReplaceFileContents(reached.Where.Folder.Get(), reached.Name,
+                                          SerializeHistory(items), newFileMode));
 }
 
 CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
                            std::chrono::milliseconds lockWait) {
   if (added.empty()) return {SaveResult::kNothingToSave, LoadStatus::kLoaded};
   if (place.File.empty()) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
-  if (place.Problem != PlaceProblem::kNone) return Refused(place.Problem);
+  if (place.Problem != PlaceProblem::kNone) return Refused(place.Problem, place.RefusedAt);
   const uid_t uid = ::geteuid();
 
-  // The state folder is made on the first save, and checked at every one: a folder that
-  // someone else may write into could hold a link planted since the start.
+  // The state folder is made on the first save, and the way to it checked at every one: a
+  // folder that someone else may change could hold a link planted since the start.
   if (!place.FolderToMake.empty()) {
-    if (!MakeStateFolder(place.FolderToMake))
-      return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
-    const Descriptor state = OpenFolder(place.FolderToMake);
-    struct stat info {};
-    if (!state.Valid() || ::fstat(state.Get(), &info) != 0)
-      return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
-    if (!IsPrivateFolder(info, uid)) return Refused(PlaceProblem::kForeignFolder);
+    const ReachedFolder state = ReachFolder(place.FolderToMake, uid, true);
+    if (state.Problem != PlaceProblem::kNone) return Refused(state.Problem, state.RefusedAt);
+    if (!state.Folder.Valid()) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
   }
-  const ResolvedFile resolved = ResolveOwnLinks(place.File, uid);
-  if (resolved.Problem != PlaceProblem::kNone) return Refused(resolved.Problem);
-  const Descriptor folder = OpenFolder(resolved.File.Folder);
-  if (!folder.Valid()) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+  // From here on the folder's descriptor alone: whatever is renamed or linked on the way
+  // meanwhile, the lock, the reading, the temporary and the rename stay in this folder.
+  const ReachedFile reached = ReachFile(place.File, uid);
+  if (reached.Where.Problem != PlaceProblem::kNone)
+    return Refused(reached.Where.Problem, reached.Where.RefusedAt);
+  if (!reached.Where.Folder.Valid()) return {SaveResult::kCannotCreate, LoadStatus::kLoaded};
+  const int folder = reached.Where.Folder.Get();
 
   // Read, merge and replace under the folder's lock: another window closing at the same moment
   // waits, then merges onto what this one wrote.
-  const FolderLock lock(folder.Get(), lockWait);
+  const FolderLock lock(folder, lockWait);
   if (!lock.Held()) return {SaveResult::kBusy, LoadStatus::kLoaded};
-  RemoveStaleTemporaries(folder.Get(), resolved.File.Name, uid);
-  LoadedHistory now = LoadFrom(folder.Get(), resolved.File.Name);
+  RemoveStaleTemporaries(folder, reached.Name, uid);
+  LoadedHistory now = LoadFrom(folder, reached.Name);
   switch (now.Status) {
     case LoadStatus::kLoaded:
     case LoadStatus::kNoFile: break;
@@ -290,8 +305,8 @@ CloseOutcome SaveAdditions(const HistoryList& added, const HistoryPlace& place,
   }
   for (const std::string& text : added) AddToHistory(now.Items, text);
   KeepWithinBounds(now.Items);
-  return {SaveResultOf(ReplaceFileContents(folder.Get(), resolved.File.Name,
-                                           SerializeHistory(now.Items), place.NewFileMode)),
+  return {SaveResultOf(ReplaceFileContents(folder, reached.Name, SerializeHistory(now.Items),
+                                           place.NewFileMode)),
           now.Status};
 }
 
@@ -307,7 +322,7 @@ std::string SaveErrorMessage(const CloseOutcome& outcome, const std::string& pat
     case SaveResult::kWriteFailed: return "Stream-Write-Fehler.";
     case SaveResult::kBusy:
       return "Datei " + shown + " ist gesperrt: ein anderes Velkaro 2 speichert sie gerade.";
-    case SaveResult::kRefused: return RefusalMessage(outcome.Problem, shown, folder);
+    case SaveResult::kRefused: return RefusalMessage(outcome, shown, folder);
     case SaveResult::kSaved:
     case SaveResult::kNothingToSave: break;
   }

@@ -66,12 +66,13 @@ struct LoadedHistory {
   LoadStatus Status;
 };
 
-// The place as the run uses it from its start to its end: links followed once (only the user's
-// own, to the user's own file), so that loading and every save use the same file; a state
-// folder that belongs to another user or that others may write into is refused (Problem).
+// The place as the run uses it from its start to its end: the links at the file's name followed
+// once (only the user's own, to the user's own file), so that loading and every save use the
+// same file; a way through a folder or a link another user could change is refused (Problem,
+// RefusedAt).
 HistoryPlace ResolveHistoryPlace(HistoryPlace place);
 
-// Reads the file whole, within the bounds. Of the links on the way only the user's own count.
+// Reads the file whole, within the bounds, reached as ReachFile reaches it.
 LoadedHistory LoadHistory(const std::string& path);
 // The same for a place; nothing (kRefused) from a refused one.
 LoadedHistory LoadHistory(const HistoryPlace& place);
@@ -98,6 +99,7 @@ struct CloseOutcome {
   SaveResult Result;
   LoadStatus Reading;                           // for kNotRead: why the file could not be read
   PlaceProblem Problem = PlaceProblem::kNone;   // for kRefused: what is wrong with the place
+  std::string RefusedAt = {};                   // for kRefused: the folder or link refused
 };
 
 // Saving: reads the file again and applies the additions (oldest first, by the same rule as

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "history/own_files.h"
 #include "history/state_folder.h"
 
 namespace {
@@ -43,6 +44,9 @@ HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs) {
 }
 
 HistoryPlace ChooseHistoryPlace(std::string_view executablePath) {
-  return ChooseHistoryPlace(
-      {executablePath, std::getenv(kHistoryFileVariable), StateFolderPath(), ::geteuid()});
+  const uid_t uid = ::geteuid();
+  const char* explicitFile = std::getenv(kHistoryFileVariable);
+  // Root under another user's environment keeps its history in its own state folder.
+  if (NamedForAnotherUser(explicitFile, uid, std::getenv("SUDO_UID"))) explicitFile = nullptr;
+  return ChooseHistoryPlace({executablePath, explicitFile, StateFolderPath(), uid});
 }

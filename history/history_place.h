@@ -22,6 +22,7 @@ struct HistoryPlace {
                                   // first written; empty when the file's folder must exist
   mode_t NewFileMode = 0644;      // for a file written where none was (the umask applies)
   PlaceProblem Problem = PlaceProblem::kNone;  // why the place is not used; kNone: it is
+  std::string RefusedAt = {};     // the folder or link that made it so
 };
 
 // The executable's path with its extension (what follows the last "." after the last "/")
@@ -37,10 +38,11 @@ struct HistoryPlaceInputs {
 };
 
 // VELKARO2_HISTORY when it is set and not empty, used as it is. Otherwise beside the
-// executable when its folder belongs to the user and the user may write into it; else
-// Velkaro2.SAV in the state folder. Root never gets the place beside the executable: its own
+// executable when its folder belongs to the user, who may write into it, and nobody else may;
+// else Velkaro2.SAV in the state folder. Root never gets the place beside the executable: its own
 // folders cannot be told from the system's (/usr/bin belongs to root).
 HistoryPlace ChooseHistoryPlace(const HistoryPlaceInputs& inputs);
 
-// The same for this process, run from executablePath.
+// The same for this process, run from executablePath. Root ignores a VELKARO2_HISTORY that
+// another user's environment set or that names another user's place (NamedForAnotherUser).
 HistoryPlace ChooseHistoryPlace(std::string_view executablePath);

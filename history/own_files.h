@@ -1,6 +1,8 @@
-// The files Velkaro 2 keeps for one user (the history, the prompt's line history): found without
-// following a link another user planted, then read and replaced by name inside a folder opened
-// once, under a lock, so that no other process (not even a second window) gets in between.
+// The files Velkaro 2 keeps for one user (the history, the prompt's line history): their folder
+// reached one name at a time without passing through anything another user could change, then
+// read and replaced by name inside that folder's descriptor, under a lock, so that no other
+// process (not even a second window) gets in between. own_files_posix.cpp and
+// own_files_win32.cpp are each system's half; own_files.cpp is what they share.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +14,7 @@
 // Why a file's place is not used.
 enum class PlaceProblem {
   kNone,
-  kForeignFolder,  // the folder belongs to another user, or group or others may write into it
+  kForeignFolder,  // a folder on the way belongs to another user, or others may write into it
   kForeignLink,    // a link on the way, or the file it leads to, belongs to another user
   kLinkLoop,       // too many links, or one that cannot be read
 };
@@ -24,23 +26,18 @@ struct FileInFolder {
 };
 FileInFolder SplitPath(std::string_view path);
 
-struct ResolvedFile {
-  FileInFolder File;     // where the file is read and written; a link there is never followed
-  PlaceProblem Problem;  // kNone, kForeignLink or kLinkLoop
-  bool Followed;         // a link was followed to get there
-};
+// A folder on the way to a file: only its owner may rename or remove what it holds, and that
+// owner is uid or root. Others may write into it only where the sticky bit keeps them from
+// touching what is not theirs (/tmp).
+bool MayPassThrough(const struct stat& folder, uid_t uid);
 
-// Follows the links at the path's end, as a user who wrote through their own link expects, but
-// only links that belong to uid, and then only to a file that belongs to uid (or to none yet).
-// Unlike the kernel's walk this also follows a link whose target does not exist yet.
-ResolvedFile ResolveOwnLinks(std::string_view path, uid_t uid);
-
-// A folder that only its owner, uid, may change: the state folder must be one, or anyone who may
-// write there could plant a link for the program to write through.
+// The folder that holds the file: it must be uid's own and nobody else may write into it, or
+// anyone who may could plant a link or a file of theirs at the file's name.
 bool IsPrivateFolder(const struct stat& folder, uid_t uid);
 
-// The folder belongs to uid, who may create files in it (write and search permission): only
-// then may the history live beside the program.
+// The folder belongs to uid, who may create files in it (write and search permission), and
+// nobody else may: only then may the history live beside the program, since anyone else who may
+// write there could put a link at its name.
 bool OwnWritableFolder(const std::string& folder, uid_t uid);
 
 // A descriptor closed when it goes out of scope.
@@ -61,11 +58,41 @@ class Descriptor {
   int Fd;
 };
 
+// A folder reached from "/" one name at a time, each opened without following a link
+// (openat with O_NOFOLLOW) and checked on its descriptor before the next name is looked up in
+// it, so that nobody can swap a folder on the way between the check and the use: every later
+// step (making a folder, the lock, the temporary, the rename, the read) goes through Folder.
+struct ReachedFolder {
+  Descriptor Folder;                           // open for reading; invalid on any failure
+  PlaceProblem Problem = PlaceProblem::kNone;  // why the way was refused
+  int Error = 0;                               // else errno of the step that failed
+  std::string Path;                            // the folder reached, links resolved
+  std::string RefusedAt;                       // the folder or the folder's link refused
+};
+
+// Walks to `path` (a relative one from the working folder). Every folder on the way must pass
+// MayPassThrough and the last one IsPrivateFolder. A link on the way is followed only when it
+// belongs to uid or to root (a system's /var -> /private/var, a user's own ~/.local ->
+// /data/ann/.local); a link of anyone else's is refused. With make, a missing folder is made
+// (mode 0700) in the folder above it, by that folder's descriptor.
+ReachedFolder ReachFolder(std::string_view path, uid_t uid, bool make = false);
+
+// The folder that holds a file, reached as above, and the file's name in it. Links at the
+// file's name are followed as a user who wrote through their own link expects, but only links
+// that belong to uid (a link there is the user's choice of file, and nobody else's, not even
+// root's), and then only to a file that belongs to uid (or to none yet). A refusal there
+// leaves RefusedAt empty: it is the file's own name that is refused.
+struct ReachedFile {
+  ReachedFolder Where;
+  std::string Name;
+  bool Followed = false;  // a link at the name was followed
+  // A root ("/", "C:/") already ends in its separator.
+  std::string Path() const { return Where.Path + (Where.Path.ends_with('/') ? "" : "/") + Name; }
+};
+ReachedFile ReachFile(std::string_view path, uid_t uid);
+
 // Writes all of bytes, going on after a signal; false with errno set when a write failed.
 bool WriteAll(int fd, std::string_view bytes);
-
-// Opens a folder for the operations below; invalid with errno set when it cannot.
-Descriptor OpenFolder(const std::string& folder);
 
 // How long a save waits for another process's save in the same folder before it gives up.
 inline constexpr std::chrono::milliseconds kFolderLockWait{3000};

@@ -1,4 +1,5 @@
-// Finding, locking and replacing the user's own files without being led elsewhere.
+// Finding, locking and replacing the user's own files without being led elsewhere: the POSIX
+// half, every step by descriptor (openat, flock, renameat).
 #include "history/own_files.h"
 
 #include <dirent.h>
@@ -10,14 +11,14 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // How many links are followed to reach a file, as the system does for open.
 constexpr int kLinkHops = 40;
-
-std::string FolderOf(std::string_view path) { return SplitPath(path).Folder; }
 
 // Creates "<name>.tmp-<six letters>" in the folder for writing with the given mode. O_EXCL never
 // opens a file (or a planted link) that is already there.
@@ -50,30 +51,30 @@ FileInFolder SplitPath(std::string_view path) {
           std::string(path.substr(slash + 1))};
 }
 
-ResolvedFile ResolveOwnLinks(std::string_view path, uid_t uid) {
-  std::string current(path);
-  bool followed = false;
-  for (int hop = 0; hop <= kLinkHops; ++hop) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0)
-      return {SplitPath(current), PlaceProblem::kNone, followed};
-    if (!S_ISLNK(info.st_mode)) {
-      // A link of the user's own that leads to another user's file is as bad as a planted link:
-      // the save would hand that user's file to whoever planted the way there.
-      const bool foreign = followed && info.st_uid != uid;
-      return {SplitPath(current), foreign ? PlaceProblem::kForeignLink : PlaceProblem::kNone,
-              followed};
-    }
-    if (info.st_uid != uid) return {SplitPath(current), PlaceProblem::kForeignLink, followed};
-    if (hop == kLinkHops) break;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) break;
-    const std::string_view to(target, static_cast<std::size_t>(n));
-    current = to.front() == '/' ? std::string(to) : FolderOf(current) + "/" + std::string(to);
-    followed = true;
+namespace {
+
+// The process's root folder, reached by climbing from the working folder until ".." is the folder
+// itself. Looking up "/" by name can be taken over (an emulator that runs the program maps "/"
+// onto a system root of its own); ".." never is. "/" by name only where the climb is barred (a
+// working folder removed, or one the user may not search).
+Descriptor OpenRootFolder() {
+  Descriptor here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat seen {};
+  while (here.Valid() && ::fstat(here.Get(), &seen) == 0) {
+    Descriptor above(::openat(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat parent {};
+    if (!above.Valid() || ::fstat(above.Get(), &parent) != 0) break;
+    if (parent.st_dev == seen.st_dev && parent.st_ino == seen.st_ino) return here;
+    here = std::move(above);
   }
-  return {SplitPath(current), PlaceProblem::kLinkLoop, followed};
+  return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+bool MayPassThrough(const struct stat& folder, uid_t uid) {
+  if (!S_ISDIR(folder.st_mode) || (folder.st_uid != uid && folder.st_uid != 0)) return false;
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
 }
 
 bool IsPrivateFolder(const struct stat& folder, uid_t uid) {
@@ -83,12 +84,148 @@ bool IsPrivateFolder(const struct stat& folder, uid_t uid) {
 
 bool OwnWritableFolder(const std::string& folder, uid_t uid) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  return info.st_uid == uid && (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
+  if (::stat(folder.c_str(), &info) != 0 || !IsPrivateFolder(info, uid)) return false;
+  return (info.st_mode & S_IWUSR) != 0 && (info.st_mode & S_IXUSR) != 0;
 }
 
-Descriptor OpenFolder(const std::string& folder) {
-  return Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+ReachedFolder ReachFolder(std::string_view path, uid_t uid, bool make) {
+  ReachedFolder reached;
+  const auto fail = [&reached](int error) {
+    reached.Error = error != 0 ? error : EIO;
+    reached.Folder = Descriptor();
+    return std::move(reached);
+  };
+  const auto refuse = [&reached](PlaceProblem problem, std::string at) {
+    reached.Problem = problem;
+    reached.RefusedAt = std::move(at);
+    reached.Folder = Descriptor();
+    return std::move(reached);
+  };
+
+  std::string absolute(path);
+  if (!path.starts_with('/')) {
+    char working[PATH_MAX];
+    if (::getcwd(working, sizeof working) == nullptr) return fail(errno);
+    absolute = std::string(working) + "/" + absolute;
+  }
+  // The names still to walk, the next one last; a link's target goes in their place.
+  std::vector<std::string> ahead;
+  const auto pushNames = [&ahead](std::string_view names) {
+    std::vector<std::string> split;
+    for (std::size_t start = 0; start <= names.size();) {
+      const std::size_t slash = std::min(names.find('/', start), names.size());
+      if (slash > start) split.emplace_back(names.substr(start, slash - start));
+      start = slash + 1;
+    }
+    ahead.insert(ahead.end(), split.rbegin(), split.rend());
+  };
+  pushNames(absolute);
+
+  // The folders walked so far, "/" first, each held open: ".." steps back to the one before
+  // rather than looking the name up again.
+  std::vector<Descriptor> folders;
+  std::vector<std::string> names;
+  // Appended piece by piece: GCC 12 at -O3 (the ARM64 build) warns falsely (-Wrestrict) of
+  // overlapping copies in a chain of + here.
+  const auto pathOf = [&names](std::string_view last = {}) {
+    std::string shown;
+    for (const std::string_view name : names) shown.append(1, '/').append(name);
+    if (!last.empty()) shown.append(1, '/').append(last);
+    return shown.empty() ? std::string("/") : shown;
+  };
+  folders.push_back(OpenRootFolder());
+  struct stat info {};
+  if (!folders.back().Valid() || ::fstat(folders.back().Get(), &info) != 0) return fail(errno);
+  if (!MayPassThrough(info, uid)) return refuse(PlaceProblem::kForeignFolder, "/");
+
+  int links = 0;
+  while (!ahead.empty()) {
+    const std::string name = std::move(ahead.back());
+    ahead.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      if (folders.size() > 1) {
+        folders.pop_back();
+        names.pop_back();
+      }
+      continue;
+    }
+    const int above = folders.back().Get();
+    // O_PATH: a folder on the way needs only search permission, as in the kernel's own walk;
+    // with O_NOFOLLOW a link opens as itself, so that its owner can be looked at.
+    Descriptor next(::openat(above, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.Valid() && errno == ENOENT && make) {
+      if (::mkdirat(above, name.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno);
+      next = Descriptor(::openat(above, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!next.Valid()) return fail(errno);
+    if (::fstat(next.Get(), &info) != 0) return fail(errno);
+    if (S_ISLNK(info.st_mode)) {
+      if (info.st_uid != uid && info.st_uid != 0)
+        return refuse(PlaceProblem::kForeignLink, pathOf(name));
+      char target[PATH_MAX];
+      const ssize_t n = ::readlinkat(next.Get(), "", target, sizeof target);
+      if (++links > kLinkHops || n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
+        return refuse(PlaceProblem::kLinkLoop, pathOf(name));
+      const std::string_view to(target, static_cast<std::size_t>(n));
+      if (to.starts_with('/')) {
+        folders.resize(1);
+        names.clear();
+      }
+      pushNames(to);
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) return fail(ENOTDIR);
+    if (!MayPassThrough(info, uid)) return refuse(PlaceProblem::kForeignFolder, pathOf(name));
+    folders.push_back(std::move(next));
+    names.push_back(name);
+  }
+
+  reached.Path = pathOf();
+  if (::fstat(folders.back().Get(), &info) != 0) return fail(errno);
+  if (!IsPrivateFolder(info, uid)) return refuse(PlaceProblem::kForeignFolder, reached.Path);
+  // The lock, the listing and fsync need a descriptor opened for reading: "." of the folder
+  // held is that same folder, whatever has been renamed since.
+  reached.Folder =
+      Descriptor(::openat(folders.back().Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!reached.Folder.Valid()) return fail(errno);
+  return reached;
+}
+
+ReachedFile ReachFile(std::string_view path, uid_t uid) {
+  ReachedFile file;
+  FileInFolder current = SplitPath(path);
+  for (int hop = 0;; ++hop) {
+    file.Where = ReachFolder(current.Folder, uid);
+    file.Name = current.Name;
+    if (!file.Where.Folder.Valid()) return file;
+    // The name opened as itself: its owner and, for a link, its target come from one look.
+    const Descriptor at(::openat(file.Where.Folder.Get(), current.Name.c_str(),
+                                 O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!at.Valid() || ::fstat(at.Get(), &info) != 0) return file;  // made at this name later
+    if (!S_ISLNK(info.st_mode)) {
+      // A link of the user's own that leads to another user's file is as bad as a planted link:
+      // the save would hand that user's file to whoever planted the way there.
+      if (file.Followed && info.st_uid != uid) {
+        file.Where.Problem = PlaceProblem::kForeignLink;
+        file.Where.Folder = Descriptor();
+      }
+      return file;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(at.Get(), "", target, sizeof target);
+    const bool foreign = info.st_uid != uid;
+    if (foreign || hop == kLinkHops || n <= 0 || static_cast<std::size_t>(n) >= sizeof target) {
+      file.Where.Problem = foreign ? PlaceProblem::kForeignLink : PlaceProblem::kLinkLoop;
+      file.Where.Folder = Descriptor();
+      return file;
+    }
+    const std::string_view to(target, static_cast<std::size_t>(n));
+    current = SplitPath(to.starts_with('/') ? std::string(to)
+                                            : file.Where.Path + "/" + std::string(to));
+    file.Followed = true;
+  }
 }
 
 FolderLock::FolderLock(int folder, std::chrono::milliseconds wait) : Folder(folder) {

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "history/own_files.h"
 #include "text/utf16_win32.h"
@@ -100,7 +102,10 @@ std::wstring FolderPathOf(int folder) {
   const DWORD length =
       ::GetFinalPathNameByHandleW(handle, buffer, sizeof buffer / sizeof buffer[0], 0);
   if (length == 0 || length >= sizeof buffer / sizeof buffer[0]) return {};
-  return std::wstring(buffer, length);
+  // A drive's root ends in its separator already; the names go after one, never two.
+  std::wstring path(buffer, length);
+  if (path.ends_with(L'\\')) path.pop_back();
+  return path;
 }
 
 std::wstring InFolder(int folder, std::string_view name) {
@@ -189,46 +194,298 @@ FileInFolder SplitPath(std::string_view path) {
           std::string(path.substr(slash + 1))};
 }
 
-// Windows' own walk follows every symbolic link and junction on the way; what matters is where
-// it ends: a file there that is not the user's is refused, as a planted link would be.
-ResolvedFile ResolveOwnLinks(std::string_view path, uid_t) {
-  const std::wstring wide = Utf8ToWide(path);
-  const OwnedHandle link = OpenForInfo(wide, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!link) return {SplitPath(path), PlaceProblem::kNone, false};
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool isLink = ::GetFileInformationByHandle(link.get(), &info) &&
-                      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  if (!OwnedByUser(link.get())) return {SplitPath(path), PlaceProblem::kForeignLink, false};
-  if (!isLink) return {SplitPath(path), PlaceProblem::kNone, false};
-  const OwnedHandle target = OpenForInfo(wide, 0);
-  if (!target) {
-    const DWORD error = ::GetLastError();
-    const bool dangling = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return {SplitPath(path), dangling ? PlaceProblem::kNone : PlaceProblem::kLinkLoop, false};
-  }
-  if (!OwnedByUser(target.get())) return {SplitPath(path), PlaceProblem::kForeignLink, false};
-  wchar_t buffer[MAX_PATH * 4];
-  const DWORD length = ::GetFinalPathNameByHandleW(target.get(), buffer, MAX_PATH * 4,
-                                                   FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= MAX_PATH * 4) return {SplitPath(path), PlaceProblem::kLinkLoop, false};
-  return {SplitPath(WideToUtf8(std::wstring_view(buffer, length))), PlaceProblem::kNone, true};
+namespace {
+
+// How many links are followed to reach a file, as POSIX systems do for open.
+constexpr int kLinkHops = 40;
+
+// The accounts that stand where root does on POSIX: the system, the administrators and the
+// installer service own Windows' own folders (C:\, C:\Users, Program Files).
+bool IsSystemAccount(PSID sid) {
+  if (::IsWellKnownSid(sid, WinLocalSystemSid) ||
+      ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+    return true;
+  LPSTR text = nullptr;
+  if (!::ConvertSidToStringSidA(sid, &text)) return false;
+  const bool installer =
+      std::string_view(text) == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+  ::LocalFree(text);
+  return installer;
 }
 
-// The state folder lies in the user's profile, whose inherited access list lets no other user
-// in: what the C runtime's stat tells cannot say more (for an open folder, not even that it is
-// one; OpenFolder makes sure of that). The owner checks that matter, of the folder beside the
-// program and of the file, go through the security descriptor.
-bool IsPrivateFolder(const struct stat&, uid_t) { return true; }
+bool IsProcessUser(PSID sid) {
+  LPSTR text = nullptr;
+  if (!::ConvertSidToStringSidA(sid, &text)) return false;
+  const bool user = !ProcessUserSid().empty() && ProcessUserSid() == text;
+  ::LocalFree(text);
+  return user;
+}
 
+// Owned by the user or by one of the system's accounts: the counterpart of "uid or root".
+bool OwnedByUserOrSystem(HANDLE handle) {
+  if (OwnedByUser(handle)) return true;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+    return false;
+  const bool system = IsSystemAccount(owner);
+  ::LocalFree(descriptor);
+  return system;
+}
+
+// What users other than the process's user and the system's accounts may do in a folder, by its
+// access list. Adding names without removing or renaming any is what the sticky bit leaves
+// others on POSIX (C:\ lets every signed-in user make a folder of their own, as /tmp does).
+enum class OthersMay { kNothing, kOnlyAdd, kChange };
+
+OthersMay WhatOthersMay(HANDLE folder) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &list, nullptr, &descriptor) != ERROR_SUCCESS)
+    return OthersMay::kChange;
+  // No access list at all lets everybody do everything.
+  OthersMay result = list == nullptr ? OthersMay::kChange : OthersMay::kNothing;
+  constexpr DWORD kChanging =
+      GENERIC_ALL | DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
+  constexpr DWORD kAdding = GENERIC_WRITE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+  for (DWORD i = 0; list != nullptr && i < list->AceCount && result != OthersMay::kChange; ++i) {
+    void* entry = nullptr;
+    if (!::GetAce(list, i, &entry)) {
+      result = OthersMay::kChange;
+      break;
+    }
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    // A denial only narrows what the grants allow; an entry only for what is made inside applies
+    // to the folder itself not at all.
+    if (header->AceType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+      continue;
+    // Conditional and object grants are not read here: counted as the worst they could be.
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+      result = OthersMay::kChange;
+      break;
+    }
+    const auto* grant = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    PSID sid = const_cast<DWORD*>(&grant->SidStart);
+    if (IsProcessUser(sid) || IsSystemAccount(sid) || ::IsWellKnownSid(sid, WinCreatorOwnerSid))
+      continue;
+    if (grant->Mask & kChanging)
+      result = OthersMay::kChange;
+    else if (grant->Mask & kAdding)
+      result = OthersMay::kOnlyAdd;
+  }
+  ::LocalFree(descriptor);
+  return result;
+}
+
+bool IsFolder(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A symbolic link or a junction, opened as itself. Other reparse points (a cloud file's
+// placeholder) lead nowhere else and count as what they hold.
+bool IsLink(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// The checks POSIX makes on a folder's mode and owner, made on the folder's access list and owner.
+bool MayPassThrough(HANDLE folder) {
+  return IsFolder(folder) && OwnedByUserOrSystem(folder) &&
+         WhatOthersMay(folder) != OthersMay::kChange;
+}
+bool IsPrivateFolder(HANDLE folder) {
+  return IsFolder(folder) && OwnedByUser(folder) && WhatOthersMay(folder) == OthersMay::kNothing;
+}
+
+// A path without the "\\?\" that GetFinalPathNameByHandle puts before it ("\\?\UNC\s\h" is
+// "\\s\h").
+std::wstring WithoutLongPrefix(std::wstring path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\" + path.substr(7);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+// A path as the program shows and splits it: "/" between the names.
+std::string Shown(const std::wstring& path) {
+  std::string shown = WideToUtf8(WithoutLongPrefix(path));
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  return shown;
+}
+
+// Where a link leads: the file or folder it ends at, with every link on the way resolved.
+std::optional<std::wstring> FinalPathOf(HANDLE handle) {
+  wchar_t buffer[MAX_PATH * 4];
+  const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= MAX_PATH * 4) return std::nullopt;
+  return std::wstring(buffer, length);
+}
+
+// The drive ("C:\") or the share ("\\server\share\") of an absolute path, and the names below it.
+std::wstring SplitRoot(const std::wstring& absolute, std::vector<std::wstring>& names) {
+  std::size_t start = 0;
+  std::wstring root;
+  if (absolute.starts_with(L"\\\\")) {
+    const std::size_t server = absolute.find(L'\\', 2);
+    const std::size_t share = server == std::wstring::npos ? server : absolute.find(L'\\', server + 1);
+    root = share == std::wstring::npos ? absolute + L"\\" : absolute.substr(0, share + 1);
+    start = share == std::wstring::npos ? absolute.size() : share + 1;
+  } else {
+    root = absolute.substr(0, 3);
+    start = std::min<std::size_t>(3, absolute.size());
+  }
+  names.clear();
+  while (start < absolute.size()) {
+    const std::size_t slash = std::min(absolute.find(L'\\', start), absolute.size());
+    if (slash > start) names.push_back(absolute.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return root;
+}
+
+// A folder on the way, opened as itself (a link is not gone through) and held without
+// FILE_SHARE_DELETE: while it is open nobody renames or removes it, so the next name is looked
+// up in the very folder that was checked, as openat does in a descriptor on POSIX.
+OwnedHandle OpenOnTheWay(const std::wstring& path) {
+  return Own(::CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+}  // namespace
+
+// A struct stat from Windows' C runtime carries no owner (st_uid is 0) and no access list (the
+// mode mirrors only the read-only attribute): nothing can be judged from it. The checks are made
+// on an open handle inside ReachFolder instead; from a stat alone nothing passes.
+bool MayPassThrough(const struct stat&, uid_t) { return false; }
+bool IsPrivateFolder(const struct stat&, uid_t) { return false; }
+
+// Windows' walk from a drive or a share, one name at a time, each folder opened as itself and
+// held while the next is looked up in it. Every later step goes through the folder's handle: its
+// path is asked of the handle each time (FolderPathOf), and no folder above it can be renamed
+// meanwhile by anyone but the user and the system, as the walk made sure. Windows resolves "."
+// and ".." by the letters of the path, before any link (GetFullPathNameW), as its own calls do.
+ReachedFolder ReachFolder(std::string_view path, uid_t, bool make) {
+  ReachedFolder reached;
+  const auto fail = [&reached](DWORD error) {
+    SetErrnoFrom(error);
+    reached.Error = errno;
+    reached.Folder = Descriptor();
+    return std::move(reached);
+  };
+  const auto refuse = [&reached](PlaceProblem problem, std::string at) {
+    reached.Problem = problem;
+    reached.RefusedAt = std::move(at);
+    reached.Folder = Descriptor();
+    return std::move(reached);
+  };
+
+  wchar_t full[MAX_PATH * 4];
+  const std::wstring wide = Utf8ToWide(path.empty() ? std::string_view(".") : path);
+  DWORD length = ::GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return fail(ERROR_INVALID_NAME);
+  std::wstring absolute = WithoutLongPrefix(std::wstring(full, length));
+
+  int links = 0;
+  std::vector<std::wstring> names;
+  for (;;) {
+    std::wstring at = SplitRoot(absolute, names);
+    std::vector<OwnedHandle> held;
+    held.push_back(OpenOnTheWay(at));
+    if (!held.back()) return fail(::GetLastError());
+    if (!MayPassThrough(held.back().get())) return refuse(PlaceProblem::kForeignFolder, Shown(at));
+    bool relinked = false;
+    for (std::size_t i = 0; i < names.size() && !relinked; ++i) {
+      const std::wstring next = at + names[i];
+      OwnedHandle folder = OpenOnTheWay(next);
+      if (!folder && make) {
+        const DWORD error = ::GetLastError();
+        // A folder made here inherits the access list of the one above, as every folder does.
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+            !::CreateDirectoryW(next.c_str(), nullptr) &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+          return fail(::GetLastError());
+        folder = OpenOnTheWay(next);
+      }
+      if (!folder) return fail(::GetLastError());
+      if (IsLink(folder.get())) {
+        if (!OwnedByUserOrSystem(folder.get()))
+          return refuse(PlaceProblem::kForeignLink, Shown(next));
+        const OwnedHandle target = OpenForInfo(next, 0);
+        if (!target) return fail(::GetLastError());
+        const std::optional<std::wstring> to = FinalPathOf(target.get());
+        if (++links > kLinkHops || !to) return refuse(PlaceProblem::kLinkLoop, Shown(next));
+        // The rest of the way continues from where the link leads, walked again from its root.
+        absolute = WithoutLongPrefix(*to);
+        for (std::size_t rest = i + 1; rest < names.size(); ++rest) absolute += L"\\" + names[rest];
+        relinked = true;
+        break;
+      }
+      if (!IsFolder(folder.get())) return fail(ERROR_DIRECTORY);
+      if (!MayPassThrough(folder.get())) return refuse(PlaceProblem::kForeignFolder, Shown(next));
+      held.push_back(std::move(folder));
+      at = next + L"\\";
+    }
+    if (relinked) continue;
+
+    if (at.size() > 3 && at.back() == L'\\' && !names.empty()) at.pop_back();
+    reached.Path = Shown(at);
+    if (!IsPrivateFolder(held.back().get()))
+      return refuse(PlaceProblem::kForeignFolder, reached.Path);
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(held.back().get()), _O_RDONLY);
+    if (fd < 0) return fail(ERROR_TOO_MANY_OPEN_FILES);
+    (void)held.back().release();
+    reached.Folder = Descriptor(fd);
+    return reached;
+  }
+}
+
+// The name inside the folder as ReachFolder reached it; a link there is followed only when it is
+// the user's own (not even the system's), and then only to a file of the user's.
+ReachedFile ReachFile(std::string_view path, uid_t uid) {
+  ReachedFile file;
+  FileInFolder current = SplitPath(path);
+  for (int hop = 0;; ++hop) {
+    file.Where = ReachFolder(current.Folder, uid);
+    file.Name = current.Name;
+    if (!file.Where.Folder.Valid()) return file;
+    const std::wstring at = InFolder(file.Where.Folder.Get(), current.Name);
+    const OwnedHandle name = OpenForInfo(at, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!name) return file;  // made at this name later
+    if (!IsLink(name.get())) {
+      // A link of the user's own that leads to another user's file is as bad as a planted link.
+      if (file.Followed && !OwnedByUser(name.get())) {
+        file.Where.Problem = PlaceProblem::kForeignLink;
+        file.Where.Folder = Descriptor();
+      }
+      return file;
+    }
+    const bool foreign = !OwnedByUser(name.get());
+    if (foreign || hop == kLinkHops) {
+      file.Where.Problem = foreign ? PlaceProblem::kForeignLink : PlaceProblem::kLinkLoop;
+      file.Where.Folder = Descriptor();
+      return file;
+    }
+    // Windows tells where a link leads only once its target exists: a link to a file not made
+    // yet stays a link, which is neither read nor replaced.
+    const OwnedHandle target = OpenForInfo(at, 0);
+    const std::optional<std::wstring> to = target ? FinalPathOf(target.get()) : std::nullopt;
+    if (!to) return file;
+    current = SplitPath(Shown(*to));
+    file.Followed = true;
+  }
+}
+
+// Beside the program only where the folder is the user's, and nobody else may write into it.
 bool OwnWritableFolder(const std::string& folder, uid_t) {
   const OwnedHandle handle = OpenForInfo(Utf8ToWide(folder), 0);
-  if (!handle) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  // A folder's read-only attribute says nothing about writing into it (Windows ignores it there).
-  if (!::GetFileInformationByHandle(handle.get(), &info) ||
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return false;
-  if (!OwnedByUser(handle.get())) return false;
+  if (!handle || !IsPrivateFolder(handle.get())) return false;
   // The owner may still be denied writing by the folder's access list (or by a read-only
   // medium): a file made and removed again says what an access check would not.
   const std::wstring probe = Utf8ToWide(folder) + L"\\Velkaro2.probe";
@@ -237,28 +494,6 @@ bool OwnWritableFolder(const std::string& folder, uid_t) {
   if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_EXISTS;
   ::CloseHandle(file);
   return true;
-}
-
-// Held without FILE_SHARE_DELETE: while the folder is open nobody renames it away, so every name
-// inside it means the same file from the first read to the replace.
-Descriptor OpenFolder(const std::string& folder) {
-  HANDLE handle = ::CreateFileW(Utf8ToWide(folder).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    SetErrnoFrom(::GetLastError());
-    return Descriptor();
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info) ||
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ::CloseHandle(handle);
-    errno = ENOTDIR;
-    return Descriptor();
-  }
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
-  if (fd < 0) ::CloseHandle(handle);
-  return Descriptor(fd);
 }
 
 FolderLock::FolderLock(int folder, std::chrono::milliseconds wait) : Folder(-1) {

@@ -2,6 +2,8 @@
 // live beside the program, the command line's prompt history): the user's state folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -13,10 +15,29 @@
 // "<it>/Velkaro2" with "/" between the folders; the second is not used.
 std::optional<std::string> StateFolderPath(const char* xdgStateHome, const char* home);
 
-// The same for this process: the environment, and the password database's home folder when
-// HOME is unset or empty.
-std::optional<std::string> StateFolderPath();
+// Whether root must not use a place its environment names: the environment is another user's
+// (sudo sets SUDO_UID, and with -E keeps that user's HOME, XDG_STATE_HOME and VELKARO2_HISTORY),
+// or what path names, or the nearest folder above it that exists, belongs to another user.
+// Root writing there would leave files the user cannot remove, or write where the user
+// chooses. Never for other users: their environment is their own. path: nullptr for unset.
+// Never on Windows, where no process is root and no sudo hands over an environment.
+bool NamedForAnotherUser(const char* path, uid_t uid, const char* sudoUid);
 
-// Creates the folder and every missing parent with mode 0700 (only the user may look into what
-// the program remembers; on Windows the profile's inherited access list does the same). True when the folder exists afterwards; errno tells why not.
-bool MakeStateFolder(const std::string& folder);
+// What the state folder depends on, so that the choice is testable without the environment.
+struct StateFolderInputs {
+  const char* XdgStateHome;                 // nullptr: unset
+  const char* Home;                         // nullptr: unset
+  const char* SudoUid;                      // nullptr: unset
+  uid_t Uid;                                // the user the program runs as
+  std::optional<std::string> PasswordHome;  // that user's home in the password database
+};
+
+// The base-directory rule on the environment, with the password database's home when HOME is
+// unset or empty (a service, `env -i`). Root whose environment is another user's (see
+// NamedForAnotherUser) takes its own home from the password database instead, ignoring both
+// variables. Nothing when no absolute folder is found: the run then keeps no history there.
+std::optional<std::string> StateFolderPath(const StateFolderInputs& inputs);
+
+// The same for this process. On Windows the known folder of the user's roaming application
+// data, whatever the environment says.
+std::optional<std::string> StateFolderPath();

@@ -1,11 +1,12 @@
-// The user's state folder, found and created by the base-directory rule.
+// The user's state folder, found by the base-directory rule, and root kept out of the places
+// another user's environment names.
 #include "history/state_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -13,11 +14,23 @@ namespace {
 constexpr const char* kFolderName = "velkaro2";
 
 bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+bool Set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 // "/" becomes "", so that appending "/name" never doubles a slash.
 std::string WithoutTrailingSlashes(std::string path) {
   while (!path.empty() && path.back() == '/') path.pop_back();
   return path;
+}
+
+// The owner of what path names, or of the nearest folder above it that exists.
+std::optional<uid_t> OwnerOfNearest(std::string path) {
+  for (;;) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_uid;
+    const std::size_t slash = WithoutTrailingSlashes(path).rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
 }
 
 }  // namespace
@@ -29,27 +42,35 @@ std::optional<std::string> StateFolderPath(const char* xdgStateHome, const char*
   return std::nullopt;
 }
 
-std::optional<std::string> StateFolderPath() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    // A process started without HOME (a service, `env -i`) still belongs to a user.
-    if (const passwd* entry = ::getpwuid(::getuid())) home = entry->pw_dir;
+bool NamedForAnotherUser(const char* path, uid_t uid, const char* sudoUid) {
+  if (uid != 0) return false;
+  if (Set(sudoUid)) return true;
+  if (!Set(path)) return false;
+  std::string named(path);
+  if (named[0] != '/') {
+    char working[PATH_MAX];
+    if (::getcwd(working, sizeof working) == nullptr) return true;
+    named = std::string(working) + "/" + named;
   }
-  return StateFolderPath(std::getenv("XDG_STATE_HOME"), home);
+  const std::optional<uid_t> owner = OwnerOfNearest(named);
+  return !owner || *owner != uid;
 }
 
-bool MakeStateFolder(const std::string& folder) {
-  // Each missing component from the top down; an existing one is left as it is.
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
+std::optional<std::string> StateFolderPath(const StateFolderInputs& inputs) {
+  const char* passwordHome = inputs.PasswordHome ? inputs.PasswordHome->c_str() : nullptr;
+  const bool foreign =
+      NamedForAnotherUser(inputs.Home, inputs.Uid, inputs.SudoUid) ||
+      (Absolute(inputs.XdgStateHome) &&
+       NamedForAnotherUser(inputs.XdgStateHome, inputs.Uid, inputs.SudoUid));
+  if (foreign) return StateFolderPath(nullptr, passwordHome);
+  return StateFolderPath(inputs.XdgStateHome, Set(inputs.Home) ? inputs.Home : passwordHome);
+}
+
+std::optional<std::string> StateFolderPath() {
+  const uid_t uid = ::geteuid();
+  std::optional<std::string> passwordHome;
+  if (const passwd* entry = ::getpwuid(uid); entry != nullptr && entry->pw_dir != nullptr)
+    passwordHome = entry->pw_dir;
+  return StateFolderPath({std::getenv("XDG_STATE_HOME"), std::getenv("HOME"),
+                          std::getenv("SUDO_UID"), uid, passwordHome});
 }

@@ -1,12 +1,13 @@
 // The user's state folder on Windows: "Velkaro2" in the roaming application data folder
 // (%APPDATA%), where an installed copy under Program Files keeps its history. Paths use "/",
-// which every Windows call takes, so that the history's path handling has one separator.
+// which every Windows call takes, so that the history's path handling has one separator. The
+// folder itself is made by the first save's walk (ReachFolder), inheriting the profile's access
+// list, which lets only the user (and the system and administrators) in: mode 0700's
+// counterpart.
 #include <windows.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>
-
-#include <cerrno>
 
 #include "history/state_folder.h"
 #include "text/utf16_win32.h"
@@ -47,25 +48,13 @@ std::optional<std::string> StateFolderPath() {
   return StateFolderPath(utf8.c_str(), nullptr);
 }
 
-// The folder inherits the profile's access list, which lets only the user (and the system and
-// administrators) in: the counterpart of mode 0700.
-bool MakeStateFolder(const std::string& folder) {
-  // Each missing component from the top down, after the drive ("C:/") or the share.
-  const std::size_t first = folder.find('/', folder.size() > 2 && folder[1] == ':' ? 3 : 2);
-  for (std::size_t slash = first;; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (!::CreateDirectoryW(Utf8ToWide(prefix).c_str(), nullptr) &&
-        ::GetLastError() != ERROR_ALREADY_EXISTS) {
-      errno = ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
-      return false;
-    }
-    if (slash == std::string::npos) break;
-  }
-  const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(folder).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
+// Windows has no root that could run under another user's environment: an administrator's
+// process is still its user's, with that user's %APPDATA%, and there is no sudo to keep another
+// user's variables. What root must beware of on POSIX cannot happen here.
+bool NamedForAnotherUser(const char*, uid_t, const char*) { return false; }
+
+// The application data folder stands where XDG_STATE_HOME does; no password database lends a
+// home: Windows' known folder is found from the user's token, not from the environment.
+std::optional<std::string> StateFolderPath(const StateFolderInputs& inputs) {
+  return StateFolderPath(inputs.XdgStateHome, nullptr);
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes a Release build (build-release, preset release), measures
-# Velkaro 2 side by side with other evaluators and prints one Markdown table: Evaluate against
-# muparser, fparser and two floors (Google Benchmark, medians of repeated runs), velkaro2-cli
-# against bc on the same lines, start-up and peak memory, the window's first paint and Enter.
+# Velkaro 2 side by side with other evaluators and prints Markdown tables: Evaluate against
+# fparser, muparser and a lexing floor on every corpus, interleaved round by round (the range of
+# each same-round ratio), Evaluate's own cases (Google Benchmark, medians of repeated runs),
+# velkaro2-cli against bc on the same lines, start-up and peak memory, the window's first paint
+# and Enter to the repainted result. VELKARO_ROUNDS sets the interleaved rounds (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -10,13 +12,15 @@ velkaro_deps
 corpus="${VELKARO_CORPUS:-$(pwd)/bench/corpus}"
 build=build-release
 velkaro_configure release
-velkaro_build release velkaro_bench velkaro2-cli window_latency
+velkaro_build release velkaro_bench velkaro_peers velkaro2-cli window_latency \
+  window_latency_minimal
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 VELKARO_CORPUS="$corpus" "$build/bench/velkaro_bench" --benchmark_repetitions=7 \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.3 \
   --benchmark_format=json >"$work/bench.json" 2>/dev/null
+VELKARO_CORPUS="$corpus" "$build/bench/velkaro_peers" "${VELKARO_ROUNDS:-5}" >"$work/peers.txt"
 
 # bc spells the functions s, c, e and l; it reads the corpus otherwise as it is.
 sed -e 's/sqrt(/SQRT(/g; s/sin(/s(/g; s/cos(/c(/g; s/exp(/e(/g; s/ln(/l(/g; s/SQRT(/sqrt(/g' \
@@ -38,12 +42,12 @@ rss5000=$(peak "$cli" --rad <"$corpus/random.txt")
 # The window: start-up to the first paint against a minimal Qt window, offscreen and on an X
 # server; Enter to the result shown.
 latency="$build/bench/window_latency"
+minimal="$build/bench/window_latency_minimal"
 QT_QPA_PLATFORM=offscreen hyperfine -N --warmup 3 --runs 30 \
-  --export-json "$work/paint_offscreen.json" "$latency --first-paint" \
-  "$latency --first-paint-minimal" >/dev/null 2>&1
+  --export-json "$work/paint_offscreen.json" "$latency --first-paint" "$minimal" >/dev/null 2>&1
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb hyperfine -N --warmup 3 \
-  --runs 30 --export-json "$work/paint_xvfb.json" "$latency --first-paint" \
-  "$latency --first-paint-minimal" >/dev/null 2>&1
+  --runs 30 --export-json "$work/paint_xvfb.json" "$latency --first-paint" "$minimal" \
+  >/dev/null 2>&1
 QT_QPA_PLATFORM=offscreen "$latency" --enter 2000 >"$work/enter.txt" 2>/dev/null
 QT_QPA_PLATFORM=offscreen "$latency" --enter-largest 2000 >"$work/enter_largest.txt" 2>/dev/null
 
@@ -53,14 +57,18 @@ work, rss = sys.argv[1], [int(x) for x in sys.argv[2:5]]
 bench = {b["run_name"]: b["cpu_time"] for b in json.load(open(f"{work}/bench.json"))["benchmarks"]
          if b.get("aggregate_name") == "median"}
 def ns(name): return bench.get(name)
-ours = ns("BM_Evaluate_Random")
-rows = [("Evaluate, random.txt (ns per expression)", f"{ours:.0f}", "")]
-for name, label, goal in [("BM_Muparser_Random", "muparser single-shot", "≤ 0.05"),
-                          ("BM_Fparser_Random", "fparser single-shot", "≤ 1.2"),
-                          ("BM_Floor_ScanAndStrtold", "floor: scan + strtold", "≤ 1.0"),
-                          ("BM_Floor_Scan", "floor: byte-class scan", "")]:
-    if ns(name):
-        rows.append((f"ratio to {label} ({ns(name):.0f} ns)", f"{ours / ns(name):.3f}", goal))
+peers = open(f"{work}/peers.txt").read().split("\n\n", 1)[1].splitlines()
+names = peers[1].split()[1:]
+goals = {"fparser": "≤ 1.0", "muparser": "≤ 0.05", "floor": ""}
+print("| corpus | Evaluate (ns per expression) | "
+      + " | ".join(f"ratio to {n} (goal {goals.get(n, '')})" if goals.get(n) else f"ratio to {n}"
+                   for n in names[1:]) + " |")
+print("|---" * len(names) + "|---|")
+for line in peers[2:]:
+    cells = line.split()
+    print(f"| {cells[0]} | {cells[1]} | " + " | ".join(cells[3:]) + " |")
+print()
+rows = []
 for name in ["BM_Evaluate_Fixed", "BM_Evaluate_Upto30", "BM_Evaluate_31to100",
              "BM_Evaluate_101to250", "BM_Evaluate_Degrees", "BM_Evaluate_Functions",
              "BM_Evaluate_Longest"]:
@@ -79,10 +87,10 @@ rows.append(("velkaro2-cli peak resident memory, 0 / 1000 / 5000 lines (MiB)",
 for platform in ["offscreen", "xvfb"]:
     p = {r["command"]: r["mean"] for r in json.load(open(f"{work}/paint_{platform}.json"))["results"]}
     ours = next(v for k, v in p.items() if k.endswith("--first-paint"))
-    minimal = next(v for k, v in p.items() if k.endswith("--first-paint-minimal"))
+    minimal = next(v for k, v in p.items() if k.endswith("window_latency_minimal"))
     rows.append((f"window start to first paint, {platform} ({ours*1e3:.1f} ms), ratio to a "
                  f"minimal Qt window ({minimal*1e3:.1f} ms)", f"{ours / minimal:.3f}", "≤ 1.2"))
-for name, label in [("enter", "Enter to result shown"),
+for name, label in [("enter", "Enter to the result line repainted"),
                     ("enter_largest", "the same with the largest history a file may bring")]:
     enter = dict(line.split(" ", 1) for line in open(f"{work}/{name}.txt").read().splitlines())
     rows.append((f"{label}, median / 95th percentile (µs)",

@@ -39,9 +39,19 @@ for locale in C.UTF-8 en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8 nl_NL.UTF-8; do
 done
 
 site=build-wasm/web/site
-for file in index.html style.css app.js service-worker.js velkaro.js velkaro.wasm icon.svg; do
+for file in index.html style.css app.js service-worker.js velkaro.js velkaro.wasm icon.svg \
+  manifest.webmanifest icons/icon-192.png icons/icon-512.png icons/maskable-512.png \
+  icons/apple-touch-icon.png; do
   [ -s "$site/$file" ] || { echo "test-wasm: $site/$file is missing" >&2; exit 1; }
 done
+# The worker carries the build's version, and the module no code made at run time, which the
+# page's Content-Security-Policy would stop.
+grep -Eq "^const kVersion = '[0-9a-f]{16}';" "$site/service-worker.js" ||
+  { echo "test-wasm: the service worker has no version" >&2; exit 1; }
+if grep -Eq 'new Function|eval\(' "$site/velkaro.js"; then
+  echo "test-wasm: velkaro.js makes code at run time (new Function or eval)" >&2
+  exit 1
+fi
 echo "test-wasm: velkaro2-cli runs under Node, with glibc's number settings from Intl;" \
   "the page is in $site" \
-  "($(du -cb "$site"/* | tail -1 | cut -f1) bytes)"
+  "($(find "$site" -type f -print0 | du -cb --files0-from=- | tail -1 | cut -f1) bytes)"

@@ -21,7 +21,8 @@ velkaro_build wasm
 export VELKARO_CHROMIUM=$browser
 export VELKARO_SITE=$PWD/build-wasm/web/site
 export VELKARO_SHOTS=$PWD/build-wasm/web/screenshots
-echo "test-web: $(du -cb "$VELKARO_SITE"/* | tail -1 | cut -f1) bytes served from $VELKARO_SITE"
+echo "test-web: $(find "$VELKARO_SITE" -type f -print0 | du -cb --files0-from=- | tail -1 |
+  cut -f1) bytes served from $VELKARO_SITE"
 cd web/tests
 # Two test files at a time, each with a browser of its own.
 node --test --test-concurrency=2 ./*.test.mjs

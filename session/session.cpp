@@ -44,9 +44,26 @@ Session::Session(const NumberSettings& settings, HistoryUse history)
 
 EnterOutcome Session::Enter(std::string_view entryText) {
   EnterOutcome outcome;
+  Enter(entryText, outcome);
+  return outcome;
+}
+
+void Session::Enter(std::string_view entryText, EnterOutcome& outcome) {
+  outcome.Evaluated = false;
+  outcome.Trimmed.clear();
+  outcome.Status = 0;
+  outcome.Value = 0;
+  outcome.Rest.clear();
+  outcome.ErrorText.clear();
+  outcome.CellsMissing = 0;
+  outcome.Fault.reset();
+  outcome.ResultText.clear();
+  outcome.Colour = ResultColour::kUnchanged;
+  outcome.SelectFirstDisplayItem = false;
+  outcome.Added = HistoryAddition{};
   Text255 expression(entryText.substr(0, kEntryReadLength));
   TrimText(expression);
-  if (expression.empty()) return outcome;
+  if (expression.empty()) return;
   outcome.Evaluated = true;
   outcome.Trimmed.assign(expression.view());
 
@@ -58,7 +75,7 @@ EnterOutcome Session::Enter(std::string_view entryText) {
   } catch (const FloatingPointFault& fault) {
     outcome.Fault = fault.kind();
     outcome.ErrorText.assign(ExprEngine.ErrorText().view());
-    return outcome;
+    return;
   }
   outcome.Status = status;
   outcome.Rest.assign(expression.view());
@@ -69,13 +86,13 @@ EnterOutcome Session::Enter(std::string_view entryText) {
     outcome.ErrorText = MissingCellsError(outcome.CellsMissing);
     outcome.ResultText = FailureText(outcome.ErrorText);
     outcome.Colour = ResultColour::kRed;
-    return outcome;
+    return;
   }
   if (status != 1 && !cellsLent) {
     outcome.ErrorText.assign(ExprEngine.ErrorText().view());
     outcome.ResultText = FailureText(outcome.ErrorText);
     outcome.Colour = ResultColour::kRed;
-    return outcome;
+    return;
   }
   const ResDigitsOutcome digits = ResDigits(DisplayItem, Digits, Fields);
   Digits = digits.DigitsText;
@@ -83,12 +100,10 @@ EnterOutcome Session::Enter(std::string_view entryText) {
     DisplayItem = DisplayLayout::kGeneral;
     outcome.SelectFirstDisplayItem = true;
   }
-  std::string text = FormatValueText(outcome.Value, Fields.DisplayMode, Fields.FormatPrecision,
-                                     Fields.FormatDigits, Settings);
-  if (SwapCommas) SwapCommasAndDots(text);
-  outcome.ResultText = std::move(text);
+  FormatValueText(outcome.ResultText, outcome.Value, Fields.DisplayMode, Fields.FormatPrecision,
+                  Fields.FormatDigits, Settings);
+  if (SwapCommas) SwapCommasAndDots(outcome.ResultText);
   outcome.Colour = ResultColour::kBlack;
   ExprEngine.SetLastResult(outcome.Value);
   if (Keeping == HistoryUse::kKept) outcome.Added = AddToHistory(Items, outcome.Trimmed);
-  return outcome;
 }

@@ -60,6 +60,9 @@ class Session {
   // referenced cell was there with a number and ready; without one, a cell reference is always
   // a failure.
   EnterOutcome Enter(std::string_view entryText);
+  // The same into outcome, every field of it written: a host that keeps one outcome from Enter
+  // to Enter keeps its texts' memory, so that a run of successes allocates nothing.
+  void Enter(std::string_view entryText, EnterOutcome& outcome);
 
   // --- The controls as the host shows them, set before an Enter and read after it ---
   void SetAngleMode(AngleMode mode) { ExprEngine.SetAngleMode(mode); }

@@ -1,10 +1,12 @@
 // UTF-8 <-> Windows-1252 for every host. Both directions run on each line of a CLI stream, so
-// each makes one allocation for its result and looks every byte up in a compile-time table.
+// each writes its result in one pass (into the caller's string where it keeps one) and looks
+// every byte up in a compile-time table.
 #include "text/cp1252.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "text/utf8.h"
 
@@ -66,13 +68,27 @@ static_assert(kUtf8Forms[0x80].Length == 3 && kUtf8Forms[0x80].Bytes[0] == '\xE2
 }  // namespace
 
 std::string Utf8ToCp1252(std::string_view utf8) {
+  std::string out;
+  Utf8ToCp1252(utf8, out);
+  return out;
+}
+
+void Utf8ToCp1252(std::string_view utf8, std::string& out) {
   // Never longer than the input: every character and every bad byte gives one byte.
-  std::string out(utf8.size(), '\0');
+  out.resize(utf8.size());
   char* o = out.data();
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();
   std::size_t i = 0;
   while (i < n) {
+    // Eight ASCII bytes at a time, as most texts are.
+    std::uint64_t eight;
+    if (n - i >= 8 && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080u) == 0)) {
+      std::memcpy(o, s + i, 8);
+      o += 8;
+      i += 8;
+      continue;
+    }
     const unsigned char lead = s[i];
     if (lead < 0x80) {
       *o++ = static_cast<char>(lead);
@@ -91,7 +107,6 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     i += character.Length;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {

@@ -7,6 +7,8 @@
 
 // Each character Windows-1252 cannot hold, and each byte of invalid UTF-8, becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
+// The same into out, whose memory a caller converting line after line keeps.
+void Utf8ToCp1252(std::string_view utf8, std::string& out);
 
 // Every byte has a character; the five bytes Windows-1252 leaves undefined become U+0081,
 // U+008D, U+008F, U+0090 and U+009D.

@@ -51,11 +51,11 @@ std::string ToHex(Rgb colour) {
   return hex;
 }
 
-// The colour a text of the classic light scheme takes on the page's background, by the
-// window's rule (text_colour.h), so the page's red, grey and olive read as the window's do.
+// The colour a text of the classic light scheme takes on the page's background: the page's
+// stricter rule (text_colour.h), 4.5:1 in both schemes with the classic hues.
 std::string ReadableColour(const std::string& classic, const std::string& background,
                            const std::string& schemeText) {
-  return ToHex(ReadableTextColour(FromHex(classic), FromHex(background), FromHex(schemeText)));
+  return ToHex(AccessibleTextColour(FromHex(classic), FromHex(background), FromHex(schemeText)));
 }
 
 const char* ColourName(ResultColour colour) {
@@ -143,11 +143,14 @@ class WebCalculator {
   }
 
  private:
+  // Items longer than the window ever writes are dropped, as no entry line could hold them.
   static HistoryList FromArray(val items) {
     HistoryList list;
     const auto count = items["length"].as<std::size_t>();
-    for (std::size_t i = 0; i < count && i < kHistoryItemLimit; ++i)
-      list.push_back(Utf8ToCp1252(items[i].as<std::string>()));
+    for (std::size_t i = 0; i < count && list.size() < kHistoryItemLimit; ++i) {
+      std::string item = Utf8ToCp1252(items[i].as<std::string>());
+      if (item.size() <= kEntryReadLength) list.push_back(std::move(item));
+    }
     return list;
   }
 
@@ -173,4 +176,6 @@ EMSCRIPTEN_BINDINGS(velkaro) {
   // The lengths the page's entry line and digits box hold, as the window's.
   emscripten::constant("entryLineLength", static_cast<int>(kEntryLineLength));
   emscripten::constant("digitsBoxLength", static_cast<int>(kDigitsBoxLength));
+  // The longest item the window writes into its history: a longer stored one is dropped.
+  emscripten::constant("historyItemLength", static_cast<int>(kEntryReadLength));
 }

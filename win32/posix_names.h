@@ -15,7 +15,7 @@
 using uid_t = unsigned int;
 uid_t geteuid();
 
-// openat(folder, name, flags): the name inside a folder opened by OpenFolder. O_NOFOLLOW opens a
+// openat(folder, name, flags): the name inside a folder reached by ReachFolder. O_NOFOLLOW opens a
 // reparse point (a symbolic link, a junction) as ELOOP instead of going through it.
 int openat(int folder, const char* name, int flags, ...);
 

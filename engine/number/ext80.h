@@ -66,6 +66,47 @@ inline Ext80 Trunc(Ext80 x) { return __builtin_truncl(x); }
 inline Ext80 Sqrt(Ext80 x) { return __builtin_sqrtl(x); }
 inline std::int32_t ToInt32(Ext80 x) { return static_cast<std::int32_t>(x); }
 
+// An Ext80 at rest (in a token, on the parse stack, in a table): its significand and its
+// sign-and-exponent word, laid out as the x87 unit stores them. Copies move the two fields with
+// integer instructions; the x87 unit loads the value straight from its place (fldt) only for an
+// arithmetic step, and stores a result there once (fstpt). An 80-bit load and store per copy
+// cost several times an integer move, and a 16-byte copy of a place the unit has just written
+// would wait for its 10-byte store to drain.
+class Ext80Slot {
+ public:
+  constexpr Ext80Slot() = default;
+  constexpr Ext80Slot(Ext80 value) {  // a slot stands wherever a value may
+    if (std::is_constant_evaluated()) {
+      Significand = SignificandOf(value);
+      SignExponent = SignExponentOf(value);
+    } else {
+      asm("fstpt %0" : "=m"(*this) : "t"(value) : "st");
+    }
+  }
+  constexpr Ext80Slot(const Ext80Slot& other)
+      : Significand(other.Significand), SignExponent(other.SignExponent) {}
+  constexpr Ext80Slot& operator=(const Ext80Slot& other) {
+    Significand = other.Significand;
+    SignExponent = other.SignExponent;
+    return *this;
+  }
+  Ext80Slot& operator=(Ext80 value) {  // a result goes straight to its place
+    asm("fstpt %0" : "=m"(*this) : "t"(value) : "st");
+    return *this;
+  }
+  operator Ext80() const {  // read wherever a value is
+    Ext80 value;
+    asm("fldt %1" : "=t"(value) : "m"(*this));
+    return value;
+  }
+  constexpr Ext80Bits Bits() const { return {SignExponent, Significand}; }
+
+ private:
+  std::uint64_t Significand = 0;
+  std::uint16_t SignExponent = 0;
+};
+static_assert(sizeof(Ext80Slot) == sizeof(Ext80));
+
 #else
 
 #include "engine/number/portable_ext80.h"
@@ -80,6 +121,18 @@ constexpr std::uint16_t SignExponentOf(Ext80 value) { return value.SignExponentB
 constexpr std::uint64_t SignificandOf(Ext80 value) { return value.SignificandBits(); }
 
 // Abs, Trunc, Sqrt and ToInt32 are PortableExt80's own.
+
+// An Ext80 at rest: the portable number is integers already, and is kept as it is.
+class Ext80Slot {
+ public:
+  constexpr Ext80Slot() = default;
+  constexpr Ext80Slot(Ext80 value) : Value(value) {}  // a slot stands wherever a value may
+  constexpr operator Ext80() const { return Value; }  // read wherever a value is
+  constexpr Ext80Bits Bits() const { return {Value.SignExponentBits(), Value.SignificandBits()}; }
+
+ private:
+  Ext80 Value = 0;
+};
 
 #endif
 

@@ -50,6 +50,14 @@ inline Ext80 Checked(Ext80 value) {
   return value;
 }
 
+// The faults raised since the flags were cleared, of the three that end an evaluation. Every
+// step stored so far has been computed by then (the memory clobber keeps the steps before it).
+inline unsigned RaisedFaults() {
+  std::uint16_t status;
+  asm volatile("fnstsw %%ax" : "=a"(status) : : "memory");
+  return status & kFaultsThatEnd;
+}
+
 #else
 
 // The portable arithmetic keeps its flags per thread; clearing them starts a call afresh.
@@ -62,5 +70,8 @@ inline Ext80 Checked(Ext80 value) {
     ThrowFloatingPointFault(portable_ext80::tRaisedFaults);
   return value;
 }
+
+// The faults raised since the flags were cleared, of the three that end an evaluation.
+inline unsigned RaisedFaults() { return portable_ext80::tRaisedFaults & kFaultsThatEnd; }
 
 #endif

@@ -14,7 +14,7 @@ struct Literal {
   bool HasSeparator = false;
   bool HasExponent = false;
   bool Converted = true;  // false when "E" has no digit after it; Value is then 0
-  Ext80 Value = 0;        // the nearest Ext80 (ties to even); infinity beyond the range
+  Ext80Slot Value = {};   // the nearest Ext80 (ties to even); infinity beyond the range; 0 at first
 };
 
 Literal ScanLiteral(std::string_view text);

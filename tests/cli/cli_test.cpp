@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/case_name.h"
+#include "tests/support/root_home.h"
 #include "cli_command.h"
 
 extern char** environ;
@@ -636,6 +639,7 @@ TEST(CliLocale, TakesTheNamedLocalesSettings) {
 struct Keys {
   std::string Typed;
   std::string Awaited;
+  std::function<void()> Then = {};  // done once it is shown, before the next keys
 };
 
 struct TerminalRun {
@@ -647,6 +651,7 @@ struct TerminalRun {
 struct PromptEnd {
   int Signal = 0;          // sent after the last step (the steps then need not end the program)
   off_t FileSizeLimit = 0;  // RLIMIT_FSIZE in bytes (a disk that fills up), 0 for none
+  std::string RootHome = {};  // a folder lent to root as its home (root_home.h), "" for none
 };
 
 // The program and its environment, made before fork (after it, only exec): this process's
@@ -690,6 +695,7 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, SIG_IGN);
     }
+    if (!end.RootHome.empty() && !LendRootHome(end.RootHome).empty()) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -728,6 +734,7 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
     inStep = await(keys.Awaited, from);
     EXPECT_TRUE(inStep) << "after typing " << testing::PrintToString(keys.Typed)
                         << " the screen shows:\n" << run.Screen;
+    if (inStep && keys.Then) keys.Then();
   }
   if (!inStep) {
     kill(pid, SIGKILL);
@@ -927,6 +934,84 @@ TEST_F(CliPrompt, AnotherUsersFolderOrLinkIsNotUsed) {
       << run.Screen;
   EXPECT_FALSE(std::filesystem::exists(victim));
   EXPECT_TRUE(std::filesystem::is_symlink(HistoryFile()));
+}
+
+// A state folder that others may write into from some moment of the run on: that line and
+// every later one stay out of the file, and the prompt says why once.
+TEST_F(CliPrompt, FolderOpenedToOthersStopsTheAppendsAndSaysSoOnce) {
+  const TerminalRun run =
+      RunAtPrompt({{"1+1\r", "2\r\n> ", [&] { ASSERT_EQ(chmod(Folder().c_str(), 0777), 0); }},
+                   {"2+2\r", "4\r\n> "},
+                   {"3+3\r", "6\r\n> "},
+                   {"\x04", ""}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  const std::string warning = "velkaro2-cli: the prompt history is not kept: the folder " +
+                              Folder() + " belongs to another user or others may write into it";
+  const std::size_t first = run.Screen.find(warning);
+  EXPECT_NE(first, std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Screen.find(warning, first + 1), std::string::npos) << "said once:\n" << run.Screen;
+  EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"_HiStOrY_V2_", "1+1"}));
+}
+
+// Only a line the entry line can hold is kept: 250 characters are, 251 never are.
+TEST_F(CliPrompt, LinesOverTheEntryLinesLengthAreNotKept) {
+  const std::string longest = std::string(249, '0') + "1";
+  const std::string tooLong = std::string(250, '0') + "2";
+  const TerminalRun run = RunAtPrompt({{longest + "\r", "\n1\r\n> "},
+                                       {tooLong + "\r", "Err input longer than 250 characters"},
+                                       {"\x04", ""}});
+  EXPECT_EQ(run.ExitCode, 1) << run.Screen;
+  EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"_HiStOrY_V2_", longest}));
+}
+
+// An environment variable set for one test and put back after it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : Name(name) {
+    if (const char* earlier = std::getenv(name)) Earlier = earlier;
+    setenv(name, value.c_str(), 1);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() {
+    if (Earlier) setenv(Name, Earlier->c_str(), 1);
+    else unsetenv(Name);
+  }
+
+ private:
+  const char* Name;
+  std::optional<std::string> Earlier;
+};
+
+// sudo -E: root runs the prompt with the user's HOME and XDG_STATE_HOME. The lines go to root's
+// own state folder (from the password database; here a folder lent as root's home), and
+// nothing is made in the user's folders, which the user could not remove afterwards.
+TEST_F(CliPrompt, SudoKeepsRootsLinesOutOfTheUsersFolders) {
+  ASSERT_EQ(geteuid(), 0u) << "only root can give a folder to another user and lend itself a home";
+  const std::string home = StateHome + "/home";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  for (const std::string& folder : {StateHome, home}) {
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  }
+  std::string pattern = testing::TempDir() + "velkaro-cli-root-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string lent = pattern;
+  const ScopedVariable homeVariable("HOME", home);
+  const ScopedVariable sudo("SUDO_UID", "65534");
+
+  const TerminalRun run =
+      RunAtPrompt({{"1+1\r", "2\r\n> "}, {"\x04", ""}}, {.RootHome = lent});
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  EXPECT_EQ(run.Screen.find("velkaro2-cli:"), std::string::npos) << run.Screen;
+  EXPECT_FALSE(std::filesystem::exists(Folder()));
+  EXPECT_FALSE(std::filesystem::exists(home + "/.local"));
+  const std::string roots = lent + "/.local/state/velkaro2";
+  std::ifstream file(roots + "/velkaro2-cli.history");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "_HiStOrY_V2_\n1+1\n");
+  EXPECT_EQ(ModeOf(roots), 0700u);
+  EXPECT_EQ(ModeOf(roots + "/velkaro2-cli.history"), 0600u);
+  std::filesystem::remove_all(lent);
 }
 
 // The prompt on a terminal of its own, with the results going to a pipe (results > file) or to

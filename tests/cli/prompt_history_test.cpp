@@ -191,4 +191,80 @@ TEST_F(PromptHistoryFile, OthersMayWriteIntoTheFolder) {
   EXPECT_FALSE(fs::exists(File));
 }
 
+// A folder that others may write into from some moment of the run on: the line entered then is
+// not appended, the warning comes once, and no later line is appended either, even if the
+// folder is private again (the run has stopped keeping its history).
+TEST_F(PromptHistoryFile, FolderOpenedDuringTheRunStopsTheAppends) {
+  PromptHistory history(Folder);
+  std::string warning;
+  history.Load(warning);
+  ASSERT_TRUE(history.Append("1+1", warning)) << warning;
+  ASSERT_EQ(::chmod(Folder.c_str(), 0777), 0);
+  EXPECT_FALSE(history.Append("2+2", warning));
+  EXPECT_EQ(warning, "the prompt history is not kept: the folder " + Folder +
+                         " belongs to another user or others may write into it");
+  EXPECT_FALSE(history.Kept());
+  ASSERT_EQ(::chmod(Folder.c_str(), 0700), 0);
+  warning.clear();
+  EXPECT_FALSE(history.Append("3+3", warning));
+  EXPECT_EQ(warning, "") << "said once";
+  EXPECT_EQ(Read(), "_HiStOrY_V2_\n1+1\n");
+}
+
+// No state folder at all (no HOME and no home in the password database): said at the start.
+TEST_F(PromptHistoryFile, NoFolderIsSaidAtTheStart) {
+  PromptHistory history("");
+  std::string warning;
+  EXPECT_TRUE(history.Load(warning).empty());
+  EXPECT_EQ(warning, "the prompt history is not kept: no state folder (neither XDG_STATE_HOME, "
+                     "HOME nor the password database names one)");
+  EXPECT_FALSE(history.Kept());
+  warning.clear();
+  EXPECT_FALSE(history.Append("1+1", warning));
+  EXPECT_EQ(warning, "");
+}
+
+// Root's folder behind another user's link, or inside another user's folder: nothing is read,
+// made or written there. Only root can hand a link or a folder to another user.
+struct ForeignWayCase {
+  const char* Name;
+  bool LinkToIt;  // the state folder is the other user's link to a folder, else in their folder
+  const char* Warning;
+};
+
+std::ostream& operator<<(std::ostream& os, const ForeignWayCase& c) { return os << c.Name; }
+
+const ForeignWayCase kForeignWayCases[] = {
+    {"LinkedFolder", true, " is a link of another user's"},
+    {"InsideTheirFolder", false, " belongs to another user or others may write into it"},
+};
+
+class ForeignWay : public PromptHistoryFile, public testing::WithParamInterface<ForeignWayCase> {};
+
+TEST_P(ForeignWay, NothingIsKept) {
+  ASSERT_EQ(::geteuid(), 0u) << "only root can give a link or a folder to another user";
+  const std::string theirs = Base + "/theirs";
+  fs::create_directories(theirs);
+  std::ofstream(theirs + "/" + PromptHistory::kFileName) << "_HiStOrY_V2_\ntheirs\n";
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  std::string folder = Folder, refused = Folder;
+  if (GetParam().LinkToIt) {
+    fs::create_symlink(theirs, Folder);
+    ASSERT_EQ(::lchown(Folder.c_str(), 65534, 65534), 0);
+  } else {
+    folder = refused = theirs;
+  }
+  PromptHistory history(folder);
+  std::string warning;
+  EXPECT_TRUE(history.Load(warning).empty());
+  EXPECT_EQ(warning, "the prompt history is not kept: the folder " + refused + GetParam().Warning);
+  EXPECT_FALSE(history.Append("1+1", warning));
+  EXPECT_TRUE(history.Finish(warning));
+  std::ifstream in(theirs + "/" + PromptHistory::kFileName);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "_HiStOrY_V2_\ntheirs\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(PromptHistory, ForeignWay, testing::ValuesIn(kForeignWayCases),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
 }  // namespace

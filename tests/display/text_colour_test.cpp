@@ -136,4 +136,45 @@ TEST(DarkBackground, PlainTextTooDimBecomesWhite) {
   EXPECT_EQ(ReadableTextColour(kBlack, Rgb{0x3d, 0x3d, 0x3d}, Rgb{0x70, 0x70, 0x70}), kWhite);
 }
 
+// A public page's stricter rule: on a light background every colour below 4.5:1 is darkened
+// just until it reaches it (the exact first step, so a skipped or extra step shows); what
+// already reads stays; on a dark background it is the window's rule.
+struct AccessibleCase {
+  const char* Name;
+  Rgb Classic;
+  Rgb Background;
+  Rgb Shown;
+};
+// clang-format off
+constexpr AccessibleCase kAccessibleCases[] = {
+  {"RedOnWhite",        kRed,    kWhite,             {0xeb, 0x00, 0x00}},
+  {"GreyOnWhite",       kGrey,   kWhite,             {0x76, 0x76, 0x76}},
+  {"OliveOnPageGrey",   kOlive,  {0xf0, 0xf0, 0xf0}, {0x70, 0x70, 0x00}},
+  {"BlackStaysBlack",   kBlack,  kWhite,             kBlack},
+  {"MaroonReadsAlready",kMaroon, kWhite,             kMaroon},
+};
+// clang-format on
+
+class AccessibleColour : public testing::TestWithParam<AccessibleCase> {};
+
+TEST_P(AccessibleColour, DarkensJustToReadableOnLight) {
+  const AccessibleCase& c = GetParam();
+  const Rgb shown = AccessibleTextColour(c.Classic, c.Background, kBlack);
+  EXPECT_EQ(shown, c.Shown);
+  EXPECT_GE(ContrastRatio(shown, c.Background), kReadableContrast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Page, AccessibleColour, testing::ValuesIn(kAccessibleCases),
+                         CaseName<AccessibleCase>);
+
+TEST(AccessibleColour, FollowsTheWindowsRuleOnDark) {
+  for (const BackgroundCase& c : kDarkBackgrounds) {
+    for (Rgb classic : kClassicColours) {
+      EXPECT_EQ(AccessibleTextColour(classic, c.Background, c.SchemeText),
+                ReadableTextColour(classic, c.Background, c.SchemeText))
+          << c.Name;
+    }
+  }
+}
+
 }  // namespace

@@ -223,21 +223,26 @@ struct FaultCase {
 
 class Faults : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(Faults, EndTheEvaluationAndTheNextCallWorks) {
-  const FaultCase& c = GetParam();
-  Engine engine;
-  engine.SetLastResult(5);
-  Text255 expr(c.text);
+// Evaluates text, which must fault with kind; neither the status nor the text is written.
+void ExpectFault(Engine& engine, const std::string& text, FloatingPointFault::Kind kind) {
+  Text255 expr(text);
   EvalStatus status = 77;
   bool ready = true;
   try {
     engine.Evaluate(expr.Ref(), status, ready);
-    ADD_FAILURE() << "no fault for " << c.text;
+    ADD_FAILURE() << "no fault for " << text;
   } catch (const FloatingPointFault& fault) {
-    EXPECT_EQ(fault.kind(), c.kind);
+    EXPECT_EQ(fault.kind(), kind) << text;
   }
-  EXPECT_EQ(status, 77);  // no status is written
-  EXPECT_EQ(expr.view(), c.text);
+  EXPECT_EQ(status, 77);
+  EXPECT_EQ(expr.view(), text);
+}
+
+TEST_P(Faults, EndTheEvaluationAndTheNextCallWorks) {
+  const FaultCase& c = GetParam();
+  Engine engine;
+  engine.SetLastResult(5);
+  ExpectFault(engine, c.text, c.kind);
   const Outcome next = EvaluateText(engine, "$*2");
   EXPECT_EQ(next.status, 1);
   EXPECT_TRUE(Near(next.value, 10, 0));
@@ -260,6 +265,48 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"FailedSqrKeepsItsArgument", "SQR(1E2401)*1E2600",
                               FloatingPointFault::kOverflow}),
     CaseName<FaultCase>);
+
+// A fault ends the evaluation where the first one happens, whatever later steps would raise or
+// report: its kind, the error text so far and the cells looked up so far are those at that step.
+struct FirstFaultCase {
+  std::string name;
+  std::string text;
+  FloatingPointFault::Kind kind;
+  std::string error;  // the error text when the fault leaves
+  int cellsMissing;   // lookups counted before the fault (the lent table has no cells)
+};
+
+class FirstFault : public testing::TestWithParam<FirstFaultCase> {};
+
+TEST_P(FirstFault, EndsTheEvaluationAsItStoodThen) {
+  const FirstFaultCase& c = GetParam();
+  Engine engine;
+  const CellTable noCells{};
+  engine.LendCells(&noCells, 'C', 3);
+  ExpectFault(engine, c.text, c.kind);
+  EXPECT_EQ(engine.ErrorText().view(), c.error);
+  EXPECT_EQ(engine.EmptyCellCount(), c.cellsMissing);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstFault,
+    testing::Values(
+        //            name                         text                     kind                             error   cells
+        FirstFaultCase{"InfinityMinusItself",      "1E4932*10-1E4932*10",   FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"InfinityTimesZero",        "1E4932*10*0",           FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"InfinityOverItself",       "1E4932*10/(1E4932*10)", FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"SumThenFunction",          "1E4932+1E4932+SQRT(4)", FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"ZeroDivideThenOverflow",   "0^-1*1E4932",           FloatingPointFault::kZeroDivide, "",      0},
+        FirstFaultCase{"MathErrorBeforeIsKept",    "1/0+1E4932*10",         FloatingPointFault::kOverflow,   " /0",   0},
+        FirstFaultCase{"MathErrorAfterIsNot",      "1E4932*10+1/0",         FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"SyntaxErrorAfterIsNot",    "1E4932*10+3E9 AND 1",   FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"CellBeforeIsCountedOnce",  "A1+1E4932*10",          FloatingPointFault::kOverflow,   "",      1},
+        FirstFaultCase{"CellAfterIsNotLookedUp",   "1E4932*10+A1",          FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"RangeAfterIsNotLookedUp",  "1E4932*10+A1:B2",       FloatingPointFault::kOverflow,   "",      0},
+        FirstFaultCase{"CellsBothSides",           "B2+1E4932*10+A1:B2",    FloatingPointFault::kOverflow,   "",      1}),
+    CaseName<FirstFaultCase>);
+// clang-format on
 
 TEST(Evaluate, NotANumberLastResultFaultsInIntegerConversion) {
   Engine engine;

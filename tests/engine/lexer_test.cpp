@@ -202,7 +202,7 @@ TEST(LexerState, SquaredRewriteIsCutAt255) {
   ErrorSink errors;
   Lexer lexer(errors);
   lexer.Start(text, {});
-  EXPECT_EQ(lexer.NextToken(0).Kind, tkPower);
+  EXPECT_EQ(lexer.NextToken(Ext80{0}).Kind, tkPower);
   EXPECT_EQ(lexer.Rest(), "2 " + std::string(253, '1'));
 }
 

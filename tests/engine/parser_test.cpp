@@ -137,7 +137,7 @@ Reading ReadByTheGrid(std::string_view text, std::set<std::pair<int, int>>& reac
   Lexer lexer(errors);
   lexer.Start(text, {});
   Reading reading{{0}, ""};
-  Token lookahead = lexer.NextToken(0);
+  Token lookahead = lexer.NextToken(Ext80{0});
   bool accepted = false;
   do {  // the first step is taken even after the first token failed
     const Action action = CellOf(reading.states.back(), lookahead.Kind);
@@ -150,7 +150,7 @@ Reading ReadByTheGrid(std::string_view text, std::set<std::pair<int, int>>& reac
           reading.states.push_back(action.Target);
         else
           errors.ReportSyntaxError("eval stack overrun");
-        lookahead = lexer.NextToken(0);
+        lookahead = lexer.NextToken(Ext80{0});
         break;
       case Act::kReduce: {
         const RuleInfo& rule = InfoOf(static_cast<Rule>(action.Target));

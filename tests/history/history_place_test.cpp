@@ -1,5 +1,6 @@
 // Where the history file lives: its name beside the executable, the choice between that place,
-// the state folder and VELKARO2_HISTORY, and a whole save as a user without privileges.
+// the state folder and VELKARO2_HISTORY, a whole save as a user without privileges, and root's
+// save under another user's environment (sudo -E), as the window makes it.
 #include "history/history_place.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tests/support/case_name.h"
 #include "history/history.h"
 #include "history/state_folder.h"
+#include "history/history_saver.h"
+#include "tests/support/root_home.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -92,6 +96,8 @@ const PlaceCase kPlaceCases[] = {
   {"OwnFolder",            Folder::kTest,    0755, Runner::kOwner,  nullptr,    true,  Expect::kBeside},
   {"OwnFolderNoState",     Folder::kTest,    0755, Runner::kOwner,  nullptr,    false, Expect::kBeside},
   {"OwnReadOnlyFolder",    Folder::kTest,    0555, Runner::kOwner,  nullptr,    true,  Expect::kState},
+  {"OwnFolderGroupWrites", Folder::kTest,    0775, Runner::kOwner,  nullptr,    true,  Expect::kState},
+  {"OwnFolderAllWrite",    Folder::kTest,    0757, Runner::kOwner,  nullptr,    true,  Expect::kState},
   // Writable by everyone, but not the user's own: never written into.
   {"OthersOpenFolder",     Folder::kTest,    0777, Runner::kOther,  nullptr,    true,  Expect::kState},
   {"InstalledAsUser",      Folder::kSystem,     0, Runner::kNobody, nullptr,    true,  Expect::kState},
@@ -190,5 +196,90 @@ TEST_F(PlaceFolder, InstalledProgramKeepsHistoryInStateFolder) {
   ASSERT_EQ(::stat(state.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
+
+// Root under another user's environment: what sudo -E keeps (HOME, XDG_STATE_HOME,
+// VELKARO2_HISTORY, with SUDO_UID), or one of them naming another user's folder without sudo.
+// Nothing may be made or written in that user's folders; the history goes to root's own state
+// folder, found in the password database (here a folder of the test's, lent as root's home).
+struct ForeignEnvironmentCase {
+  const char* Name;
+  bool Sudo;         // SUDO_UID set
+  bool Home;         // HOME is the other user's home (else root's own)
+  bool Xdg;          // XDG_STATE_HOME lies in it (else unset)
+  bool HistoryFile;  // VELKARO2_HISTORY names a file in it (else unset)
+};
+
+// clang-format off
+constexpr ForeignEnvironmentCase kForeignEnvironmentCases[] = {
+  {"SudoKeepingEverything",  true,  true,  true,  true},
+  {"SudoKeepingHome",        true,  true,  false, false},
+  {"SudoWithRootsOwnHome",   true,  false, false, true},
+  {"OthersHomeWithoutSudo",  false, true,  false, false},
+  {"OthersXdgWithoutSudo",   false, false, true,  false},
+  {"OthersFileWithoutSudo",  false, false, false, true},
+};
+// clang-format on
+
+class ForeignEnvironment : public PlaceFolder,
+                           public testing::WithParamInterface<ForeignEnvironmentCase> {};
+
+std::set<std::string> Tree(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.insert(entry.path().string());
+  return names;
+}
+
+TEST_P(ForeignEnvironment, WindowSavesIntoRootsOwnStateFolder) {
+  ASSERT_EQ(::geteuid(), 0u) << "the rule is root's, and only root can lend itself a home";
+  const ForeignEnvironmentCase& c = GetParam();
+  ASSERT_EQ(::chown(TestFolder.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(TestFolder.c_str(), 0755), 0);
+  const std::string theirs = TestFolder + "/ann";
+  const std::string lent = TestFolder + "/roothome";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((theirs + "/.local").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(lent.c_str(), 0700), 0);
+  for (const std::string& folder : {theirs, theirs + "/.local"})
+    ASSERT_EQ(::chown(folder.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::set<std::string> before = Tree(theirs);
+
+  EXPECT_EQ(RunWithRootHome(lent, [&]() -> std::string {
+              const auto set = [](const char* name, bool on, const std::string& value) {
+                if (on) ::setenv(name, value.c_str(), 1);
+                else ::unsetenv(name);
+              };
+              set("SUDO_UID", c.Sudo, std::to_string(kUnprivilegedId));
+              set("HOME", true, c.Home ? theirs : lent);
+              set("XDG_STATE_HOME", c.Xdg, theirs + "/.local/state");
+              set(kHistoryFileVariable, c.HistoryFile, theirs + "/Velkaro2.SAV");
+              // As the window: its place chosen at the start and resolved once, its history
+              // loaded, each entry handed to the saver, and the save at the end reported.
+              const HistoryPlace place =
+                  ResolveHistoryPlace(ChooseHistoryPlace(TestFolder + "/bin/Velkaro2"));
+              HistorySaver saver(place);
+              if (LoadHistory(saver.Place()).Status != LoadStatus::kNoFile)
+                return "root's history is there already";
+              saver.Add("6*7");
+              const CloseOutcome outcome = saver.Flush();
+              if (outcome.Result != SaveResult::kSaved)
+                return "not saved: " + SaveErrorMessage(outcome, place.File, place.FolderToMake);
+              return {};
+            }),
+            "");
+
+  EXPECT_EQ(Tree(theirs), before) << "something was made in the other user's home";
+  const std::string state = lent + "/.local/state/velkaro2";
+  EXPECT_EQ(ReadBytes(state + "/Velkaro2.SAV"), "6*7\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(state.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, 0u);
+  ASSERT_EQ(::stat((state + "/Velkaro2.SAV").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(History, ForeignEnvironment, testing::ValuesIn(kForeignEnvironmentCases),
+                         CaseName<ForeignEnvironmentCase>);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The history's file on Windows: the place beside the .exe or under %APPDATA%, the replace that
 // waits while another process holds the file open, the lock file that keeps two saves apart and
-// leaves nothing behind, and what a killed save left.
+// leaves nothing behind, what a killed save left, and the walk to a folder by its access lists.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,9 +106,9 @@ TEST_F(WindowsFiles, ReplaceWaitsWhileAnotherHandleHoldsTheFile) {
 TEST_F(WindowsFiles, LockHeldElsewhereIsABusySaveAndLeavesNothing) {
   WriteBytes(FilePath, "1\r\n");
   {
-    const Descriptor folder = OpenFolder(Folder);
-    ASSERT_TRUE(folder.Valid());
-    const FolderLock held(folder.Get(), 0ms);
+    const ReachedFolder folder = ReachFolder(Folder, geteuid());
+    ASSERT_TRUE(folder.Folder.Valid());
+    const FolderLock held(folder.Folder.Get(), 0ms);
     ASSERT_TRUE(held.Held());
     EXPECT_EQ(SaveAdditions({"2"}, Place(), 50ms).Result, SaveResult::kBusy);
   }
@@ -173,3 +175,76 @@ TEST(StateFolder, AppDataFolderOrNothing) {
 }
 
 }  // namespace
+
+// The walk to a folder on Windows: the access list stands where POSIX's mode bits do.
+class WindowsWalk : public WindowsFiles {
+ protected:
+  // Lets every user change the folder, as chmod 0777 would on POSIX.
+  static void OpenToEveryone(const std::string& folder) {
+    EXPLICIT_ACCESSW everyone{};
+    everyone.grfAccessPermissions = FILE_ALL_ACCESS;
+    everyone.grfAccessMode = SET_ACCESS;
+    everyone.grfInheritance = NO_INHERITANCE;
+    everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    wchar_t name[] = L"Everyone";
+    everyone.Trustee.ptstrName = name;
+    PACL list = nullptr;
+    ASSERT_EQ(::SetEntriesInAclW(1, &everyone, nullptr, &list), ERROR_SUCCESS);
+    std::wstring path = fs::path(folder).wstring();
+    const DWORD set = ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION, nullptr, nullptr, list,
+                                              nullptr);
+    ::LocalFree(list);
+    ASSERT_EQ(set, ERROR_SUCCESS);
+  }
+};
+
+TEST_F(WindowsWalk, ReachedFolderIsShownWithForwardSlashesAndMadeWhereMissing) {
+  const std::string state = Folder + "/AppData/Velkaro2";
+  const ReachedFolder absent = ReachFolder(state, geteuid());
+  EXPECT_FALSE(absent.Folder.Valid());
+  EXPECT_EQ(absent.Error, ENOENT);
+  EXPECT_FALSE(fs::exists(state));
+
+  const ReachedFolder made = ReachFolder(state, geteuid(), true);
+  ASSERT_TRUE(made.Folder.Valid()) << made.Error;
+  EXPECT_EQ(made.Problem, PlaceProblem::kNone);
+  EXPECT_TRUE(fs::is_directory(state));
+  EXPECT_EQ(made.Path.find('\\'), std::string::npos) << made.Path;
+  EXPECT_TRUE(made.Path.ends_with("/AppData/Velkaro2")) << made.Path;
+  // The handle keeps the folder where it is: it cannot be renamed away while a save holds it.
+  std::error_code renamed;
+  fs::rename(state, Folder + "/AppData/Elsewhere", renamed);
+  EXPECT_TRUE(renamed);
+  EXPECT_TRUE(fs::is_directory(state));
+}
+
+// A folder that others may change, on the way or holding the file, is refused and named; the
+// history is neither read nor written there, and nothing is made inside it.
+TEST_F(WindowsWalk, FolderOthersMayChangeIsRefusedAndNamed) {
+  const std::string open = Folder + "/shared";
+  fs::create_directories(open + "/inner");
+  OpenToEveryone(open);
+
+  const ReachedFolder holding = ReachFolder(open, geteuid());
+  EXPECT_EQ(holding.Problem, PlaceProblem::kForeignFolder);
+  EXPECT_FALSE(holding.Folder.Valid());
+  EXPECT_TRUE(holding.RefusedAt.ends_with("/shared")) << holding.RefusedAt;
+
+  const ReachedFolder below = ReachFolder(open + "/inner/made", geteuid(), true);
+  EXPECT_EQ(below.Problem, PlaceProblem::kForeignFolder);
+  EXPECT_TRUE(below.RefusedAt.ends_with("/shared")) << below.RefusedAt;
+  EXPECT_FALSE(fs::exists(open + "/inner/made"));
+
+  const HistoryPlace place = ResolveHistoryPlace({open + "/Velkaro2.SAV", {}, 0644});
+  EXPECT_EQ(place.Problem, PlaceProblem::kForeignFolder);
+  const CloseOutcome outcome = SaveAdditions({"1"}, place);
+  EXPECT_EQ(outcome.Result, SaveResult::kRefused);
+  EXPECT_FALSE(fs::exists(open + "/Velkaro2.SAV"));
+  // Nor does the program's own folder take the history when others may change it.
+  EXPECT_NE(ChooseHistoryPlace({open + "/Velkaro2.exe", nullptr, Folder + "/AppData/Velkaro2",
+                                geteuid()})
+                .File,
+            open + "/Velkaro2.SAV");
+}

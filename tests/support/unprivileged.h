@@ -24,31 +24,16 @@ inline constexpr const char* kUnprivilegedBase = "/tmp/";
 inline uid_t CheckUser() { return ::geteuid() == 0 ? kUnprivilegedId : ::geteuid(); }
 inline gid_t CheckGroup() { return ::geteuid() == 0 ? kUnprivilegedId : ::getegid(); }
 
-// Runs check in a child process, which first drops to kUnprivilegedId (user, group and no
-// supplementary groups) when this process is root. Returns what went wrong: the check's own
-// text, or why the check could not run at all; empty when it ran and passed. The folder the
-// check works in must be within that user's reach (made under kUnprivilegedBase): otherwise a
-// refused file could pass for the refusal under test.
-inline std::string RunUnprivileged(const std::string& folder,
-                                   const std::function<std::string()>& check) {
+// Runs check in a child process and returns its text (empty: it passed), or why the child
+// could not run or ended abnormally.
+inline std::string RunInChild(const std::function<std::string()>& check) {
   int channel[2];
   if (::pipe(channel) != 0) return std::string("pipe: ") + std::strerror(errno);
   const pid_t child = ::fork();
   if (child < 0) return std::string("fork: ") + std::strerror(errno);
   if (child == 0) {
     ::close(channel[0]);
-    std::string report;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
-                             ::setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0 ||
-                             ::setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0)) {
-      report = std::string("cannot drop root's privileges: ") + std::strerror(errno);
-    } else if (::geteuid() == 0) {
-      report = "still root after dropping privileges";
-    } else if (::access(folder.c_str(), R_OK | X_OK) != 0) {
-      report = folder + " is out of the unprivileged user's reach";
-    } else {
-      report = check();
-    }
+    const std::string report = check();
     const char* bytes = report.data();
     std::size_t left = report.size();
     while (left > 0) {
@@ -71,4 +56,23 @@ inline std::string RunUnprivileged(const std::string& folder,
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "the check's process ended abnormally: " + report;
   return report;
+}
+
+// Runs check in a child process, which first drops to kUnprivilegedId (user, group and no
+// supplementary groups) when this process is root. Returns what went wrong: the check's own
+// text, or why the check could not run at all; empty when it ran and passed. The folder the
+// check works in must be within that user's reach (made under kUnprivilegedBase): otherwise a
+// refused file could pass for the refusal under test.
+inline std::string RunUnprivileged(const std::string& folder,
+                                   const std::function<std::string()>& check) {
+  return RunInChild([&]() -> std::string {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
+                             ::setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0 ||
+                             ::setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0))
+      return std::string("cannot drop root's privileges: ") + std::strerror(errno);
+    if (::geteuid() == 0) return "still root after dropping privileges";
+    if (::access(folder.c_str(), R_OK | X_OK) != 0)
+      return folder + " is out of the unprivileged user's reach";
+    return check();
+  });
 }

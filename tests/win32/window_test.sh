@@ -13,7 +13,10 @@ shots=$2
 shift 2
 mkdir -p "$shots"
 velkaro_xvfb 1280x800x24
-folder=$(mktemp -d)
+# The portable copy in a folder of the build's, not under /tmp: Wine shows no sticky bit, and
+# /tmp's access list as Wine gives it lets every user remove or rename what it holds, a way on
+# which the history is rightly not kept.
+folder=$(mktemp -d "$PWD/portable.XXXXXX")
 velkaro_at_exit "rm -rf $folder"
 cp "$exe" "$folder/Velkaro2.exe"
 scale=1  # the display's scale, 2 for 200 %

@@ -35,7 +35,7 @@ describe('Enter', () => {
       if (name === 'last result carries') await enter(page, '42');
       const line = await enter(page, entry);
       assert.deepEqual([line.text, line.colour], [text, colour]);
-      assert.equal(line.shown, colour === 'red' ? 'rgb(255, 0, 0)' : 'rgb(0, 0, 0)');
+      assert.equal(line.shown, colour === 'red' ? 'rgb(235, 0, 0)' : 'rgb(0, 0, 0)');
     });
   }
 
@@ -49,7 +49,7 @@ describe('Enter', () => {
     await enter(page, '10/4');
     await page.keyboard.type('0');
     let line = await resultLine(page);
-    assert.deepEqual([line.text, line.colour, line.shown], ['2.5', 'grey', 'rgb(128, 128, 128)']);
+    assert.deepEqual([line.text, line.colour, line.shown], ['2.5', 'grey', 'rgb(118, 118, 118)']);
     await page.keyboard.press('Enter');
     line = await resultLine(page);
     assert.deepEqual([line.text, line.colour], ['0.25', 'black']);

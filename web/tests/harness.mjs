@@ -17,24 +17,36 @@ export const shotFolder = resolve(process.env.VELKARO_SHOTS || join(siteFolder, 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
-// A static server of the site folder, as python3 -m http.server would serve it.
-export async function serveSite() {
-  if (!existsSync(join(siteFolder, 'index.html'))) {
-    throw new Error(`no page in ${siteFolder}: build it first (scripts/test-web.sh)`);
+// A static server of the site folder (or another), as python3 -m http.server serves it: a
+// Last-Modified from the file's time, 304 for an unchanged file, and no Cache-Control, so the
+// browser's HTTP cache keeps files by its own guess as it does behind a plain static host.
+// `folder` may be changed while it runs (a new version of the page); `port` reuses an address.
+export async function serveSite({folder = siteFolder, port = 0} = {}) {
+  if (!existsSync(join(folder, 'index.html'))) {
+    throw new Error(`no page in ${folder}: build it first (scripts/test-web.sh)`);
   }
+  const served = {folder};
   const server = createServer((request, response) => {
+    const root = served.folder;
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    let file = join(siteFolder, path);
-    if (!file.startsWith(siteFolder)) file = siteFolder;
+    let file = join(root, path);
+    if (!file.startsWith(root)) file = root;
     if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
     if (!existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
+    const modified = new Date(Math.floor(statSync(file).mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers['if-modified-since'] || '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304).end();
+      return;
+    }
     response.writeHead(200, {'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
-                             'Cache-Control': 'no-cache'});
+                             'Last-Modified': modified.toUTCString()});
     response.end(readFileSync(file));
   });
   const sockets = new Set();
@@ -42,9 +54,11 @@ export async function serveSite() {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  await new Promise((done) => server.listen(port, '127.0.0.1', done));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    port: server.address().port,
+    served,
     // Safe to call again: a test stops its server in the middle and once more when it ends.
     async stop() {
       for (const socket of sockets) socket.destroy();
@@ -72,7 +86,7 @@ export async function startBrowser() {
   ];
   // The sandbox cannot start as root (CI); a user keeps it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: browserPath(), args, headless: true,
+  const browser = await puppeteer.launch({executablePath: browserPath(), args, headless: true, defaultViewport: null,
                                           userDataDir: profile});
   return {
     browser,
@@ -84,9 +98,12 @@ export async function startBrowser() {
 }
 
 // A page of its own (a fresh browser context: its own storage and service workers), in a
-// locale and colour scheme, at a width; loaded and ready for typing.
+// locale and colour scheme, at a width; loaded and ready for typing (or in the `ready` state
+// given, "failed" for a page whose engine did not start). beforeLoad(page) runs before the
+// page is opened (scripts to run first, requests to intercept).
 export async function openPage(browser, url, {locale = 'en-US', scheme = 'light', width = 1024,
-                                              height = 600, context} = {}) {
+                                              height = 600, context, ready = 'true',
+                                              beforeLoad} = {}) {
   const ownContext = context || await browser.createBrowserContext();
   const page = await ownContext.newPage();
   const session = await page.createCDPSession();
@@ -95,8 +112,9 @@ export async function openPage(browser, url, {locale = 'en-US', scheme = 'light'
   await page.setViewport({width, height});
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  await beforeLoad?.(page);
   await page.goto(url, {waitUntil: 'load'});
-  await page.waitForSelector('body[data-ready="true"]');
+  await page.waitForSelector(`body[data-ready="${ready}"]`);
   return {page, context: ownContext, errors};
 }
 

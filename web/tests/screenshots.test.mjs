@@ -52,11 +52,10 @@ describe('screenshots', () => {
       await enter(page, '1234567.891*3');
       const black = await lineColour(page);
       assert.ok(contrast(black.text, black.background) >= 4.5, `result ${black.text}`);
-      // Red on white stays the classic red (just under 4:1), as the window keeps any classic
-      // colour above 3:1 on a light background; in the dark it is lightened to 4.5:1.
-      assert.ok(contrast(red.text, red.background) >= (scheme === 'dark' ? 4.5 : 3),
-                `error ${red.text}`);
-      assert.ok(contrast(grey.text, grey.background) >= 3, `stale ${grey.text}`);
+      // The page is held to 4.5:1 in both schemes: red and grey darkened on white, lightened
+      // in the dark.
+      assert.ok(contrast(red.text, red.background) >= 4.5, `error ${red.text}`);
+      assert.ok(contrast(grey.text, grey.background) >= 4.5, `stale ${grey.text}`);
       assert.ok(contrast(grey.text, grey.background) < contrast(black.text, black.background));
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
                 'nothing wider than the window');
@@ -69,15 +68,39 @@ describe('screenshots', () => {
   }
 });
 
+describe('screenshots of what a user seldom meets', () => {
+  test('an engine that cannot start, on a phone, dark', async () => {
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {
+      width: 390, height: 500, scheme: 'dark', ready: 'failed',
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; }),
+    });
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth));
+    await page.screenshot({path: join(shotFolder, 'no-engine-phone-dark.png')});
+    await context.close();
+  });
+
+  test('the history kept only in memory, on a desktop, light', async () => {
+    const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {
+      width: 1280, height: 400,
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'indexedDB', {value: null});
+      }),
+    });
+    await enter(page, '6*7');
+    await page.screenshot({path: join(shotFolder, 'memory-only-desktop-light.png')});
+    await context.close();
+  });
+});
+
 describe('colour scheme', () => {
   test('a change of scheme while the page is open is followed at once', async () => {
     const {page, context} = await openPage(shared.chromium.browser, shared.site.url, {scheme: 'light'});
     await enter(page, '(1');
     const light = await lineColour(page);
-    assert.deepEqual(light, {text: 'rgb(255, 0, 0)', background: 'rgb(255, 255, 255)'});
+    assert.deepEqual(light, {text: 'rgb(235, 0, 0)', background: 'rgb(255, 255, 255)'});
     await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
     await page.waitForFunction(() => getComputedStyle(document.getElementById('Edit1')).color !==
-                               'rgb(255, 0, 0)', {timeout: 2000});
+                               'rgb(235, 0, 0)', {timeout: 2000});
     const dark = await lineColour(page);
     assert.notEqual(dark.background, light.background);
     const ratio = contrast(dark.text, dark.background);
