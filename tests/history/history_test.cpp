@@ -287,6 +287,11 @@ const AddCase kAddCases[] = {
   {"UmlautSameByte",        {"f\xFCr"},             "F\xFCR",     {"f\xFCr"}},
   {"DuplicateKeepsPlace",   {"3*4", "1+2"},         "1+2",        {"3*4", "1+2"}},
   {"DuplicateOfLast",       {"a", "b", "c"},        "C",          {"a", "b", "c"}},
+  // Exactly a..z fold: the ends of the range do, the neighbours "`{" of "@[" do not.
+  {"FoldsTheEndsLower",     {"a+z"},                "A+Z",        {"a+z"}},
+  {"FoldsTheEndsUpper",     {"A+Z"},                "a+z",        {"A+Z"}},
+  {"NeighboursOfALower",    {"`{"},                 "@[",         {"@[", "`{"}},
+  {"NeighboursOfAUpper",    {"@["},                 "`{",         {"`{", "@["}},
   {"PrefixIsDistinct",      {"1+23"},               "1+2",        {"1+2", "1+23"}},
   {"LongerIsDistinct",      {"1+2"},                "1+23",       {"1+23", "1+2"}},
   {"CommentCounts",         {"1+2"},                "1+2 ;sum",   {"1+2 ;sum", "1+2"}},
