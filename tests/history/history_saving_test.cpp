@@ -4,16 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,93 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// How long a test waits for something that must happen: reached only when it never does.
+constexpr auto kPatience = 20s;
+
+// Stands in for the saver's clock: each burst gathers until the test lets it end, and each
+// background save is seen as it starts and ends, and held when the test asks.
+class SaveControl {
+ public:
+  struct Seen {
+    int Gatherings = 0;               // bursts that began to gather
+    std::vector<HistoryList> Batches;  // what each background save took, in order
+    std::vector<SaveResult> Results;   // what each that ended gave
+  };
+
+  explicit SaveControl(bool holdSaves) : HoldSaves(holdSaves) {}
+
+  HistorySaverHooks Hooks() {
+    return {.Gather = [this] { Pass(&Seen::Gatherings, GatheringsLet); },
+            .Saving =
+                [this](const HistoryList& batch) {
+                  std::unique_lock lock(Mutex);
+                  Now.Batches.push_back(batch);
+                  Changed.notify_all();
+                  if (HoldSaves) Changed.wait_for(lock, kPatience, [&] { return SavesLet > 0 || All; });
+                  if (SavesLet > 0) --SavesLet;
+                },
+            .Saved =
+                [this](SaveResult result) {
+                  const std::lock_guard lock(Mutex);
+                  Now.Results.push_back(result);
+                  Changed.notify_all();
+                }};
+  }
+
+  // Lets one more burst end, or one more held save go on.
+  void EndGathering() { Let(GatheringsLet); }
+  void LetSave() { Let(SavesLet); }
+  // Nothing waits any more: every gathering ends and every save goes on at once.
+  void LetAll() {
+    const std::lock_guard lock(Mutex);
+    All = true;
+    Changed.notify_all();
+  }
+
+  // Waits until what was seen fulfils done; false when it never did.
+  template <typename Done>
+  bool Await(Done done, std::chrono::milliseconds bound = kPatience) {
+    std::unique_lock lock(Mutex);
+    return Changed.wait_for(lock, bound, [&] { return done(Now); });
+  }
+  Seen Snapshot() {
+    const std::lock_guard lock(Mutex);
+    return Now;
+  }
+
+ private:
+  void Pass(int Seen::*count, int& let) {
+    std::unique_lock lock(Mutex);
+    ++(Now.*count);
+    Changed.notify_all();
+    Changed.wait_for(lock, kPatience, [&] { return let > 0 || All; });
+    if (let > 0) --let;
+  }
+  void Let(int& let) {
+    const std::lock_guard lock(Mutex);
+    ++let;
+    Changed.notify_all();
+  }
+
+  const bool HoldSaves;
+  std::mutex Mutex;  // guards the fields below
+  std::condition_variable Changed;
+  Seen Now;
+  int GatheringsLet = 0;
+  int SavesLet = 0;
+  bool All = false;
+};
+
+// A window's saver whose clock is the test's. Whatever the test left waiting goes on before the
+// saver ends, so that its thread is never left in a hook.
+struct ControlledSaver {
+  explicit ControlledSaver(HistoryPlace place, bool holdSaves = false)
+      : Control(holdSaves), Saver(std::move(place), kHistorySaveDelay, Control.Hooks()) {}
+  ~ControlledSaver() { Control.LetAll(); }
+  SaveControl Control;
+  HistorySaver Saver;
+};
 
 // A fresh folder per test under /tmp, so that an unprivileged user can be let in.
 class Saving : public testing::Test {
@@ -57,10 +145,10 @@ class Saving : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // Waits until the file holds bytes, at most `limit`; true when it did.
-  static bool Holds(const std::string& path, const std::string& bytes,
-                    std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+  // Waits until the file holds bytes; false only when it never does (the bound is patience,
+  // not a timing goal).
+  static bool Holds(const std::string& path, const std::string& bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
       if (ReadBytes(path) == bytes) return true;
       std::this_thread::sleep_for(10ms);
@@ -74,45 +162,57 @@ class Saving : public testing::Test {
 
 // While the window runs
 
-TEST_F(Saving, EachEntryIsInTheFileWithinASecond) {
+// Through the real clock: each entry reaches the file on its own, without closing.
+TEST_F(Saving, EachEntryReachesTheFileWhileTheWindowRuns) {
   HistorySaver saver(HistoryPlace{FilePath});
   saver.Add("1+2");
-  EXPECT_TRUE(Holds(FilePath, "1+2\r\n", 1500ms)) << ReadBytes(FilePath);
+  EXPECT_TRUE(Holds(FilePath, "1+2\r\n")) << ReadBytes(FilePath);
   saver.Add("3*4");
-  EXPECT_TRUE(Holds(FilePath, "3*4\r\n1+2\r\n", 1500ms)) << ReadBytes(FilePath);
+  EXPECT_TRUE(Holds(FilePath, "3*4\r\n1+2\r\n")) << ReadBytes(FilePath);
   // Closing waits for a save under way, then finds nothing left: nothing is applied twice.
   EXPECT_EQ(saver.Flush().Result, SaveResult::kNothingToSave);
   EXPECT_EQ(saver.Pending(), 0u);
   EXPECT_EQ(ReadBytes(FilePath), "3*4\r\n1+2\r\n");
 }
 
-// A burst of entries is one save, or a few, not one per entry: counted as the renames that put
-// a new file in place.
-TEST_F(Saving, BurstIsGatheredIntoFewSaves) {
-  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watcher, 0);
-  ASSERT_GE(::inotify_add_watch(watcher, TestFolder.c_str(), IN_MOVED_TO), 0);
-  std::string expected;
-  {
-    HistorySaver saver(HistoryPlace{FilePath});
-    for (int i = 0; i < 30; ++i) {
-      saver.Add("1+" + std::to_string(i));
-      expected.insert(0, "1+" + std::to_string(i) + "\r\n");
-    }
-    EXPECT_TRUE(Holds(FilePath, expected, 2000ms));
+// The first entry of a burst waits for the rest: thirty entries, one save.
+TEST_F(Saving, BurstIsGatheredIntoOneSave) {
+  ControlledSaver window(HistoryPlace{FilePath});
+  window.Saver.Add("1+0");
+  ASSERT_TRUE(window.Control.Await(
+      [](const SaveControl::Seen& seen) { return seen.Gatherings + seen.Batches.size() > 0; }));
+  EXPECT_EQ(window.Control.Snapshot().Batches.size(), 0u) << "saved before the burst gathered";
+  HistoryList burst{"1+0"};
+  std::string expected = "1+0\r\n";
+  for (int i = 1; i < 30; ++i) {
+    burst.push_back("1+" + std::to_string(i));
+    window.Saver.Add(burst.back());
+    expected.insert(0, burst.back() + "\r\n");
   }
-  int renames = 0;
-  alignas(inotify_event) char buffer[4096];
-  for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;) {
-    for (char* at = buffer; at < buffer + n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      renames += event->len > 0 && std::string(event->name) == "Velkaro2.SAV";
-      at += sizeof(inotify_event) + event->len;
-    }
-  }
-  ::close(watcher);
-  EXPECT_GE(renames, 1);
-  EXPECT_LE(renames, 3);
+  window.Control.EndGathering();
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  const SaveControl::Seen seen = window.Control.Snapshot();
+  EXPECT_EQ(seen.Batches, std::vector<HistoryList>{burst});
+  EXPECT_EQ(seen.Results, std::vector<SaveResult>{SaveResult::kSaved});
+  EXPECT_EQ(ReadBytes(FilePath), expected);
+  EXPECT_EQ(window.Saver.Pending(), 0u);
+}
+
+// An Enter while the file is being written waits for the next save; the save under way takes
+// away only what it wrote.
+TEST_F(Saving, EntryAddedDuringASaveGoesWithTheNext) {
+  ControlledSaver window(HistoryPlace{FilePath}, /*holdSaves=*/true);
+  window.Saver.Add("1+2");
+  window.Control.EndGathering();
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Batches.empty(); }));
+  window.Saver.Add("3*4");  // while the save of "1+2" is held
+  window.Control.LetSave();
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\n");
+  EXPECT_EQ(window.Saver.Pending(), 1u);
+  EXPECT_EQ(window.Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "3*4\r\n1+2\r\n");
+  EXPECT_EQ(window.Control.Snapshot().Batches, std::vector<HistoryList>{{"1+2"}});
 }
 
 TEST_F(Saving, NothingAddedWritesNothing) {
@@ -126,33 +226,69 @@ TEST_F(Saving, NothingAddedWritesNothing) {
 // only closing reports.
 TEST_F(Saving, FailedSaveDuringTheRunIsRetriedAtClose) {
   const std::string folder = TestFolder + "/later";
-  HistorySaver saver(HistoryPlace{folder + "/Velkaro2.SAV"});
-  saver.Add("1+2");
-  std::this_thread::sleep_for(kHistorySaveDelay + 300ms);
-  EXPECT_EQ(saver.Pending(), 1u);
-  EXPECT_EQ(saver.Flush().Result, SaveResult::kCannotCreate);
+  ControlledSaver window(HistoryPlace{folder + "/Velkaro2.SAV"});
+  window.Control.LetAll();
+  window.Saver.Add("1+2");
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  EXPECT_EQ(window.Control.Snapshot().Results, std::vector{SaveResult::kCannotCreate});
+  EXPECT_EQ(window.Saver.Pending(), 1u);
+  EXPECT_EQ(window.Saver.Flush().Result, SaveResult::kCannotCreate);
   ASSERT_TRUE(fs::create_directory(folder));
-  EXPECT_EQ(saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(window.Saver.Flush().Result, SaveResult::kSaved);
   EXPECT_EQ(ReadBytes(folder + "/Velkaro2.SAV"), "1+2\r\n");
-  EXPECT_EQ(saver.Pending(), 0u);
+  EXPECT_EQ(window.Saver.Pending(), 0u);
 }
 
+// A file that cannot be written now is not tried again and again: the saver waits for the next
+// entry. Gathering ends at once here, so a saver that retried would retry without pause.
+TEST_F(Saving, FailedSaveIsNotRetriedWithoutANewEntry) {
+  const std::string folder = TestFolder + "/later";
+  ControlledSaver window(HistoryPlace{folder + "/Velkaro2.SAV"});
+  window.Control.LetAll();
+  window.Saver.Add("1+2");
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  // Seeing nothing happen takes a while; the saver's thread needs a fraction of it to retry.
+  EXPECT_FALSE(window.Control.Await([](const auto& seen) { return seen.Gatherings > 1; }, 200ms))
+      << "retried without a new entry";
+  window.Saver.Add("3*4");
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
+  EXPECT_EQ(window.Control.Snapshot().Batches, (std::vector<HistoryList>{{"1+2"}, {"1+2", "3*4"}}));
+}
+
+// Once a save has worked again, the next entry is saved as any other: the failure before it
+// holds nothing back.
+TEST_F(Saving, AfterAFailedSaveAndAGoodOneTheNextEntryIsSaved) {
+  const std::string folder = TestFolder + "/later";
+  ControlledSaver window(HistoryPlace{folder + "/Velkaro2.SAV"});
+  window.Control.LetAll();
+  window.Saver.Add("1+2");
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 1; }));
+  ASSERT_TRUE(fs::create_directory(folder));
+  window.Saver.Add("3*4");
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
+  window.Saver.Add("5-6");
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 3; }))
+      << "the entry after the good save was never saved";
+  EXPECT_EQ(window.Control.Snapshot().Results,
+            (std::vector{SaveResult::kCannotCreate, SaveResult::kSaved, SaveResult::kSaved}));
+  EXPECT_EQ(ReadBytes(folder + "/Velkaro2.SAV"), "5-6\r\n3*4\r\n1+2\r\n");
+}
+
+// Two windows on one file: one window's background save, then each closes, and each merges
+// onto what the other wrote.
 TEST_F(Saving, TwoWindowsRunningKeepEachOthersEntries) {
-  HistorySaver first(HistoryPlace{FilePath});
-  HistorySaver second(HistoryPlace{FilePath});
-  first.Add("a");
-  second.Add("b");
-  first.Add("c");
-  // Whatever the background has saved already, closing saves the rest.
-  for (HistorySaver* saver : {&first, &second}) {
-    const SaveResult result = saver->Flush().Result;
-    EXPECT_TRUE(result == SaveResult::kSaved || result == SaveResult::kNothingToSave);
-    EXPECT_EQ(saver->Pending(), 0u);
-  }
-  const HistoryList items = LoadHistory(FilePath).Items;
-  EXPECT_EQ(items.size(), 3u);
-  for (const char* entry : {"a", "b", "c"})
-    EXPECT_NE(std::find(items.begin(), items.end(), entry), items.end()) << entry;
+  ControlledSaver first(HistoryPlace{FilePath});
+  ControlledSaver second(HistoryPlace{FilePath});
+  first.Saver.Add("a");
+  first.Control.EndGathering();
+  ASSERT_TRUE(first.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  second.Saver.Add("b");  // both gather until they close
+  first.Saver.Add("c");
+  EXPECT_EQ(second.Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(first.Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(first.Saver.Pending() + second.Saver.Pending(), 0u);
+  EXPECT_EQ(ReadBytes(FilePath), "c\r\nb\r\na\r\n");
+  EXPECT_EQ(first.Control.Snapshot().Results, std::vector{SaveResult::kSaved});
 }
 
 // Windows that close at the same instant (a window manager closes them all at a logout) take
