@@ -647,6 +647,7 @@ struct TerminalRun {
 struct PromptEnd {
   int Signal = 0;          // sent after the last step (the steps then need not end the program)
   off_t FileSizeLimit = 0;  // RLIMIT_FSIZE in bytes (a disk that fills up), 0 for none
+  std::vector<std::string> Environment = {};  // more variables for the program
 };
 
 // The program and its environment, made before fork (after it, only exec): this process's
@@ -655,7 +656,8 @@ struct ChildImage {
   std::vector<std::string> Environment;
   std::vector<char*> Envp, Argv;
 
-  ChildImage(const std::vector<std::string_view>& dropped, const std::string& added) {
+  ChildImage(const std::vector<std::string_view>& dropped, const std::string& added,
+             const std::vector<std::string>& more = {}) {
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view v(*variable);
       if (std::none_of(dropped.begin(), dropped.end(),
@@ -663,6 +665,7 @@ struct ChildImage {
         Environment.emplace_back(v);
     }
     Environment.push_back(added);
+    Environment.insert(Environment.end(), more.begin(), more.end());
     for (std::string& variable : Environment) Envp.push_back(variable.data());
     Envp.push_back(nullptr);
     for (const char* word : kCliCommand) Argv.push_back(const_cast<char*>(word));
@@ -672,7 +675,7 @@ struct ChildImage {
 
 TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
   // No colour, and the editor's plainest output.
-  ChildImage image({"TERM="}, "TERM=dumb");
+  ChildImage image({"TERM="}, "TERM=dumb", end.Environment);
   std::vector<char*>& envp = image.Envp;
   std::vector<char*>& argv = image.Argv;
 
@@ -869,6 +872,38 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliPromptEnd,
                          testing::Values(EndCase{"Kill", SIGKILL}, EndCase{"Term", SIGTERM},
                                          EndCase{"Hangup", SIGHUP}),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// Each line entered is made to last on the disk after its append, before the next prompt: seen
+// at the system's door, with the C library's fdatasync wrapped by a preloaded record
+// (tests/support/sync_calls.cpp) that notes the file's size at each call.
+TEST_F(CliPrompt, EachLineIsSyncedAfterItsAppend) {
+  const std::string log = StateHome + "/sync-calls";
+  std::vector<std::string> environment = {"LD_PRELOAD=" + std::string(kSyncCallsLibrary),
+                                          "VELKARO_SYNC_CALLS=" + log};
+#ifdef VELKARO_SANITIZED
+  // The sanitizers' run-time library wants to be loaded first; the record does not mind.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                        ":verify_asan_link_order=0");
+#endif
+  const TerminalRun run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"2*3\r", "6\r\n> "}, {"\x04", ""}},
+                                      {.Environment = environment});
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  std::ifstream calls(log);
+  std::vector<std::string> synced;  // "<call> <size>" for the history file
+  for (std::string call, path, size; calls >> call;) {
+    if (call == "rename") {
+      calls >> path >> size;  // from, to
+      if (size == HistoryFile()) synced.push_back("rename");
+      continue;
+    }
+    calls >> path >> size;
+    if (path == HistoryFile()) synced.push_back(call + " " + size);
+  }
+  // "_HiStOrY_V2_\n1+1\n" is 17 bytes, then "2*3" as "2*3\n".
+  EXPECT_EQ(synced, (std::vector<std::string>{"fdatasync 17", "fdatasync 21"}));
+  EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"_HiStOrY_V2_", "1+1", "2*3"}));
+}
 
 // An empty file (what a prompt killed while the line editor rewrote it used to leave) is an
 // empty history, not a broken one.

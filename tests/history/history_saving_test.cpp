@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +290,38 @@ TEST_F(Saving, TwoWindowsRunningKeepEachOthersEntries) {
   EXPECT_EQ(first.Saver.Pending() + second.Saver.Pending(), 0u);
   EXPECT_EQ(ReadBytes(FilePath), "c\r\nb\r\na\r\n");
   EXPECT_EQ(first.Control.Snapshot().Results, std::vector{SaveResult::kSaved});
+}
+
+// A save makes the new file's bytes last before the rename puts it in place, then the rename
+// itself: otherwise a crash soon after could leave the history's name on a file whose bytes
+// never reached the disk. Seen at the system's door (tests/support/sync_calls.cpp), through the
+// window's own save.
+TEST_F(Saving, NewFileLastsBeforeItReplacesTheEarlier) {
+  WriteBytes(FilePath, "x\r\n");
+  const std::string log = TestFolder + ".sync-calls";  // beside the folder, not in it
+  ControlledSaver window(HistoryPlace{FilePath});
+  window.Saver.Add("1+2");
+  ASSERT_EQ(::setenv("VELKARO_SYNC_CALLS", log.c_str(), 1), 0);
+  const SaveResult result = window.Saver.Flush().Result;
+  ::unsetenv("VELKARO_SYNC_CALLS");
+  ASSERT_EQ(result, SaveResult::kSaved);
+  std::vector<std::vector<std::string>> calls;  // the words of each line about the folder
+  std::istringstream lines(ReadBytes(log));
+  fs::remove(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(TestFolder) == std::string::npos) continue;
+    std::istringstream words(line);
+    calls.emplace_back(std::istream_iterator<std::string>(words),
+                       std::istream_iterator<std::string>());
+  }
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  const std::string temporary = calls[0].at(1);
+  EXPECT_TRUE(temporary.starts_with(FilePath + ".tmp-")) << temporary;
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"fsync", temporary, "8"}))
+      << "the whole new file, \"1+2\" and \"x\"";
+  EXPECT_EQ(calls[1], (std::vector<std::string>{"rename", temporary, FilePath}));
+  ASSERT_EQ(calls[2].size(), 3u);
+  EXPECT_EQ(calls[2][0] + " " + calls[2][1], "fsync " + TestFolder);
 }
 
 // Windows that close at the same instant (a window manager closes them all at a logout) take
