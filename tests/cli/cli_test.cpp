@@ -939,9 +939,8 @@ TEST_F(CliPrompt, FullDiskIsNamedAndCutsNoLine) {
 // Another user's state folder or link: root keeps no prompt history there and writes through
 // nothing (a planted link could name /etc/sudoers.d/zz).
 TEST_F(CliPrompt, AnotherUsersFolderOrLinkIsNotUsed) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a folder or a link to another user";
-  }
+  ASSERT_EQ(geteuid(), 0u)
+      << "runs as root, as CI does: only root can give a folder or a link to another user";
   const std::string victim = StateHome + "/victim";
   ASSERT_TRUE(std::filesystem::create_directories(Folder()));
   ASSERT_EQ(chown(Folder().c_str(), 65534, 65534), 0);

@@ -414,9 +414,8 @@ TEST_F(Saving, NextSaveRemovesWhatAKilledSaveLeft) {
 
 // Another user's temporary of the same name is that user's business: it stays.
 TEST_F(Saving, AnotherUsersTemporaryStays) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a file to another user";
-  }
+  ASSERT_EQ(::geteuid(), 0u)
+      << "runs as root, as CI does: only root can give a file to another user";
   const std::string theirs = TestFolder + "/Velkaro2.SAV.tmp-abc123";
   WriteBytes(theirs, "theirs\r\n");
   ASSERT_EQ(::chown(theirs.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
@@ -451,8 +450,9 @@ class StateFolderTrust : public Saving, public testing::WithParamInterface<Folde
 // The state folder is used only when it is the user's own and nobody else may write into it:
 // otherwise, one message, and the run goes on without the file.
 TEST_P(StateFolderTrust, UsedOnlyWhenPrivate) {
-  if (GetParam().OtherOwner && ::geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a folder to another user";
+  if (GetParam().OtherOwner) {
+    ASSERT_EQ(::geteuid(), 0u)
+        << "runs as root, as CI does: only root can give a folder to another user";
   }
   const std::string state = TestFolder + "/velkaro2";
   ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
@@ -510,9 +510,8 @@ const LinkCase kForeignLinkCases[] = {
 class ForeignLink : public Saving, public testing::WithParamInterface<LinkCase> {};
 
 TEST_P(ForeignLink, NeverWrittenThrough) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "only root can plant another user's link";
-  }
+  ASSERT_EQ(::geteuid(), 0u)
+      << "runs as root, as CI does: only root can plant another user's link";
   const std::string victim = TestFolder + "/victim";
   WriteBytes(victim, "root:x:0:0\n");
   if (GetParam().TargetIsTheirs) {
@@ -544,9 +543,8 @@ INSTANTIATE_TEST_SUITE_P(History, ForeignLink, testing::ValuesIn(kForeignLinkCas
 // The same seen from the other side: a user without privileges never writes through root's link
 // in a folder the user was let into.
 TEST_F(Saving, UnprivilegedUserIgnoresAnotherUsersLink) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "needs root to plant a link of another user";
-  }
+  ASSERT_EQ(::geteuid(), 0u)
+      << "runs as root, as CI does: needs root to plant a link of another user";
   ASSERT_EQ(::chown(TestFolder.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
   const std::string victim = TestFolder + "/victim";
   WriteBytes(victim, "unchanged\n");
