@@ -261,7 +261,7 @@ TEST_P(CellSheets, AreTheSameReadInPieces) {
 INSTANTIATE_TEST_SUITE_P(Cases, CellSheets, testing::ValuesIn(kSheetCases), CaseName<SheetCase>);
 
 // The separator the whole file settles, or the file refused where the comma could be either a
-// separator or a decimal mark: never a guess that changes the numbers.
+// separator or a decimal mark and the lines do not show which.
 struct DecisionCase {
   const char* Name;
   const char* Bytes;

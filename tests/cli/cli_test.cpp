@@ -1206,11 +1206,12 @@ TEST_F(CliCells, BadInputIsAUsageError) {
   }
 }
 
-// A comma that could be a decimal mark never splits a number: the separator comes from the whole
-// file, and a single column of decimal commas or ragged semicolon rows keep their numbers.
+// The separator comes from the whole file: a single column of decimal commas or ragged
+// semicolon rows keep their numbers, and uneven rows make every comma a decimal mark.
 TEST_F(CliCells, ACommaThatMayBeADecimalMarkNeverSplitsANumber) {
   Write("betrag.csv", "Betrag\r\n3,20\r\n4,15\r\n");
   Write("ragged.csv", "1,5;2;3\n4,5");
+  Write("pairs.csv", "3,20\n4,15\n5\n");
   const CellsCase cases[] = {
       {"OneColumnGerman", {"--locale", "de_DE.UTF-8", "--cells", File("betrag.csv"), "A2:A3"},
        "7,35\n", 0},
@@ -1219,6 +1220,9 @@ TEST_F(CliCells, ACommaThatMayBeADecimalMarkNeverSplitsANumber) {
       {"RaggedSemicolonRows",
        {"--locale", "de_DE.UTF-8", "--cells", File("ragged.csv"), "A1+A2", "B1+C1", "B2"},
        "6\n5\nErr 1 cell missing or empty\n", 1},
+      // Rows of different lengths decide it, even for what may have been pairs of integers.
+      {"UnevenIntegerPairsAreOneColumn", {"--cells", File("pairs.csv"), "A1+A2+A3", "B1"},
+       "12.35\nErr 1 cell missing or empty\n", 1},
   };
   for (const CellsCase& c : cases) {
     const CliRun r = RunCli(c.Args);

@@ -653,6 +653,17 @@ TEST_F(HistoryFiles, ClosingNeverWritesBeyondTheBounds) {
   EXPECT_EQ(loaded.Items, items);
 }
 
+// A NUL byte ends the list as it ends a text: what follows it is not read, and the next save
+// writes the list without it.
+TEST_F(HistoryFiles, ANulEndsTheListAndTheNextSaveDropsTheRest) {
+  WriteBytes(FilePath, std::string("a\r\nb\0c\r\nd\r\n", 11));
+  const LoadedHistory loaded = LoadHistory(FilePath);
+  EXPECT_EQ(loaded.Status, LoadStatus::kLoaded);
+  EXPECT_EQ(loaded.Items, (HistoryList{"a", "b"}));
+  ASSERT_EQ(SaveAdditions({"1+2"}, {FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\na\r\nb\r\n");
+}
+
 // A window that added nothing writes nothing, whatever the file is like.
 TEST_F(HistoryFiles, NothingAddedWritesNothing) {
   WriteBytes(FilePath, "x\r\n");
