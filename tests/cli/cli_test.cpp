@@ -411,7 +411,12 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
   const std::string line = "123456789*987654321+1;" + std::string(77, 'x') + "\n";
   std::string block;
   for (int i = 0; i < 1000; ++i) block += line;
+#ifdef VELKARO_EMULATED
+  // Memory is not measured under the emulator, and 100 MB would take it most of a minute.
+  const std::size_t blocks = 100, lines = blocks * 1000;
+#else
   const std::size_t blocks = 1000, lines = blocks * 1000;  // 100 MB in all
+#endif
   const CliRun r = RunCli({}, block, Streams::kPipes, blocks);
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(static_cast<std::size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), lines);
@@ -878,8 +883,14 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliPromptEnd,
 // (tests/support/sync_calls.cpp) that notes the file's size at each call.
 TEST_F(CliPrompt, EachLineIsSyncedAfterItsAppend) {
   const std::string log = StateHome + "/sync-calls";
+#ifdef VELKARO_EMULATED
+  // Preloaded into the program the emulator runs, not into the emulator, a host program.
+  std::vector<std::string> environment = {
+      "QEMU_SET_ENV=LD_PRELOAD=" + std::string(kSyncCallsLibrary), "VELKARO_SYNC_CALLS=" + log};
+#else
   std::vector<std::string> environment = {"LD_PRELOAD=" + std::string(kSyncCallsLibrary),
                                           "VELKARO_SYNC_CALLS=" + log};
+#endif
 #ifdef VELKARO_SANITIZED
   // The sanitizers' run-time library wants to be loaded first; the record does not mind.
   const char* options = std::getenv("ASAN_OPTIONS");
