@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -157,6 +158,18 @@ class Saving : public testing::Test {
     return ReadBytes(path) == bytes;
   }
 
+  // A window whose state folder is not there yet, once its background save of "1+2" has failed;
+  // each of its bursts ends at once.
+  std::string LaterFolder() const { return TestFolder + "/later"; }
+  std::unique_ptr<ControlledSaver> AfterAFailedSave() const {
+    auto window = std::make_unique<ControlledSaver>(HistoryPlace{LaterFolder() + "/Velkaro2.SAV"});
+    window->Control.LetAll();
+    window->Saver.Add("1+2");
+    EXPECT_TRUE(window->Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+    EXPECT_EQ(window->Control.Snapshot().Results, std::vector{SaveResult::kCannotCreate});
+    return window;
+  }
+
   std::string TestFolder;
   std::string FilePath;
 };
@@ -226,53 +239,41 @@ TEST_F(Saving, NothingAddedWritesNothing) {
 // A save that fails during the run says nothing and loses nothing: closing tries again, and
 // only closing reports.
 TEST_F(Saving, FailedSaveDuringTheRunIsRetriedAtClose) {
-  const std::string folder = TestFolder + "/later";
-  ControlledSaver window(HistoryPlace{folder + "/Velkaro2.SAV"});
-  window.Control.LetAll();
-  window.Saver.Add("1+2");
-  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
-  EXPECT_EQ(window.Control.Snapshot().Results, std::vector{SaveResult::kCannotCreate});
-  EXPECT_EQ(window.Saver.Pending(), 1u);
-  EXPECT_EQ(window.Saver.Flush().Result, SaveResult::kCannotCreate);
-  ASSERT_TRUE(fs::create_directory(folder));
-  EXPECT_EQ(window.Saver.Flush().Result, SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(folder + "/Velkaro2.SAV"), "1+2\r\n");
-  EXPECT_EQ(window.Saver.Pending(), 0u);
+  const auto window = AfterAFailedSave();
+  EXPECT_EQ(window->Saver.Pending(), 1u);
+  EXPECT_EQ(window->Saver.Flush().Result, SaveResult::kCannotCreate);
+  ASSERT_TRUE(fs::create_directory(LaterFolder()));
+  EXPECT_EQ(window->Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(LaterFolder() + "/Velkaro2.SAV"), "1+2\r\n");
+  EXPECT_EQ(window->Saver.Pending(), 0u);
 }
 
 // A file that cannot be written now is not tried again and again: the saver waits for the next
 // entry. Gathering ends at once here, so a saver that retried would retry without pause.
 TEST_F(Saving, FailedSaveIsNotRetriedWithoutANewEntry) {
-  const std::string folder = TestFolder + "/later";
-  ControlledSaver window(HistoryPlace{folder + "/Velkaro2.SAV"});
-  window.Control.LetAll();
-  window.Saver.Add("1+2");
-  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  const auto window = AfterAFailedSave();
   // Seeing nothing happen takes a while; the saver's thread needs a fraction of it to retry.
-  EXPECT_FALSE(window.Control.Await([](const auto& seen) { return seen.Gatherings > 1; }, 200ms))
+  EXPECT_FALSE(window->Control.Await([](const auto& seen) { return seen.Gatherings > 1; }, 200ms))
       << "retried without a new entry";
-  window.Saver.Add("3*4");
-  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
-  EXPECT_EQ(window.Control.Snapshot().Batches, (std::vector<HistoryList>{{"1+2"}, {"1+2", "3*4"}}));
+  window->Saver.Add("3*4");
+  ASSERT_TRUE(window->Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
+  EXPECT_EQ(window->Control.Snapshot().Batches,
+            (std::vector<HistoryList>{{"1+2"}, {"1+2", "3*4"}}));
 }
 
 // Once a save has worked again, the next entry is saved as any other: the failure before it
 // holds nothing back.
 TEST_F(Saving, AfterAFailedSaveAndAGoodOneTheNextEntryIsSaved) {
-  const std::string folder = TestFolder + "/later";
-  ControlledSaver window(HistoryPlace{folder + "/Velkaro2.SAV"});
-  window.Control.LetAll();
-  window.Saver.Add("1+2");
-  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 1; }));
-  ASSERT_TRUE(fs::create_directory(folder));
-  window.Saver.Add("3*4");
-  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
-  window.Saver.Add("5-6");
-  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return seen.Results.size() == 3; }))
+  const auto window = AfterAFailedSave();
+  ASSERT_TRUE(fs::create_directory(LaterFolder()));
+  window->Saver.Add("3*4");
+  ASSERT_TRUE(window->Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
+  window->Saver.Add("5-6");
+  ASSERT_TRUE(window->Control.Await([](const auto& seen) { return seen.Results.size() == 3; }))
       << "the entry after the good save was never saved";
-  EXPECT_EQ(window.Control.Snapshot().Results,
+  EXPECT_EQ(window->Control.Snapshot().Results,
             (std::vector{SaveResult::kCannotCreate, SaveResult::kSaved, SaveResult::kSaved}));
-  EXPECT_EQ(ReadBytes(folder + "/Velkaro2.SAV"), "5-6\r\n3*4\r\n1+2\r\n");
+  EXPECT_EQ(ReadBytes(LaterFolder() + "/Velkaro2.SAV"), "5-6\r\n3*4\r\n1+2\r\n");
 }
 
 // Two windows on one file: one window's background save, then each closes, and each merges
