@@ -656,13 +656,16 @@ struct PromptEnd {
 };
 
 // The program and its environment, made before fork (after it, only exec): this process's
-// environment without the variables named in `dropped`, then `added`.
+// environment without the variables named in `dropped` or set again in `more`, then `added`
+// and `more`.
 struct ChildImage {
   std::vector<std::string> Environment;
   std::vector<char*> Envp, Argv;
 
-  ChildImage(const std::vector<std::string_view>& dropped, const std::string& added,
+  ChildImage(std::vector<std::string_view> dropped, const std::string& added,
              const std::vector<std::string>& more = {}) {
+    for (const std::string& variable : more)
+      dropped.push_back(std::string_view(variable).substr(0, variable.find('=') + 1));
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view v(*variable);
       if (std::none_of(dropped.begin(), dropped.end(),
