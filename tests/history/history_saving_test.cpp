@@ -53,7 +53,8 @@ class SaveControl {
                   std::unique_lock lock(Mutex);
                   Now.Batches.push_back(batch);
                   Changed.notify_all();
-                  if (HoldSaves) Changed.wait_for(lock, kPatience, [&] { return SavesLet > 0 || All; });
+                  if (HoldSaves)
+                    Changed.wait_for(lock, kPatience, [&] { return SavesLet > 0 || All; });
                   if (SavesLet > 0) --SavesLet;
                 },
             .Saved =
