@@ -39,6 +39,9 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     "${sudo_cmd[@]}" dpkg --add-architecture arm64
   fi
   packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
+  # What the ARM64 programs run on under qemu-aarch64 -L / (cmake/aarch64-linux-gnu.cmake): the
+  # C library and C++ run-time, and the prompt's line editor, which velkaro2-cli loads.
+  packages+=(libc6:arm64 libstdc++6:arm64 libedit2:arm64)
 fi
 
 missing=()

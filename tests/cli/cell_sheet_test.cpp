@@ -106,6 +106,7 @@ const NumberCase kNumberCases[] = {
   {"ExponentLowerSigned",  "2,5e-3",         ".", ",",          "0.0025"},
   {"EnglishGrouping",      "1,234,567.89",   ".", ",",          "1234567.89"},
   {"EnglishGroupedInt",    "1,234",          ".", ",",          "1234"},
+  {"FourDigitsBeforeAMark", "1234,567",      ".", ",",          "1234.567"},
   {"GermanGrouping",       "1.234.567,89",   ",", ".",          "1234567.89"},
   {"GermanGroupedInt",     "1.234",          ",", ".",          "1234"},
   {"GermanPointDecimal",   "1234.5",         ",", ".",          "1234.5"},
@@ -260,7 +261,7 @@ TEST_P(CellSheets, AreTheSameReadInPieces) {
 INSTANTIATE_TEST_SUITE_P(Cases, CellSheets, testing::ValuesIn(kSheetCases), CaseName<SheetCase>);
 
 // The separator the whole file settles, or the file refused where the comma could be either a
-// separator or a decimal mark: never a guess that changes the numbers.
+// separator or a decimal mark and the lines do not show which.
 struct DecisionCase {
   const char* Name;
   const char* Bytes;
@@ -280,6 +281,10 @@ const DecisionCase kDecisionCases[] = {
    {{"A2", "3.2"}, {"A3", "4.15"}}},
   {"OneColumnWithGrouping", "Betrag\n1.234,50\n2.000,00\n", ",", ".", 0, nullptr,
    {{"A2", "1234.5"}, {"A3", "2000"}}},
+  // Integer pairs in rows of different lengths: every comma is a decimal mark, as in the
+  // column above, even without a header.
+  {"UnevenIntegerPairsAreOneColumn", "3,20\n4,15\n5\n", ",", ".", 0, nullptr,
+   {{"A1", "3.2"}, {"A2", "4.15"}, {"A3", "5"}, {"B1", "missing"}}},
   {"OneColumnQuoted", "\"3,20\"\n\"4,15\"\n", ",", ".", 0, nullptr, {{"A1", "3.2"}}},
   {"OneColumnQuotedHeader", "\"Betrag, EUR\"\n3,20\n4,15\n", ",", ".", 0, nullptr,
    {{"A1", "text"}, {"A2", "3.2"}}},
@@ -308,6 +313,9 @@ const DecisionCase kDecisionCases[] = {
    "the comma may separate fields or be a decimal mark (line 1: \"3,20\"), and the file does "
    "not settle which: say --separator comma, or --separator semicolon for a single column"},
   {"HeaderWithAComma", "a,b\n1,2\n3,4\n", ".", ",", 0, "the comma may separate fields"},
+  // Uneven rows read as one column only where no line has a comma between texts.
+  {"HeaderWithACommaAndUnevenRows", "a,b\n1,5\n7\n", ".", ",", 0,
+   "the comma may separate fields"},
   {"EnglishThousands", "1,234\n5,678\n", ".", ",", 0, "the comma may separate fields"},
   {"CommaAgainstSemicolon", "a,b;c\n1,5\n", ",", ".", 0,
    "the comma and the semicolon may each be the separator (line 2: \"1,5\"), and the file does "
