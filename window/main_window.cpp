@@ -231,7 +231,12 @@ void MainWindow::FormCreate() {
 
 void MainWindow::FormResize() {
   const QSize frame = FrameAtScaleOne(FrameExtent(*this), ApplicationScaleFactor());
-  if (frame != Frame) {
+  // A maximised window's frame is thinner (no borders): taken as the frame, it would leave the
+  // window wider and taller than before once maximise is refused. Until the frame is as it was,
+  // what comes in is still the maximised window's, whatever state the window already has.
+  if (RefusingMaximise && frame == Frame) RefusingMaximise = false;
+  const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (frame != Frame && normal && !RefusingMaximise) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
     // window the user has not resized yet gets its initial outer size.
     Frame = frame;
@@ -458,6 +463,7 @@ void MainWindow::changeEvent(QEvent* event) {
   // title bar all the same, whatever the hints say. A maximised window is made normal again:
   // the window manager then gives back the size it had.
   if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+    RefusingMaximise = !Frame.isEmpty();
     QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
   }
 }

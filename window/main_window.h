@@ -82,4 +82,5 @@ class MainWindow : public QWidget {
   QSize InitialClient;     // the client size the window was given before any resize
   bool ShownOnce = false;
   bool ListFromTop = false;  // Up and Down start from the top, whatever item is current
+  bool RefusingMaximise = false;  // maximised, not yet back in its frame
 };

@@ -26,6 +26,7 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did 
 
 state() { xprop -id "$1" _NET_WM_STATE; }
 width() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
+size() { xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 
 # Double-clicks the middle of a window's title bar, which openbox's default takes as maximise.
 double_click_title() {
@@ -66,7 +67,7 @@ velkaro_at_exit "kill $window_pid 2>/dev/null; wait $window_pid 2>/dev/null"
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$window_pid" --name '^Velkaro 2$' |
          head -n 1) || fail "the window did not appear"
 await xprop -id "$window" _NET_FRAME_EXTENTS >/dev/null || fail "openbox did not frame the window"
-normal=$(width "$window")
+normal=$(size "$window")
 # The window's state as openbox records it, first as it is, then at each change: maximised,
 # then normal again. Once the first line is there, xprop is watching.
 stdbuf -oL xprop -spy -id "$window" _NET_WM_STATE >"$work/states" &
@@ -74,7 +75,7 @@ velkaro_at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
 await grep -q . "$work/states" || fail "xprop reported nothing"
 double_click_title "$window"
 changes() { echo $(($(grep -c . "$work/states") - 1)); }
-refused() { [ "$(changes)" -ge 2 ] && ! maximised "$window" && [ "$(width "$window")" = "$normal" ]; }
-await refused || fail "the window stayed maximised: $(changes) state changes, $(state "$window"), width $(width "$window") (was $normal)"
+refused() { [ "$(changes)" -ge 2 ] && ! maximised "$window" && [ "$(size "$window")" = "$normal" ]; }
+await refused || fail "the window stayed maximised: $(changes) state changes, $(state "$window"), size $(size "$window") (was $normal)"
 state "$window" | grep -q _NET_WM_STATE_ABOVE || fail "the window is no longer above: $(state "$window")"
-echo "window manager: openbox's maximise refused ($(changes) state changes, width $normal)"
+echo "window manager: openbox's maximise refused ($(changes) state changes, size $normal)"
