@@ -51,11 +51,11 @@ maximised() { state "$1" | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
 
 # The gesture itself, on a plain window: without this the test could not tell a refusal from a
 # click that missed.
-xmessage -name control "a plain window" 2>/dev/null &
+xmessage -name control "a plain window" 2>"$work/xmessage.log" &
 control_pid=$!
 velkaro_at_exit "kill $control_pid 2>/dev/null; wait $control_pid 2>/dev/null"
-control=$(timeout 20 xdotool search --sync --onlyvisible --name '^control$' | head -n 1) ||
-  fail "xmessage did not appear"
+control=$(timeout 20 xdotool search --sync --onlyvisible --classname '^control$' | head -n 1) ||
+  fail "xmessage did not appear: $(cat "$work/xmessage.log")"
 await xprop -id "$control" _NET_FRAME_EXTENTS >/dev/null || fail "openbox did not frame xmessage"
 double_click_title "$control"
 await maximised "$control" || fail "a double click on a plain window's title bar did not maximise it"
