@@ -20,6 +20,8 @@
 #include <QValidator>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "display/entry_limits.h"
 #include "display/paste.h"
 #include "session/session.h"
@@ -73,6 +75,36 @@ class UpperCaseValidator : public QValidator {
     input = input.toUpper();
     return Acceptable;
   }
+};
+
+// The entry line's limit bounds what the user types and pastes, not a history item put there
+// whole: an item from a history file may be longer, and an Enter then reads its first
+// kEntryReadLength characters. A length limit of the line edit's own would cut such an item as
+// it is picked. A change that leaves the text over the limit and longer than before is refused,
+// unless it is the picking of an item.
+class TypingLimit : public QValidator {
+ public:
+  TypingLimit(QComboBox* entry, int limit)
+      : QValidator(entry->lineEdit()), Entry(entry), Limit(limit) {
+    connect(entry->lineEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { Length = static_cast<int>(text.size()); });
+  }
+  State validate(QString& input, int&) const override {
+    const auto size = static_cast<int>(input.size());
+    if (size <= Limit || size <= Length) return Acceptable;
+    return Entry->findText(input, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ? Acceptable
+                                                                                   : Invalid;
+  }
+  // How many characters a paste may add in place of the selection.
+  int Room() const {
+    const QLineEdit* line = Entry->lineEdit();
+    return std::max(0, Limit - static_cast<int>(line->text().size() - line->selectedText().size()));
+  }
+
+ private:
+  const QComboBox* Entry;
+  const int Limit;
+  int Length = 0;  // of the text as it stands
 };
 
 bool IsEnterKey(const QEvent& event) {
@@ -169,13 +201,15 @@ void MainWindow::CreateControls() {
   EntryLine->setItemDelegate(new EntryRowDelegate(EntryLine));
   EntryLine->setMaxVisibleItems(8);
   EntryLine->setFont(CourierFont(13));
-  EntryLine->lineEdit()->setMaxLength(kEntryLineLength);
+  auto* limit = new TypingLimit(EntryLine, static_cast<int>(kEntryLineLength));
+  EntryLine->lineEdit()->setValidator(limit);
   // A result copied from the result line, grouping marks and currency symbol included, pastes
-  // back as its plain number; typing goes its own way.
-  new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this](const QString& pasted) {
+  // back as its plain number; typing goes its own way. What does not fit is cut off.
+  new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this, limit](const QString& pasted) {
     return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
                                                   CalcSession.Format().DisplayMode,
-                                                  SwapCommasBox->isChecked()));
+                                                  SwapCommasBox->isChecked()))
+        .left(limit->Room());
   });
 
   ResultLine = new QLineEdit("result", this);

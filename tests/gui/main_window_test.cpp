@@ -889,8 +889,43 @@ class MainWindowTest : public QObject {
     auto window = Open();
     QVERIFY(window);
     QVERIFY(Type(*window, "1"));
-    QTest::keyClicks(Find(*window).Entry, QString(259, '1'));
-    QCOMPARE(Find(*window).Entry->lineEdit()->text().size(), 250);
+    QComboBox* entry = Find(*window).Entry;
+    QLineEdit* line = entry->lineEdit();
+    QTest::keyClicks(entry, QString(259, '1'));
+    QCOMPARE(line->text(), QString(250, '1'));
+    // A paste goes in as far as it fits, in place of the selection.
+    QApplication::clipboard()->setText("234");
+    QTest::keySequence(entry, QKeySequence::Paste);
+    QCOMPARE(line->text(), QString(250, '1'));
+    line->setSelection(0, 2);
+    QTest::keySequence(entry, QKeySequence::Paste);
+    QCOMPARE(line->text(), "23" + QString(248, '1'));
+  }
+
+  // An item longer than the line takes (from a file written elsewhere) is picked whole, and an
+  // Enter reads its first 253 characters. Typing cannot make it longer; deleting shortens it.
+  void LongItemFromAFileEntersItsFirst253Characters() {
+    QString item = "1";
+    for (int i = 0; i < 129; ++i) item += "+1";  // 259 characters
+    {
+      QFile file(HistoryPath());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(item.toLatin1() + "\r\n");
+    }
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QLineEdit* line = c.Entry->lineEdit();
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QCOMPARE(line->text(), item);
+    QTest::keyClicks(c.Entry, "9");
+    QCOMPARE(line->text(), item);
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    // "1" and 126 times "+1": 252 characters would end in "+", 254 too.
+    QCOMPARE(c.Result->text(), QString("127"));
+    QCOMPARE(c.Entry->itemText(0), item.left(253));
+    QTest::keyClick(c.Entry, Qt::Key_Backspace);
+    QCOMPARE(line->text(), item.left(258));
   }
 
   // The settings are read again when the locale changes.
