@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #if QT_CONFIG(sessionmanager)
