@@ -12,6 +12,12 @@ for tool in Xvfb openbox xdotool xprop xwininfo xmessage stdbuf; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
 done
 
+# Under the address sanitizer, the X keyboard library's own strndup of the server's keymap
+# reads up to its length argument, which the strict string checks flag; the leak check skips
+# the one block D-Bus's client library keeps. Neither is ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/x_server_leaks.supp
+
 work=$(mktemp -d /tmp/velkaro-wm-XXXXXX)
 velkaro_at_exit "rm -rf $work"
 velkaro_xvfb 1280x800x24
