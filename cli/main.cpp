@@ -141,6 +141,9 @@ int Run(int argc, char** argv) {
   // A reader that goes away (| head) ends the program quietly, as it ends any other filter,
   // even when the parent started it with SIGPIPE ignored.
   std::signal(SIGPIPE, SIG_DFL);
+  // Under a file-size limit (ulimit -f) a write then fails with EFBIG and is reported like a
+  // full disk, instead of the signal killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::variant<CliOptions, UsageError> parsed = ParseOptions(args);

@@ -14,6 +14,7 @@ packages=(
   libedit-dev                                       # line editing in the interactive CLI
   qt6-base-dev                                      # the window (Widgets, Test)
   xvfb xauth xdotool imagemagick x11-utils twm      # screenshots and typing into the real window
+  openbox                                           # a window manager that offers maximise anyway
   at-spi2-core python3-pyatspi dbus-daemon          # the screen-reader test: accessibility bus and a client
   weston xwayland qt6-wayland                       # the Wayland test: a headless compositor, XWayland
   fonts-liberation2 fonts-dejavu-core fontconfig    # metric-compatible "Courier New" and a sans serif

@@ -62,6 +62,7 @@ class MainWindow : public QWidget {
   // Mirrors what one Enter did to the history into the list, or (nullopt) the whole history.
   void ShowHistory(const std::optional<HistoryAddition>& addition);
   void EnterFromPopup();
+  bool ListStepFromTop(const QEvent& event);
 
   // The controls, each also findable by its object name (given first), as tests and
   // accessibility tools find them.
@@ -80,4 +81,6 @@ class MainWindow : public QWidget {
   QSize Frame;             // outer size minus client size, once the platform knows it
   QSize InitialClient;     // the client size the window was given before any resize
   bool ShownOnce = false;
+  bool ListFromTop = false;  // Up and Down start from the top, whatever item is current
+  bool RefusingMaximise = false;  // maximised, not yet back in its frame
 };

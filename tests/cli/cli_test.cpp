@@ -700,11 +700,11 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
     if (end.FileSizeLimit > 0) {
-      // As on a full disk, a write past the limit fails (the signal it would raise is off).
+      // As on a full disk, a write past the limit fails: the program itself turns off the
+      // signal the limit raises, which would otherwise kill it.
       const rlimit limit{static_cast<rlim_t>(end.FileSizeLimit),
                          static_cast<rlim_t>(end.FileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
     }
     if (!end.RootHome.empty() && !LendRootHome(end.RootHome).empty()) _exit(126);
     execve(argv[0], argv.data(), envp.data());
