@@ -17,7 +17,6 @@
 #include <tuple>
 
 #include "engine/number/floating_point.h"
-#include "engine/lexer.h"
 #include "engine/number/number_reader.h"
 
 namespace {
@@ -739,61 +738,4 @@ std::optional<CellSheet> ReadCellFile(const std::string& path, std::string_view 
     // The message needs a little memory of its own; without it the caller's handler speaks.
     return fail("out of memory");
   }
-}
-
-std::vector<CellName> CellsNamedIn(std::string_view expression, char currentColumn,
-                                   int currentRow) {
-  std::vector<CellName> cells;
-  bool seen[kLentCells] = {};
-  const auto add = [&](char column, int row) {
-    if (column < 'A' || column > 'Z' || row < 1 || row > kCellRows) return;
-    bool& was = seen[CellSlot(column, row)];
-    if (!was) cells.push_back({column, row});
-    was = true;
-  };
-  ErrorSink errors;
-  Lexer lexer(errors);
-  LexerContext context;
-  context.CurrentColumn = currentColumn;
-  context.CurrentRow = currentRow;
-  lexer.Start(expression, context);
-  // The lexer computes as it reads: a literal beyond the range ends the look, as it ends the
-  // evaluation.
-  ClearFloatingPointStatus();
-  try {
-    CellRef pending{};  // a cell whose range may follow, when Column is set
-    bool colon = false;  // and the colon of that range
-    for (int tokens = 0; tokens < 256; ++tokens) {
-      const Token& token = lexer.NextToken(Ext80(0));
-      if (token.Kind == tkCellRef) {
-        const CellRef cell = token.Names.Cell;
-        if (pending.Column != 0 && colon) {  // a range: every cell of its rectangle
-          const char lowColumn = std::min(pending.Column, cell.Column);
-          const char highColumn = std::max(pending.Column, cell.Column);
-          const int lowRow = std::min(pending.Row, cell.Row);
-          const int highRow = std::max(pending.Row, cell.Row);
-          for (char column = lowColumn; column <= highColumn; ++column)
-            for (int row = lowRow; row <= highRow; ++row) add(column, row);
-          pending = {};
-        } else {
-          if (pending.Column != 0) add(pending.Column, pending.Row);
-          pending = cell;
-        }
-        colon = false;
-        continue;
-      }
-      if (token.Kind == tkColon && pending.Column != 0 && !colon) {
-        colon = true;
-        continue;
-      }
-      if (pending.Column != 0) add(pending.Column, pending.Row);
-      pending = {};
-      colon = false;
-      if (token.Kind == tkEnd) break;
-    }
-    if (pending.Column != 0) add(pending.Column, pending.Row);
-  } catch (const FloatingPointFault&) {
-  }
-  ClearFloatingPointStatus();
-  return cells;
 }

@@ -152,8 +152,3 @@ std::optional<CellSheet> ParseCellSheet(std::string_view bytes, std::string_view
 std::optional<CellSheet> ReadCellFile(const std::string& path, std::string_view decimalSeparator,
                                       std::string_view thousandsSeparator, char separator,
                                       std::string& error);
-
-// The cells an expression (Windows-1252, as the engine reads it) names, as the engine's lexer
-// finds them: single cells and every cell of a range, each once, in the order named.
-std::vector<CellName> CellsNamedIn(std::string_view expression, char currentColumn,
-                                   int currentRow);

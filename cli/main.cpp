@@ -46,7 +46,6 @@ class Calculator {
   // One input line: prints its output line; returns false when it gave no value.
   bool Enter(const InputLine& line, OutputSink& out) {
     LineReport report;
-    std::string evaluated;  // the text the engine read (Windows-1252)
     bool failed = false;
     if (line.TooLong) {
       report.Input = FirstUtf8Characters(line.Text, kEntryLineLength);
@@ -59,7 +58,6 @@ class Calculator {
     } else {
       report.Input = line.Text;
       const EnterOutcome outcome = Calc.Enter(line.Entry);
-      evaluated = outcome.Trimmed;
       report.Error = Cp1252ToUtf8(outcome.ErrorText);
       if (Calc.Evaluator().CellGrid() != nullptr && !outcome.Fault)
         report.CellsMissing = outcome.CellsMissing;
@@ -76,19 +74,18 @@ class Calculator {
       failed = outcome.Colour != ResultColour::kBlack;
     }
     out.Line(Options.Json ? JsonLine(report) : TerminalText(report.Text), failed);
-    if (report.CellsMissing.value_or(0) > 0) NameCellsThatAreNoNumbers(evaluated);
+    if (report.CellsMissing.value_or(0) > 0) NameCellsThatAreNoNumbers();
     return !failed;
   }
 
  private:
-  // After a result that found missing or empty cells: the cells it names whose field is not a
-  // number, each with the reason, on standard error (a missing field needs no word).
-  void NameCellsThatAreNoNumbers(std::string_view evaluated) const {
+  // After a result that found missing or empty cells: the cells it looked up whose field is not
+  // a number, each with the reason, on standard error (a missing field needs no word).
+  void NameCellsThatAreNoNumbers() const {
     constexpr int kNamed = 5;  // and how many more
     int named = 0, more = 0;
-    const Engine& engine = Calc.Evaluator();
-    for (const CellName& cell :
-         CellsNamedIn(evaluated, engine.CurrentColumn(), engine.CurrentRow())) {
+    for (const int slot : Calc.Evaluator().LookedUpCells().InOrder()) {
+      const CellName cell{CellSlotColumn(slot), CellSlotRow(slot)};
       const CellText* text = Sheet->TextOf(cell.Column, cell.Row);
       if (text == nullptr) continue;
       if (named == kNamed) {

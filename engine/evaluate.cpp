@@ -10,6 +10,7 @@ struct Engine::Stages {
   ErrorSink Errors;
   Lexer InputLexer{Errors};
   Parser ExprParser{Errors};
+  CellsLookedUp LookedUp;
 };
 
 Engine::Engine() : Parts(std::make_unique<Stages>()) {}
@@ -18,12 +19,15 @@ Engine::~Engine() = default;
 
 const Text255& Engine::ErrorText() const { return Parts->Errors.Messages(); }
 
+const CellsLookedUp& Engine::LookedUpCells() const { return Parts->LookedUp; }
+
 Ext80 Engine::Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady) {
   Stages& stages = *Parts;
   stages.Errors.Clear();
+  stages.LookedUp.Clear();
   ClearFloatingPointStatus();
   stages.InputLexer.Start(exprText.view(), {Last, Mode, Column, Row});
-  RuleContext context{AngleFactorFor(Mode), {Grid, Column, Row, EmptyCells, cellsReady}};
+  RuleContext context{AngleFactorFor(Mode), {Grid, Column, Row, EmptyCells, cellsReady, stages.LookedUp}};
   stages.ExprParser.Parse(stages.InputLexer, context);
 
   if (stages.Errors.HasSyntaxError()) {

@@ -141,14 +141,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(value && *value == ReadDecimal(digits), "digits read as the engine reads them");
   }
 
-  // The bytes as an expression: the cells it names lie in the table, each once.
-  bool named[kCellColumns * kCellRows] = {};
-  for (const CellName& cell : CellsNamedIn(bytes.substr(0, 255), 'C', 7)) {
-    Require(cell.Column >= 'A' && cell.Column <= 'Z' && cell.Row >= 1 && cell.Row <= kCellRows,
-            "a named cell lies in the table");
-    bool& seen = named[CellSlot(cell.Column, cell.Row)];
-    Require(!seen, "a cell is named once");
-    seen = true;
+  // The bytes as an expression: the cells it looked up lie in the table, each once.
+  Text255 named(bytes.substr(0, 255));
+  try {
+    (void)engine.Evaluate(named.Ref(), status, ready);
+  } catch (const FloatingPointFault&) {
+  }
+  bool seen[kCellColumns * kCellRows] = {};
+  for (const int slot : engine.LookedUpCells().InOrder()) {
+    Require(slot >= 0 && slot < kCellColumns * kCellRows, "a looked-up cell lies in the table");
+    Require(!seen[slot], "a cell is looked up once");
+    seen[slot] = true;
   }
   return 0;
 }

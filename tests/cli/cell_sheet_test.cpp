@@ -1,6 +1,6 @@
 // The CSV table lent to the engine: cell names, the numbers of fields and why a field is none,
-// the file's records, the separator the whole file settles, the encoding, the cells an
-// expression names, and the file's bounds and memory.
+// the file's records, the separator the whole file settles, the encoding, and the file's
+// bounds and memory.
 #include "cli/cell_sheet.h"
 
 #include <gtest/gtest.h>
@@ -439,24 +439,6 @@ TEST(CellSheet, ReadingAllocatesNothingAfterTheStart) {
   EXPECT_EQ(sheet->Separator, ';');
   EXPECT_EQ(Cell(*sheet, 'B', 99), "1.5");
   EXPECT_TRUE(sheet->Clipped);
-}
-
-// The cells an expression names: single cells, every cell of a range, "@" and row 0 as the
-// current cell's; words such as RND2 and literals such as 2E5 name none.
-TEST(CellsNamed, AreThoseTheEngineLooksUp) {
-  const auto names = [](const char* expression) {
-    std::string text;
-    for (const CellName& cell : CellsNamedIn(expression, 'C', 7))
-      text.append(text.empty() ? "" : " ").append(1, cell.Column).append(std::to_string(cell.Row));
-    return text;
-  };
-  EXPECT_EQ(names("A1+b2:C3*2"), "A1 B2 B3 C2 C3");
-  EXPECT_EQ(names("C3:B2"), "B2 B3 C2 C3");
-  EXPECT_EQ(names("@1+A0+A100"), "C1 A7");
-  EXPECT_EQ(names("RND2(2E5+E5)"), "E5");
-  EXPECT_EQ(names("A1+A1"), "A1");
-  EXPECT_EQ(names("1+2;A1"), "");
-  EXPECT_EQ(names("1E4000*1E4000+B1"), "B1");
 }
 
 TEST(CellSheet, KeepsTwentySixColumnsAndNinetyNineRowsOfALargerTable) {

@@ -22,6 +22,24 @@ TEST(Allocation, EvaluateAllocatesNothing) {
   }
 }
 
+// With a table lent, every lookup is also recorded for the host: in fixed memory.
+TEST(Allocation, CellLookupsAllocateNothing) {
+  Engine engine;
+  CellTable table{};
+  CellRecord record;
+  table[CellSlot('B', 2)] = &record;
+  engine.LendCells(&table, 'C', 7);
+  EvaluateText(engine, "A1");  // warm-up
+  for (const char* text : {"A1:Z99+B2", "@1+A0+A1:A1", "B2*(C3:D4", "A1:Z99+A1:Z99"}) {
+    Text255 expr(text);
+    EvalStatus status = 0;
+    bool ready = true;
+    const std::size_t before = AllocationCount();
+    engine.Evaluate(expr.Ref(), status, ready);
+    EXPECT_EQ(AllocationCount() - before, 0u) << text;
+  }
+}
+
 TEST(Allocation, CounterSeesAllocations) {
   const std::size_t before = AllocationCount();
   std::string* grown = new std::string(100, 'x');
