@@ -6,6 +6,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "cli/separator_choice.h"
 #include "display/res_digits.h"
 
 const char kHelpText[] =
