@@ -93,7 +93,7 @@ MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWi
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      CalcSession(settings),
+      Calc(settings),
       HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
       Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
@@ -164,8 +164,8 @@ void MainWindow::CreateControls() {
   // A result copied from the result line, grouping marks and currency symbol included, pastes
   // back as its plain number; typing goes its own way.
   new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this](const QString& pasted) {
-    return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
-                                                  CalcSession.Format().DisplayMode,
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Calc.Numbers(),
+                                                  Calc.Format().DisplayMode,
                                                   SwapCommasBox->isChecked()));
   });
 
@@ -204,7 +204,7 @@ void MainWindow::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   DisplayModeSelector->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  CalcSession.SetHistory(LoadHistory(HistoryFilePlace).Items);
+  Calc.SetHistory(LoadHistory(HistoryFilePlace).Items);
   EntryLine->setEditText("Enter an expression");
   ShowHistory(std::nullopt);
 }
@@ -238,10 +238,10 @@ void MainWindow::FormResize() {
 void MainWindow::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(EntryLine->lineEdit()->text().toStdString());
   EntryLine->hidePopup();
-  CalcSession.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
-  CalcSession.SetDigitsText(DigitsBox->text().toStdString());
-  CalcSession.SetSwapCommas(SwapCommasBox->isChecked());
-  const EnterOutcome outcome = CalcSession.Enter(entry);
+  Calc.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
+  Calc.SetDigitsText(DigitsBox->text().toStdString());
+  Calc.SetSwapCommas(SwapCommasBox->isChecked());
+  const EnterOutcome outcome = Calc.Enter(entry);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
@@ -253,7 +253,7 @@ void MainWindow::ExprKeypress() {
                 outcome.Colour == ResultColour::kBlack ? QColor(Qt::black) : QColor(Qt::red));
   AnnounceResult(*this, ResultLine->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
-  DigitsBox->setText(QString::fromStdString(CalcSession.DigitsText()));
+  DigitsBox->setText(QString::fromStdString(Calc.DigitsText()));
   if (outcome.SelectFirstDisplayItem) DisplayModeSelector->SetItemIndex(0);
   if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
   ShowHistory(outcome.Added);
@@ -262,7 +262,7 @@ void MainWindow::ExprKeypress() {
 void MainWindow::ComboBox1Change() { SetTextColour(ResultLine, kGrey); }
 
 void MainWindow::RadioGroup1Click() {
-  CalcSession.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
+  Calc.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
                                                                : AngleMode::kRadians);
 }
 
@@ -306,9 +306,9 @@ void MainWindow::ShowHistory(const std::optional<HistoryAddition>& addition) {
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
   if (!addition) {
     EntryLine->clear();
-    for (const std::string& item : CalcSession.History()) EntryLine->addItem(shown(item));
+    for (const std::string& item : Calc.History()) EntryLine->addItem(shown(item));
   } else if (addition->Inserted) {
-    EntryLine->insertItem(0, shown(CalcSession.History().front()));
+    EntryLine->insertItem(0, shown(Calc.History().front()));
     if (addition->Dropped) EntryLine->removeItem(static_cast<int>(addition->DroppedIndex));
   }
   EntryLine->setCurrentIndex(-1);
@@ -393,5 +393,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) CalcSession.SetNumberSettings(UserNumberSettings());
+  if (event->type() == QEvent::LocaleChange) Calc.SetNumberSettings(UserNumberSettings());
 }

@@ -32,7 +32,7 @@ class MainWindow : public QWidget {
   // can answer (a signal, the session's end). The message for a failure, empty when none.
   std::string SaveHistoryNow();
 
-  Session CalcSession;  // the window's own engine, number settings, format and history
+  Session Calc;  // the window's own engine, number settings, format and history
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -281,7 +281,7 @@ class MainWindowTest : public QObject {
     const QStringList expected =
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
     QCOMPARE(Items(c.Entry), expected);
-    QCOMPARE(window->CalcSession.LastResult() == 42, historyTop.isEmpty());
+    QCOMPARE(window->Calc.LastResult() == 42, historyTop.isEmpty());
   }
 
   // A result longer than the line shows its start, sign and leading digits, after every Enter.
@@ -338,7 +338,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.Result->text(), QString("6"));
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing, not from the Enter
     QCOMPARE(Items(c.Entry), QStringList{"2*3"});
-    QVERIFY(window->CalcSession.LastResult() == 6);
+    QVERIFY(window->Calc.LastResult() == 6);
   }
 
   // Typing or picking an item greys the result without changing it, even a pick of the text
@@ -581,7 +581,7 @@ class MainWindowTest : public QObject {
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing before the Enter
     QCOMPARE(c.Digits->text(), QString("5"));
     QCOMPARE(Items(c.Entry), QStringList{"2+2"});
-    QVERIFY(window->CalcSession.LastResult() == 4);
+    QVERIFY(window->Calc.LastResult() == 4);
     // The window goes on as before, once the box has handed the focus back.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
