@@ -6,10 +6,9 @@
 
 #include "engine/number/floating_point.h"
 #include "engine/number/number_reader.h"
+#include "text/characters.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The room the engine literal of a field needs: its digits, a point, "E", a sign.
 constexpr std::size_t kLiteralRoom = kCellFieldLimit + 4;
@@ -109,13 +108,6 @@ NumberProblem NumberShape(std::string_view text, std::string_view decimalSeparat
 
 }  // namespace
 
-std::string_view TrimCellPadding(std::string_view text) {
-  constexpr std::string_view kPadding = " \t";
-  const std::size_t first = text.find_first_not_of(kPadding);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kPadding) - first + 1);
-}
-
 bool HasCellNumberShape(std::string_view text, std::string_view decimalSeparator,
                         std::string_view thousandsSeparator) {
   char literal[kLiteralRoom];
@@ -154,7 +146,7 @@ std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view dec
   char literal[kLiteralRoom];
   std::size_t length = 0;
   bool negative = false;
-  why = NumberShape(TrimCellPadding(field), decimalSeparator, thousandsSeparator, literal, length,
+  why = NumberShape(TrimFieldPadding(field), decimalSeparator, thousandsSeparator, literal, length,
                     negative);
   if (why != NumberProblem::kNone) return std::nullopt;
   const Ext80 value = ReadDecimal(std::string_view(literal, length));

@@ -43,8 +43,3 @@ std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view dec
 // Whether a trimmed field has the shape of a number, whatever its range.
 bool HasCellNumberShape(std::string_view text, std::string_view decimalSeparator,
                         std::string_view thousandsSeparator);
-
-// Spreadsheets pad fields with spaces and tabs; unlike the blanks around an entry, any other
-// control character is part of the field.
-constexpr bool IsCellPadding(char c) { return c == ' ' || c == '\t'; }
-std::string_view TrimCellPadding(std::string_view text);

@@ -15,13 +15,12 @@
 #include <new>
 
 #include "cli/separator_choice.h"
+#include "text/characters.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kLentCells = kCellColumns * kCellRows;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

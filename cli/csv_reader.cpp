@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/characters.h"
+
 std::size_t ShownLength(std::string_view text) {
   if (text.size() <= kCellTextShown) return text.size();
   std::size_t length = kCellTextShown;
@@ -16,12 +18,12 @@ std::size_t ShownLength(std::string_view text) {
 inline void CsvReader::AppendRun(const char* run, std::size_t count) {
   if (Overflow) return;
   if (Length == 0)
-    for (; count > 0 && IsCellPadding(*run); --count) ++run;
+    for (; count > 0 && IsFieldPadding(*run); --count) ++run;
   const std::size_t taken = std::min(count, kCellFieldLimit - Length);
   std::memcpy(Field + Length, run, taken);
   Length += taken;
   for (std::size_t i = taken; i < count; ++i) {
-    if (!IsCellPadding(run[i])) {
+    if (!IsFieldPadding(run[i])) {
       Overflow = true;
       return;
     }
@@ -33,12 +35,12 @@ inline void CsvReader::AppendRun(const char* run, std::size_t count) {
 // so that padding never pushes a field beyond what is kept of it.
 inline void CsvReader::Append(char c) {
   if (Overflow) return;
-  if (Length == 0 && IsCellPadding(c)) return;
+  if (Length == 0 && IsFieldPadding(c)) return;
   if (Length < kCellFieldLimit) {
     Field[Length++] = c;
     return;
   }
-  if (IsCellPadding(c)) {
+  if (IsFieldPadding(c)) {
     HeldPadding = true;
     return;
   }
@@ -140,7 +142,7 @@ void CsvReader::End() {
 
 void CsvReader::EndField(bool bySeparator) {
   if (!Overflow)
-    while (Length > 0 && IsCellPadding(Field[Length - 1])) --Length;
+    while (Length > 0 && IsFieldPadding(Field[Length - 1])) --Length;
   const bool present = Overflow || Length > 0;
   Sink.Field(CsvField{.Text = std::string_view(Field, Length),
                       .Present = present,

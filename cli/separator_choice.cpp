@@ -5,9 +5,9 @@
 #include <cstring>
 #include <tuple>
 
-namespace {
+#include "text/characters.h"
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+namespace {
 
 // A comma with a digit on either side: one that could be a decimal mark ("3,20"), unlike the
 // comma of ",5" or "3,", which no spreadsheet writes for a number.
@@ -51,7 +51,7 @@ void CommaEvidence::Count(const CsvField& field) {
   if (field.Overflow || NumbersBetweenCommas > 0) return;
   for (std::size_t start = 0;;) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view part = TrimCellPadding(text.substr(start, comma - start));
+    const std::string_view part = TrimFieldPadding(text.substr(start, comma - start));
     if (!part.empty() && !HasCellNumberShape(part, Decimal, Thousands)) return;
     if (comma == std::string_view::npos) break;
     start = comma + 1;

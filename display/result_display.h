@@ -35,6 +35,10 @@ std::string_view CurrencyTemplate(const NumberSettings& settings, bool negative)
 // The 18 significant digits of the value, rounded to nearest with ties to even.
 DecimalForm ToDecimalForm(Ext80 value);
 
+// The exchange of commas and dots that the swap check box asks of the result line: every comma
+// becomes a dot and every dot a comma. It is its own inverse, so a paste undoes it the same way.
+void SwapCommasAndDots(std::string& text);
+
 // The result line's text (UTF-8) for a value; never fails, for any bit pattern.
 std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t precision,
                             std::int32_t digits, const NumberSettings& settings);

@@ -5,6 +5,7 @@
 #include "engine/number/floating_point.h"
 #include "engine/keywords.h"
 #include "engine/number/number_reader.h"
+#include "text/characters.h"
 
 namespace {
 
@@ -76,8 +77,6 @@ struct ByteTable {
   }
 };
 constexpr ByteTable kBytes;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
