@@ -19,6 +19,7 @@
 
 #include "display/entry_limits.h"
 #include "display/paste.h"
+#include "display/result_display.h"
 #include "session/session.h"
 #include "text/cp1252.h"
 #include "window/accessibility.h"
@@ -188,7 +189,9 @@ void MainWindow::CreateControls() {
   DigitsBox->setFont(CourierFont(11));
   DigitsBox->setMaxLength(kDigitsBoxLength);
 
-  DisplayModeSelector = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
+  QStringList displayCaptions;
+  for (const DisplayLayoutName& name : kDisplayLayoutNames) displayCaptions << name.Caption;
+  DisplayModeSelector = new RadioGroup("ResultDisplay", displayCaptions, 5, this);
   DisplayModeSelector->setObjectName("ResultDisplay");
   DisplayModeSelector->setGeometry(365, 26, 172, 30);
   DisplayModeSelector->setToolTip("display modes");
