@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <variant>
 
 #include "cli/separator_choice.h"
 #include "text/characters.h"
@@ -180,22 +182,16 @@ bool CellSheetReader::FeedReadings(std::string_view bytes) {
   return true;
 }
 
-std::optional<CellSheet> CellSheetReader::Finish(std::string& error) {
+std::variant<CellSheet, CellsError> CellSheetReader::Finish() {
   if (!HeadDone && EncodingError.empty()) FeedHead();  // a file of fewer than four bytes
-  if (!EncodingError.empty()) {
-    error = EncodingError;
-    return std::nullopt;
-  }
+  if (!EncodingError.empty()) return CellsError{EncodingError};
   for (const auto& reading : Readings) reading->Csv.End();
-  return Decide(error);
+  return Decide();
 }
 
-std::optional<CellSheet> CellSheetReader::Decide(std::string& error) {
-  const auto take = [&](const Reading& reading) -> std::optional<CellSheet> {
-    if (reading.Csv.Failed()) {
-      error = reading.Csv.Error;
-      return std::nullopt;
-    }
+std::variant<CellSheet, CellsError> CellSheetReader::Decide() {
+  const auto take = [&](const Reading& reading) -> std::variant<CellSheet, CellsError> {
+    if (reading.Csv.Failed()) return CellsError{reading.Csv.Error};
     CellSheet sheet;
     sheet.Separator = reading.Csv.Separator;
     sheet.Clipped = reading.Clipped;
@@ -224,28 +220,29 @@ std::optional<CellSheet> CellSheetReader::Decide(std::string& error) {
                                             {Readings[1]->Csv, Readings[1]->Commas},
                                             {Readings[2]->Csv, Readings[2]->Commas},
                                             {Readings[3]->Csv, Readings[3]->Commas}}};
-  const std::optional<std::size_t> chosen = ChooseSeparator(readings, error);
-  if (!chosen) return std::nullopt;
-  return take(*Readings[*chosen]);
+  std::variant<std::size_t, CellsError> chosen = ChooseSeparator(readings);
+  if (auto* error = std::get_if<CellsError>(&chosen)) return std::move(*error);
+  return take(*Readings[std::get<std::size_t>(chosen)]);
 }
 
-std::optional<CellSheet> ParseCellSheet(std::string_view bytes, std::string_view decimalSeparator,
-                                        std::string_view thousandsSeparator, std::string& error,
-                                        char separator) {
+std::variant<CellSheet, CellsError> ParseCellSheet(std::string_view bytes,
+                                                   std::string_view decimalSeparator,
+                                                   std::string_view thousandsSeparator,
+                                                   char separator) {
   CellSheetReader reader(decimalSeparator, thousandsSeparator, separator);
   reader.Feed(bytes);
-  return reader.Finish(error);
+  return reader.Finish();
 }
 
-std::optional<CellSheet> ReadCellFile(const std::string& path, std::string_view decimalSeparator,
-                                      std::string_view thousandsSeparator, char separator,
-                                      std::string& error) {
+std::variant<CellSheet, CellsError> ReadCellFile(const std::string& path,
+                                                 std::string_view decimalSeparator,
+                                                 std::string_view thousandsSeparator,
+                                                 char separator) {
   int fd = -1;
-  const auto fail = [&](const char* reason) -> std::optional<CellSheet> {
+  const auto fail = [&](const char* reason) -> std::variant<CellSheet, CellsError> {
     if (fd >= 0) ::close(fd);
     fd = -1;
-    error = "cannot read the cells file " + path + ": " + reason;
-    return std::nullopt;
+    return CellsError{"cannot read the cells file " + path + ": " + reason};
   };
   try {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -270,8 +267,9 @@ std::optional<CellSheet> ReadCellFile(const std::string& path, std::string_view 
     }
     ::close(fd);
     fd = -1;
-    std::optional<CellSheet> sheet = reader.Finish(error);
-    if (!sheet) error = "the cells file " + path + ": " + error;
+    std::variant<CellSheet, CellsError> sheet = reader.Finish();
+    if (auto* error = std::get_if<CellsError>(&sheet))
+      error->Message = "the cells file " + path + ": " + error->Message;
     return sheet;
   } catch (const std::bad_alloc&) {
     // The message needs a little memory of its own; without it the caller's handler speaks.

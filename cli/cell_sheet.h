@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cli/cell_number.h"
@@ -75,15 +76,15 @@ class CellSheetReader {
   // False once the bytes are no text (UTF-16, UTF-32, a NUL byte); more bytes change nothing
   // then. Whatever the pieces, the same bytes give the same table or the same reason.
   bool Feed(std::string_view bytes);
-  // The table, or nothing with the reason in error (for a message after "the cells file F: ").
-  std::optional<CellSheet> Finish(std::string& error);
+  // The table, or the reason (for a message after "the cells file F: ").
+  std::variant<CellSheet, CellsError> Finish();
 
  private:
   class Reading;
   bool FeedHead();
   bool FeedReadings(std::string_view bytes);
   bool CheckEncoding(std::string_view bytes);
-  std::optional<CellSheet> Decide(std::string& error);
+  std::variant<CellSheet, CellsError> Decide();
 
   std::string Decimal, Thousands;
   std::vector<std::unique_ptr<Reading>> Readings;  // the one asked for, or tab, ";", "," and none
@@ -94,13 +95,15 @@ class CellSheetReader {
 };
 
 // The whole text at once.
-std::optional<CellSheet> ParseCellSheet(std::string_view bytes, std::string_view decimalSeparator,
-                                        std::string_view thousandsSeparator, std::string& error,
-                                        char separator = 0);
+std::variant<CellSheet, CellsError> ParseCellSheet(std::string_view bytes,
+                                                   std::string_view decimalSeparator,
+                                                   std::string_view thousandsSeparator,
+                                                   char separator = 0);
 
-// The cells of a file of at most kCellFileLimit bytes, read in pieces; nothing with the whole
-// message in error ("cannot read the cells file F: ..." or "the cells file F: ..."). A failed
-// allocation is such an error, never an exception.
-std::optional<CellSheet> ReadCellFile(const std::string& path, std::string_view decimalSeparator,
-                                      std::string_view thousandsSeparator, char separator,
-                                      std::string& error);
+// The cells of a file of at most kCellFileLimit bytes, read in pieces, or the whole message
+// ("cannot read the cells file F: ..." or "the cells file F: ..."). A failed allocation is such
+// an error, never an exception.
+std::variant<CellSheet, CellsError> ReadCellFile(const std::string& path,
+                                                 std::string_view decimalSeparator,
+                                                 std::string_view thousandsSeparator,
+                                                 char separator);

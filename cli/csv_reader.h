@@ -16,6 +16,12 @@ inline constexpr std::size_t kCellTextShown = 40;
 // The length of a field's first at most kCellTextShown bytes, not cutting a UTF-8 character.
 std::size_t ShownLength(std::string_view text);
 
+// Why a CSV file gives no table: the message that follows "the cells file F: ", or the whole
+// message where the file cannot be read. The cells' functions give a table or this, never both.
+struct CellsError {
+  std::string Message;
+};
+
 // A field as the reader ends it.
 struct CsvField {
   std::string_view Text;      // without the padding around it; its first kCellFieldLimit bytes

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -126,18 +127,20 @@ void OccupyClosedStandardStreams() {
 
 // Reads --cells' file into the table, with the current cell's rounding; warns once when the
 // file goes beyond what the table holds.
-bool LoadCells(const CliOptions& options, const NumberSettings& settings,
-               std::optional<CellSheet>& sheet, std::string& error) {
-  sheet = ReadCellFile(options.CellsFile, settings.DecimalSeparator, settings.ThousandsSeparator,
-                       options.CellSeparator, error);
-  if (!sheet) return false;
+std::variant<CellSheet, CellsError> LoadCells(const CliOptions& options,
+                                              const NumberSettings& settings) {
+  std::variant<CellSheet, CellsError> loaded =
+      ReadCellFile(options.CellsFile, settings.DecimalSeparator, settings.ThousandsSeparator,
+                   options.CellSeparator);
+  CellSheet* sheet = std::get_if<CellSheet>(&loaded);
+  if (sheet == nullptr) return loaded;
   if (sheet->Clipped)
     std::fprintf(stderr,
                  "velkaro2-cli: warning: the cells file %s goes beyond column Z or row 99; "
                  "the rest is ignored\n",
                  TerminalText(options.CellsFile).c_str());
   if (options.RoundRangesToCents) sheet->RoundRangesToCents(options.CurrentCell);
-  return true;
+  return loaded;
 }
 
 // The number settings the options ask for: the named locale's or the user's environment's,
@@ -191,13 +194,14 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  std::optional<CellSheet> sheet;
+  std::optional<CellSheet> sheet;  // none without --cells
   if (!options.CellsFile.empty()) {
-    std::string error;
-    if (!LoadCells(options, settings, sheet, error)) {
-      std::fprintf(stderr, "velkaro2-cli: %s\n", TerminalText(error).c_str());
+    std::variant<CellSheet, CellsError> loaded = LoadCells(options, settings);
+    if (const auto* error = std::get_if<CellsError>(&loaded)) {
+      std::fprintf(stderr, "velkaro2-cli: %s\n", TerminalText(error->Message).c_str());
       return 2;
     }
+    sheet = std::move(std::get<CellSheet>(loaded));
   }
 
   Calculator calculator(options, settings, sheet ? &*sheet : nullptr);

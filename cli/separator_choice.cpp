@@ -59,9 +59,9 @@ void CommaEvidence::Count(const CsvField& field) {
   ++NumbersBetweenCommas;
 }
 
-std::optional<std::size_t> ChooseSeparator(const std::array<SeparatorReading, 4>& readings,
-                                           std::string& error) {
-  const auto take = [&](const SeparatorReading& reading) -> std::optional<std::size_t> {
+std::variant<std::size_t, CellsError> ChooseSeparator(
+    const std::array<SeparatorReading, 4>& readings) {
+  const auto take = [&](const SeparatorReading& reading) -> std::variant<std::size_t, CellsError> {
     return static_cast<std::size_t>(&reading - readings.data());
   };
   const SeparatorReading& comma = readings[2];
@@ -80,22 +80,21 @@ std::optional<std::size_t> ChooseSeparator(const std::array<SeparatorReading, 4>
   const SeparatorReading& alternative = other != nullptr ? *other : none;
   if (comma.Csv.Separators == 0) return take(alternative);  // no comma outside quotes
 
-  const auto ambiguous = [&] {
+  const auto ambiguous = [&]() -> std::variant<std::size_t, CellsError> {
     const CommaEvidence& commas = alternative.Commas;
     std::string where;
     if (commas.CommaNumbers > 0)
       where = " (line " + std::to_string(commas.FirstCommaNumberLine) + ": \"" +
               std::string(commas.FirstCommaNumber, commas.FirstCommaNumberLength) + "\")";
     if (other == nullptr)
-      error = "the comma may separate fields or be a decimal mark" + where +
-              ", and the file does not settle which: say --separator comma, or --separator "
-              "semicolon for a single column";
-    else
-      error = std::string("the comma and the ") + SeparatorName(other->Csv.Separator) +
-              " may each be the separator" + where +
-              ", and the file does not settle which: say --separator comma or --separator " +
-              SeparatorName(other->Csv.Separator);
-    return std::nullopt;
+      return CellsError{"the comma may separate fields or be a decimal mark" + where +
+                        ", and the file does not settle which: say --separator comma, or "
+                        "--separator semicolon for a single column"};
+    return CellsError{std::string("the comma and the ") + SeparatorName(other->Csv.Separator) +
+                      " may each be the separator" + where +
+                      ", and the file does not settle which: say --separator comma or "
+                      "--separator " +
+                      SeparatorName(other->Csv.Separator)};
   };
 
   if (other == nullptr) {

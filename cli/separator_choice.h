@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "cli/csv_reader.h"
 
@@ -52,9 +53,9 @@ struct SeparatorReading {
 //     mark, or when a quoted field beside a comma or a line of numbers between commas shows it
 //     separating; one field a line when every comma could be a decimal mark and splitting at
 //     them makes lines of different lengths.
-//   - Any other file in which a comma could be a decimal mark does not settle it: nothing, with
-//     a message that names --separator in error.
+//   - Any other file in which a comma could be a decimal mark does not settle it: the error
+//     names --separator.
 // A malformed quote is the reason of the reading chosen, or of the comma's where one field a
-// line cannot explain the quotes: the reading chosen may have failed.
-std::optional<std::size_t> ChooseSeparator(const std::array<SeparatorReading, 4>& readings,
-                                           std::string& error);
+// line cannot explain the quotes: the reading chosen (its index) may have failed.
+std::variant<std::size_t, CellsError> ChooseSeparator(
+    const std::array<SeparatorReading, 4>& readings);

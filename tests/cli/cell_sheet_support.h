@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "cli/cell_sheet.h"
 #include "testkit/host_long_double.h"
@@ -20,12 +22,18 @@ inline std::string Cell(const CellSheet& sheet, char column, int row) {
   return buffer;
 }
 
+// The reason of a result that is no table; empty for a table.
+inline std::string ErrorOf(const std::variant<CellSheet, CellsError>& result) {
+  const auto* error = std::get_if<CellsError>(&result);
+  return error != nullptr ? error->Message : "";
+}
+
 inline CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* thousands = ",",
                 char separator = 0) {
-  std::string error;
-  auto sheet = ParseCellSheet(bytes, decimal, thousands, error, separator);
-  EXPECT_TRUE(sheet.has_value()) << error;
-  return sheet ? std::move(*sheet) : CellSheet{};
+  auto result = ParseCellSheet(bytes, decimal, thousands, separator);
+  CellSheet* sheet = std::get_if<CellSheet>(&result);
+  EXPECT_NE(sheet, nullptr) << ErrorOf(result);
+  return sheet != nullptr ? std::move(*sheet) : CellSheet{};
 }
 
 // How the refusal of a file in which the comma could be either begins.

@@ -137,9 +137,9 @@ TEST_P(CellSheets, AreTheSameReadInPieces) {
   const CellSheet whole = Parse(c.Bytes, ".", ",", c.Asked);
   CellSheetReader reader(".", ",", c.Asked);
   for (const char byte : std::string_view(c.Bytes)) reader.Feed(std::string_view(&byte, 1));
-  std::string error;
-  const auto pieces = reader.Finish(error);
-  ASSERT_TRUE(pieces.has_value()) << error;
+  const auto result = reader.Finish();
+  const CellSheet* pieces = std::get_if<CellSheet>(&result);
+  ASSERT_NE(pieces, nullptr) << ErrorOf(result);
   EXPECT_EQ(pieces->Separator, whole.Separator);
   for (const char column : {'A', 'B', 'C'})
     for (int row = 1; row <= 3; ++row)
@@ -200,13 +200,10 @@ TEST(CellSheet, NamesAnEncodingThatIsNotUtf8) {
        "a NUL byte on line 2: not UTF-8 text (UTF-16 without a byte-order mark?); save it as UTF-8"},
   };
   for (const auto& [bytes, message] : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseCellSheet(bytes, ".", ",", error).has_value()) << message;
-    EXPECT_EQ(error, message);
+    EXPECT_EQ(ErrorOf(ParseCellSheet(bytes, ".", ",")), message);
     CellSheetReader reader(".", ",");
     for (const char byte : bytes) reader.Feed(std::string_view(&byte, 1));
-    EXPECT_FALSE(reader.Finish(error).has_value()) << message;
-    EXPECT_EQ(error, message) << "in pieces";
+    EXPECT_EQ(ErrorOf(reader.Finish()), message) << "in pieces";
   }
 }
 
@@ -221,9 +218,9 @@ TEST(CellSheet, ReadingAllocatesNothingAfterTheStart) {
   const long before = gAllocations;
   for (int round = 0; round < 200; ++round) reader.Feed(block);
   EXPECT_EQ(gAllocations - before, 0);
-  std::string error;
-  const auto sheet = reader.Finish(error);
-  ASSERT_TRUE(sheet.has_value()) << error;
+  const auto result = reader.Finish();
+  const CellSheet* sheet = std::get_if<CellSheet>(&result);
+  ASSERT_NE(sheet, nullptr) << ErrorOf(result);
   EXPECT_EQ(sheet->Separator, ';');
   EXPECT_EQ(Cell(*sheet, 'B', 99), "1.5");
   EXPECT_TRUE(sheet->Clipped);
@@ -287,39 +284,36 @@ class CellFiles : public testing::Test {
 };
 
 TEST_F(CellFiles, AreReadUpToTheBoundAndRefusedBeyondIt) {
-  std::string error;
-  const auto at = ReadCellFile(Write("at.csv", kCellFileLimit), ".", ",", 0, error);
-  ASSERT_TRUE(at.has_value()) << error;
+  const auto result = ReadCellFile(Write("at.csv", kCellFileLimit), ".", ",", 0);
+  const CellSheet* at = std::get_if<CellSheet>(&result);
+  ASSERT_NE(at, nullptr) << ErrorOf(result);
   ASSERT_NE(at->TextOf('A', 1), nullptr);
   EXPECT_EQ(at->TextOf('A', 1)->Problem, NumberProblem::kTooLong);
 
   const std::string over = Write("over.csv", kCellFileLimit + 1);
-  EXPECT_FALSE(ReadCellFile(over, ".", ",", 0, error).has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + over + ": larger than 16 MiB");
+  EXPECT_EQ(ErrorOf(ReadCellFile(over, ".", ",", 0)),
+            "cannot read the cells file " + over + ": larger than 16 MiB");
 }
 
 TEST_F(CellFiles, NameTheReasonTheyCannotBeRead) {
-  std::string error;
-  EXPECT_FALSE(ReadCellFile(TestFolder + "/none.csv", ".", ",", 0, error).has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + TestFolder + "/none.csv: No such file or directory");
-  EXPECT_FALSE(ReadCellFile(TestFolder, ".", ",", 0, error).has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + TestFolder + ": Is a directory");
+  EXPECT_EQ(ErrorOf(ReadCellFile(TestFolder + "/none.csv", ".", ",", 0)),
+            "cannot read the cells file " + TestFolder + "/none.csv: No such file or directory");
+  EXPECT_EQ(ErrorOf(ReadCellFile(TestFolder, ".", ",", 0)),
+            "cannot read the cells file " + TestFolder + ": Is a directory");
   const std::string ambiguous = TestFolder + "/ambiguous.csv";
   std::ofstream(ambiguous, std::ios::binary) << "3,20\n4,15\n";
-  EXPECT_FALSE(ReadCellFile(ambiguous, ",", ".", 0, error).has_value());
+  const std::string error = ErrorOf(ReadCellFile(ambiguous, ",", ".", 0));
   EXPECT_TRUE(error.starts_with("the cells file " + ambiguous + ": " + kCommaAmbiguous)) << error;
-  EXPECT_TRUE(ReadCellFile(ambiguous, ",", ".", ';', error).has_value()) << error;
+  EXPECT_EQ(ErrorOf(ReadCellFile(ambiguous, ",", ".", ';')), "");
 }
 
 // Memory that runs out is an error with the reason, never an exception out of the reader.
 TEST_F(CellFiles, AFailedAllocationIsAnError) {
   const std::string path = Write("commas.csv", 100000, ',');
-  std::string error;
   gRefuseFrom = 4096;
-  const auto sheet = ReadCellFile(path, ".", ",", 0, error);
+  const auto result = ReadCellFile(path, ".", ",", 0);
   gRefuseFrom = 0;
-  EXPECT_FALSE(sheet.has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + path + ": out of memory");
+  EXPECT_EQ(ErrorOf(result), "cannot read the cells file " + path + ": out of memory");
 }
 
 }  // namespace

@@ -73,14 +73,14 @@ class SeparatorDecisions : public testing::TestWithParam<DecisionCase> {};
 
 TEST_P(SeparatorDecisions, ComeFromTheWholeFile) {
   const DecisionCase& c = GetParam();
-  std::string error;
-  const auto sheet = ParseCellSheet(c.Bytes, c.Decimal, c.Thousands, error);
+  const auto result = ParseCellSheet(c.Bytes, c.Decimal, c.Thousands);
+  const std::string error = ErrorOf(result);
   if (c.Refused != nullptr) {
-    EXPECT_FALSE(sheet.has_value());
     EXPECT_TRUE(error.starts_with(c.Refused)) << error;
     return;
   }
-  ASSERT_TRUE(sheet.has_value()) << error;
+  const CellSheet* sheet = std::get_if<CellSheet>(&result);
+  ASSERT_NE(sheet, nullptr) << error;
   EXPECT_EQ(sheet->Separator, c.Separator);
   for (const auto& [name, held] : c.Cells) {
     const CellName cell = *ParseCellName(name);
@@ -134,9 +134,7 @@ constexpr MalformedCase kMalformedCases[] = {
 class MalformedSheets : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedSheets, AreRefusedWithTheLine) {
-  std::string error;
-  EXPECT_FALSE(ParseCellSheet(GetParam().Bytes, ".", ",", error).has_value());
-  EXPECT_EQ(error, GetParam().Error);
+  EXPECT_EQ(ErrorOf(ParseCellSheet(GetParam().Bytes, ".", ",")), GetParam().Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedSheets, testing::ValuesIn(kMalformedCases),
