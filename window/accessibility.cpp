@@ -12,7 +12,6 @@
 #include <iterator>
 
 #include "display/result_display.h"
-#include "window/main_window.h"
 #include "window/radio_group.h"
 
 namespace {
@@ -69,7 +68,7 @@ QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object
 
 }  // namespace
 
-void DescribeControls(MainWindow& form) {
+void DescribeControls(QWidget& form) {
   for (const ControlWords& words : kControls) {
     if (auto* control = form.findChild<QWidget*>(words.ObjectName)) {
       control->setAccessibleName(words.Name);

@@ -266,7 +266,7 @@ void MainWindow::ComboBox1Change() { SetTextColour(ResultLine, kGrey); }
 
 void MainWindow::RadioGroup1Click() {
   Calc.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
-                                                               : AngleMode::kRadians);
+                                                        : AngleMode::kRadians);
 }
 
 std::string MainWindow::SaveHistoryNow() {
