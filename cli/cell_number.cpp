@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "engine/characters.h"
 #include "engine/number/floating_point.h"
 #include "engine/number/number_reader.h"
-#include "text/characters.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <variant>
 
 #include "cli/separator_choice.h"
-#include "text/characters.h"
+#include "engine/characters.h"
 
 namespace {
 

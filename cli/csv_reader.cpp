@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/characters.h"
+#include "engine/characters.h"
 
 std::size_t ShownLength(std::string_view text) {
   if (text.size() <= kCellTextShown) return text.size();

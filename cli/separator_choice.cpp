@@ -5,7 +5,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "text/characters.h"
+#include "engine/characters.h"
 
 namespace {
 

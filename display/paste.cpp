@@ -6,8 +6,8 @@
 
 #include "display/entry_limits.h"
 #include "display/result_display.h"
+#include "engine/characters.h"
 #include "engine/evaluate.h"
-#include "text/characters.h"
 #include "text/cp1252.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/result_display.h"
-#include "text/characters.h"
+#include "engine/characters.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The lexer: one table tells what each byte begins, and each kind of token has its reader.
 #include "engine/lexer.h"
 
+#include "engine/characters.h"
 #include "engine/number/constants.h"
 #include "engine/number/floating_point.h"
 #include "engine/keywords.h"
 #include "engine/number/number_reader.h"
-#include "text/characters.h"
 
 namespace {
 

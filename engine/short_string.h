@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "text/characters.h"
+#include "engine/characters.h"
 
 // A mutable text handed to an operation together with its capacity, whatever its owner.
 class TextRef {

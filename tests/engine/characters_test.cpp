@@ -1,6 +1,6 @@
 // The trimming rules: the blanks around an entry (bytes 0 to 32), a CSV field's padding and a
 // pasted text's whitespace go at both ends, every other byte stays.
-#include "text/characters.h"
+#include "engine/characters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// The character rules the readers share: the blanks around an entry, the digits, the padding of
-// a CSV field and the whitespace around a pasted text. Bytes below 80 hexadecimal are the same
-// in UTF-8 and in Windows-1252, so each rule serves both sides of the code page.
+// The character rules every reader shares, the engine's lexer and TrimText first: the blanks
+// around an entry, the digits, the padding of a CSV field and the whitespace around a pasted
+// text. Bytes below 80 hexadecimal are the same in UTF-8 and in Windows-1252, so each rule
+// serves both sides of the code page.
 #pragma once
 
 #include <string_view>
