@@ -24,12 +24,12 @@ struct CellsError {
 
 // A field as the reader ends it.
 struct CsvField {
-  std::string_view Text;      // without the padding around it; its first kCellFieldLimit bytes
-  bool Present = false;       // not empty (padding alone is empty)
-  bool Overflow = false;      // longer than kCellFieldLimit
-  bool UnquotedComma = false;  // holds a comma outside quotes
-  std::uint64_t Row = 1;      // its record, from 1, blank lines counted
-  std::uint64_t Index = 0;    // its place in the record, from 0
+  std::string_view Text;         // without the padding around it; its first kCellFieldLimit bytes
+  bool Present = false;          // not empty (padding alone is empty)
+  bool Overflow = false;         // longer than kCellFieldLimit
+  bool UnquotedComma = false;    // holds a comma outside quotes
+  std::uint64_t Row = 1;         // its record, from 1, blank lines counted
+  std::uint64_t Index = 0;       // its place in the record, from 0
   std::uint64_t RecordLine = 1;  // the line its record began on
 };
 
@@ -60,8 +60,8 @@ class CsvReader {
   // Every record that is not blank has as many fields as every other one.
   bool Consistent() const { return MaxFields == 0 || MinFields == MaxFields; }
 
-  const char Separator;  // 0: none
-  std::string Error;     // the first malformed quote, with its line
+  const char Separator;          // 0: none
+  std::string Error;             // the first malformed quote, with its line
   std::uint64_t Separators = 0;  // separators between fields
   std::uint64_t MinFields = std::numeric_limits<std::uint64_t>::max(), MaxFields = 0;
   std::uint64_t QuotedInRows = 0;  // quoted fields in records of more than one field

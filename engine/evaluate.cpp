@@ -27,7 +27,8 @@ Ext80 Engine::Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady) {
   stages.LookedUp.Clear();
   ClearFloatingPointStatus();
   stages.InputLexer.Start(exprText.view(), {Last, Mode, Column, Row});
-  RuleContext context{AngleFactorFor(Mode), {Grid, Column, Row, EmptyCells, cellsReady, stages.LookedUp}};
+  RuleContext context{AngleFactorFor(Mode),
+                      {Grid, Column, Row, EmptyCells, cellsReady, stages.LookedUp}};
   stages.ExprParser.Parse(stages.InputLexer, context);
 
   if (stages.Errors.HasSyntaxError()) {

@@ -28,8 +28,8 @@ inline std::string ErrorOf(const std::variant<CellSheet, CellsError>& result) {
   return error != nullptr ? error->Message : "";
 }
 
-inline CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* thousands = ",",
-                char separator = 0) {
+inline CellSheet Parse(std::string_view bytes, const char* decimal = ".",
+                       const char* thousands = ",", char separator = 0) {
   auto result = ParseCellSheet(bytes, decimal, thousands, separator);
   CellSheet* sheet = std::get_if<CellSheet>(&result);
   EXPECT_NE(sheet, nullptr) << ErrorOf(result);
