@@ -24,6 +24,7 @@
 
 #include "display/entry_limits.h"
 #include "display/paste.h"
+#include "display/result_display.h"
 #include "session/session.h"
 #include "text/cp1252.h"
 #include "window/accessibility.h"
@@ -128,7 +129,7 @@ MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWi
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      CalcSession(settings),
+      Calc(settings),
       HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
       Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
@@ -206,8 +207,8 @@ void MainWindow::CreateControls() {
   // A result copied from the result line, grouping marks and currency symbol included, pastes
   // back as its plain number; typing goes its own way. What does not fit is cut off.
   new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this, limit](const QString& pasted) {
-    return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
-                                                  CalcSession.Format().DisplayMode,
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Calc.Numbers(),
+                                                  Calc.Format().DisplayMode,
                                                   SwapCommasBox->isChecked()))
         .left(limit->Room());
   });
@@ -242,7 +243,9 @@ void MainWindow::CreateControls() {
     if (DigitsBox->isVisible()) DigitsBox->setFocus(Qt::ShortcutFocusReason);
   });
 
-  DisplayModeSelector = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
+  QStringList displayCaptions;
+  for (const DisplayLayoutName& name : kDisplayLayoutNames) displayCaptions << name.Caption;
+  DisplayModeSelector = new RadioGroup("ResultDisplay", displayCaptions, 5, this);
   DisplayModeSelector->setObjectName("ResultDisplay");
   DisplayModeSelector->setGeometry(365, 26, 172, 30);
   DisplayModeSelector->setToolTip("display modes");
@@ -258,7 +261,7 @@ void MainWindow::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   DisplayModeSelector->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  CalcSession.SetHistory(LoadHistory(HistoryFilePlace).Items);
+  Calc.SetHistory(LoadHistory(HistoryFilePlace).Items);
   ShowHistory(std::nullopt);
   EntryLine->setEditText("Enter an expression");
 }
@@ -297,10 +300,10 @@ void MainWindow::FormResize() {
 void MainWindow::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(EntryLine->lineEdit()->text().toStdString());
   EntryLine->hidePopup();
-  CalcSession.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
-  CalcSession.SetDigitsText(DigitsBox->text().toStdString());
-  CalcSession.SetSwapCommas(SwapCommasBox->isChecked());
-  const EnterOutcome outcome = CalcSession.Enter(entry);
+  Calc.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
+  Calc.SetDigitsText(DigitsBox->text().toStdString());
+  Calc.SetSwapCommas(SwapCommasBox->isChecked());
+  const EnterOutcome outcome = Calc.Enter(entry);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
@@ -312,7 +315,7 @@ void MainWindow::ExprKeypress() {
                 outcome.Colour == ResultColour::kBlack ? QColor(Qt::black) : QColor(Qt::red));
   AnnounceResult(*this, ResultLine->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
-  DigitsBox->setText(QString::fromStdString(CalcSession.DigitsText()));
+  DigitsBox->setText(QString::fromStdString(Calc.DigitsText()));
   if (outcome.SelectFirstDisplayItem) DisplayModeSelector->SetItemIndex(0);
   if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
   ShowHistory(outcome.Added);
@@ -321,8 +324,8 @@ void MainWindow::ExprKeypress() {
 void MainWindow::ComboBox1Change() { SetTextColour(ResultLine, kGrey); }
 
 void MainWindow::RadioGroup1Click() {
-  CalcSession.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
-                                                               : AngleMode::kRadians);
+  Calc.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
+                                                        : AngleMode::kRadians);
 }
 
 std::string MainWindow::SaveHistoryNow() {
@@ -369,9 +372,9 @@ void MainWindow::ShowHistory(const std::optional<HistoryAddition>& addition) {
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
   if (!addition) {
     EntryLine->clear();
-    for (const std::string& item : CalcSession.History()) EntryLine->addItem(shown(item));
+    for (const std::string& item : Calc.History()) EntryLine->addItem(shown(item));
   } else if (addition->Inserted) {
-    EntryLine->insertItem(0, shown(CalcSession.History().front()));
+    EntryLine->insertItem(0, shown(Calc.History().front()));
     if (addition->Dropped) EntryLine->removeItem(static_cast<int>(addition->DroppedIndex));
   }
   // Only when the item pushed out was the current one does the combo box put another item's
@@ -492,7 +495,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) CalcSession.SetNumberSettings(UserNumberSettings());
+  if (event->type() == QEvent::LocaleChange) Calc.SetNumberSettings(UserNumberSettings());
   // The window has no maximise box, yet some window managers (openbox) offer maximise in the
   // title bar all the same, whatever the hints say. A maximised window is made normal again:
   // the window manager then gives back the size it had.

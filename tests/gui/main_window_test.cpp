@@ -13,6 +13,9 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -312,7 +315,7 @@ class MainWindowTest : public QObject {
     const QStringList expected =
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
     QCOMPARE(Items(c.Entry), expected);
-    QCOMPARE(window->CalcSession.LastResult() == 42, historyTop.isEmpty());
+    QCOMPARE(window->Calc.LastResult() == 42, historyTop.isEmpty());
   }
 
   // A result longer than the line shows its start, sign and leading digits, after every Enter.
@@ -369,7 +372,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.Result->text(), QString("6"));
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing, not from the Enter
     QCOMPARE(Items(c.Entry), QStringList{"2*3"});
-    QVERIFY(window->CalcSession.LastResult() == 6);
+    QVERIFY(window->Calc.LastResult() == 6);
   }
 
   // Typing or picking an item greys the result without changing it, even a pick of the text
@@ -398,19 +401,23 @@ class MainWindowTest : public QObject {
 
   // Only a real change of the entry greys a fresh result: focus moving away, the list opened
   // and closed or the window losing activation leave it black, and the line's text and item
-  // as they were.
+  // as they were. The cases the page shares come from the one table of the grey rule; the
+  // list and the window's activation are the window's own.
   void OnlyARealChangeGreysTheResult_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("grey");
-    for (const char* action :
-         {"click on the result line", "Tab", "F1", "radio button click", "F4 twice", "F4 then Esc",
-          "window deactivated", "Delete at the end"}) {
+    QFile table(VELKARO_SHARED_CASES "/grey_rule.json");
+    QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(table.fileName()));
+    const QJsonArray cases = QJsonDocument::fromJson(table.readAll())["cases"].toArray();
+    QVERIFY(!cases.isEmpty());
+    for (const QJsonValue& c : cases) {
+      const QByteArray action = c["action"].toString().toUtf8();
+      QTest::newRow(action.constData()) << QString(action) << c["greys"].toBool();
+    }
+    for (const char* action : {"F4 twice", "F4 then Esc", "window deactivated"}) {
       QTest::newRow(action) << action << false;
     }
-    for (const char* action : {"typing", "Backspace", "Delete at the start", "paste", "Down",
-                               "item clicked in the list"}) {
-      QTest::newRow(action) << action << true;
-    }
+    QTest::newRow("item clicked in the list") << "item clicked in the list" << true;
   }
   void OnlyARealChangeGreysTheResult() {
     QFETCH(QString, action);
@@ -468,6 +475,8 @@ class MainWindowTest : public QObject {
                         list->visualRect(list->model()->index(1, 0)).center());
       QTRY_VERIFY(!list->isVisible());
       QCOMPARE(c.Entry->lineEdit()->text(), QString("1+1"));
+    } else {
+      QFAIL(qPrintable("no way to take the action " + action));
     }
     QCOMPARE(c.Result->text(), QString("42"));
     COMPARE_TEXT_COLOUR(c.Result, grey ? kGrey : kBlack);
@@ -612,7 +621,7 @@ class MainWindowTest : public QObject {
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing before the Enter
     QCOMPARE(c.Digits->text(), QString("5"));
     QCOMPARE(Items(c.Entry), QStringList{"2+2"});
-    QVERIFY(window->CalcSession.LastResult() == 4);
+    QVERIFY(window->Calc.LastResult() == 4);
     // The window goes on as before, once the box has handed the focus back.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
