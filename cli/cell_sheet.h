@@ -8,19 +8,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "cli/cell_number.h"
+#include "cli/csv_reader.h"
 #include "engine/cells.h"
 #include "engine/number/ext80.h"
 
 // The largest file read. The file is read in pieces and only the lent cells are kept, so memory
 // does not grow with it; the bound keeps the time of a mistaken --cells /dev/zero short.
 inline constexpr std::size_t kCellFileLimit = std::size_t{16} << 20;
-// The longest field (padding around it not counted) that is read as a number; a longer one is
-// text. Far beyond any number a spreadsheet writes.
-inline constexpr std::size_t kCellFieldLimit = 1024;
-// How much of a field that is not a number is kept to name it in a message (bytes).
-inline constexpr std::size_t kCellTextShown = 40;
 
 // A cell named as in an expression: a letter A..Z (either case) and a row 1..99.
 struct CellName {
@@ -30,32 +28,6 @@ struct CellName {
   bool operator==(const CellName&) const = default;
 };
 std::optional<CellName> ParseCellName(std::string_view text);
-
-// Why a field is not a number.
-enum class NumberProblem : std::uint8_t {
-  kNone,
-  kText,      // a character no number has (a letter, a blank inside, a second sign, ...)
-  kNoDigits,  // signs and marks only: "-", "."
-  kMarks,     // marks that do not fit the locale: "1.234,5" in an English locale, "1.2.3"
-  kExponent,  // an exponent without digits or with more than five
-  kRange,     // beyond the range of an 80-bit number: "1E5000"
-  kTooLong,   // longer than kCellFieldLimit
-};
-
-// Why a field is not a number, as a message says it ("beyond the range of numbers").
-std::string NumberProblemText(NumberProblem problem, std::string_view decimalSeparator,
-                              std::string_view thousandsSeparator);
-
-// A field's number: an optional sign, digits with one decimal mark ("." or ","), an optional
-// exponent ("E" or "e", a sign, one to five digits), read exactly by the engine's own reader.
-// Digits may be grouped by the locale's thousands separator where that cannot be mistaken
-// for a decimal mark: a mark that is the locale's decimal separator is always the decimal mark;
-// the thousands separator groups when every group after the first has three digits ("1,234"
-// in an English locale is 1234, "1,5" is 1.5). Nothing for a field that is not such a number,
-// with the reason in problem when one is given. Allocates nothing.
-std::optional<Ext80> ReadCellNumber(std::string_view field, std::string_view decimalSeparator,
-                                    std::string_view thousandsSeparator,
-                                    NumberProblem* problem = nullptr);
 
 // A lent field that is not a number: an empty cell to the engine, named in messages.
 struct CellText {
@@ -86,32 +58,13 @@ struct CellSheet {
   const CellText* TextOf(char column, int row) const;
 };
 
-// The separator a user names (--separator): "comma", "semicolon", "tab" or the character
-// itself; nothing for anything else.
-std::optional<char> ParseCellSeparator(std::string_view name);
-
 // The cells of a CSV file's bytes, fed in pieces of any size (RFC 4180 quoting; UTF-8 with or
 // without a byte-order mark). A number becomes a plain cell, an empty field no cell, any other
 // text an empty cell (Kind 0) with its reason in Texts. Only A1..Z99 are kept while reading:
 // memory stays the same whatever the file holds, and nothing is allocated after the start.
 //
-// The separator is the one asked for, or (0) the one the whole file settles, never a guess that
-// changes a number. The file is read at the tab, the semicolon, the comma and at none (one
-// field a line) at once, and of each reading the choice asks: does it split every line that is
-// not blank into as many fields; which of its fields hold a comma outside quotes that could be
-// a decimal mark ("3,20": digits on both sides, and a number), which hold one that cannot
-// ("a,b", "1.5,2", ",2"), and are these lines of numbers (or empty fields) between commas.
-//   - Tab or semicolon, where the file has one outside quotes: taken when the commas of its
-//     fields could all be decimal marks, and else unless the comma alone splits the lines
-//     alike; then the comma, where none of the commas could be a decimal mark.
-//   - Else the comma against one field a line: the comma when no comma could be a decimal
-//     mark, or when a quoted field beside a comma or a line of numbers between commas shows it
-//     separating; one field a line when every comma could be a decimal mark and splitting at
-//     them makes lines of different lengths.
-//   - Any other file in which a comma could be a decimal mark does not settle it and is
-//     refused, with a message that names --separator.
-// A malformed quote is the reason of the reading chosen, or of the comma's where one field a
-// line cannot explain the quotes.
+// The separator is the one asked for, or (0) the one the whole file settles (ChooseSeparator,
+// separator_choice.h): the file is read at every separator at once.
 class CellSheetReader {
  public:
   CellSheetReader(std::string_view decimalSeparator, std::string_view thousandsSeparator,
@@ -123,15 +76,15 @@ class CellSheetReader {
   // False once the bytes are no text (UTF-16, UTF-32, a NUL byte); more bytes change nothing
   // then. Whatever the pieces, the same bytes give the same table or the same reason.
   bool Feed(std::string_view bytes);
-  // The table, or nothing with the reason in error (for a message after "the cells file F: ").
-  std::optional<CellSheet> Finish(std::string& error);
+  // The table, or the reason (for a message after "the cells file F: ").
+  std::variant<CellSheet, CellsError> Finish();
 
  private:
   class Reading;
   bool FeedHead();
   bool FeedReadings(std::string_view bytes);
   bool CheckEncoding(std::string_view bytes);
-  std::optional<CellSheet> Decide(std::string& error);
+  std::variant<CellSheet, CellsError> Decide();
 
   std::string Decimal, Thousands;
   std::vector<std::unique_ptr<Reading>> Readings;  // the one asked for, or tab, ";", "," and none
@@ -142,18 +95,15 @@ class CellSheetReader {
 };
 
 // The whole text at once.
-std::optional<CellSheet> ParseCellSheet(std::string_view bytes, std::string_view decimalSeparator,
-                                        std::string_view thousandsSeparator, std::string& error,
-                                        char separator = 0);
+std::variant<CellSheet, CellsError> ParseCellSheet(std::string_view bytes,
+                                                   std::string_view decimalSeparator,
+                                                   std::string_view thousandsSeparator,
+                                                   char separator = 0);
 
-// The cells of a file of at most kCellFileLimit bytes, read in pieces; nothing with the whole
-// message in error ("cannot read the cells file F: ..." or "the cells file F: ..."). A failed
-// allocation is such an error, never an exception.
-std::optional<CellSheet> ReadCellFile(const std::string& path, std::string_view decimalSeparator,
-                                      std::string_view thousandsSeparator, char separator,
-                                      std::string& error);
-
-// The cells an expression (Windows-1252, as the engine reads it) names, as the engine's lexer
-// finds them: single cells and every cell of a range, each once, in the order named.
-std::vector<CellName> CellsNamedIn(std::string_view expression, char currentColumn,
-                                   int currentRow);
+// The cells of a file of at most kCellFileLimit bytes, read in pieces, or the whole message
+// ("cannot read the cells file F: ..." or "the cells file F: ..."). A failed allocation is such
+// an error, never an exception.
+std::variant<CellSheet, CellsError> ReadCellFile(const std::string& path,
+                                                 std::string_view decimalSeparator,
+                                                 std::string_view thousandsSeparator,
+                                                 char separator);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "display/entry_limits.h"
-#include "text/blanks.h"
+#include "engine/characters.h"
 
 struct InputLine {
   std::string Text;      // UTF-8 without blanks around it; when too long, only its beginning

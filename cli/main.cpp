@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,19 +44,18 @@ class Calculator {
   bool Enter(const InputLine& line, OutputSink& out) {
     const bool good = Result.Enter(Calc, line, Options.Json);
     out.Line(Result.Printed(), !good);
-    if (Result.CellsMissing().value_or(0) > 0) NameCellsThatAreNoNumbers(Result.Evaluated());
+    if (Result.CellsMissing().value_or(0) > 0) NameCellsThatAreNoNumbers();
     return good;
   }
 
  private:
-  // After a result that found missing or empty cells: the cells it names whose field is not a
-  // number, each with the reason, on standard error (a missing field needs no word).
-  void NameCellsThatAreNoNumbers(std::string_view evaluated) const {
+  // After a result that found missing or empty cells: the cells it looked up whose field is not
+  // a number, each with the reason, on standard error (a missing field needs no word).
+  void NameCellsThatAreNoNumbers() const {
     constexpr int kNamed = 5;  // and how many more
     int named = 0, more = 0;
-    const Engine& engine = Calc.Evaluator();
-    for (const CellName& cell :
-         CellsNamedIn(evaluated, engine.CurrentColumn(), engine.CurrentRow())) {
+    for (const int slot : Calc.Evaluator().LookedUpCells().InOrder()) {
+      const CellName cell{CellSlotColumn(slot), CellSlotRow(slot)};
       const CellText* text = Sheet->TextOf(cell.Column, cell.Row);
       if (text == nullptr) continue;
       if (named == kNamed) {
@@ -86,18 +86,20 @@ class Calculator {
 
 // Reads --cells' file into the table, with the current cell's rounding; warns once when the
 // file goes beyond what the table holds.
-bool LoadCells(const CliOptions& options, const NumberSettings& settings,
-               std::optional<CellSheet>& sheet, std::string& error) {
-  sheet = ReadCellFile(options.CellsFile, settings.DecimalSeparator, settings.ThousandsSeparator,
-                       options.CellSeparator, error);
-  if (!sheet) return false;
+std::variant<CellSheet, CellsError> LoadCells(const CliOptions& options,
+                                              const NumberSettings& settings) {
+  std::variant<CellSheet, CellsError> loaded =
+      ReadCellFile(options.CellsFile, settings.DecimalSeparator, settings.ThousandsSeparator,
+                   options.CellSeparator);
+  CellSheet* sheet = std::get_if<CellSheet>(&loaded);
+  if (sheet == nullptr) return loaded;
   if (sheet->Clipped)
     std::fprintf(stderr,
                  "velkaro2-cli: warning: the cells file %s goes beyond column Z or row 99; "
                  "the rest is ignored\n",
                  TerminalText(options.CellsFile).c_str());
   if (options.RoundRangesToCents) sheet->RoundRangesToCents(options.CurrentCell);
-  return true;
+  return loaded;
 }
 
 // The number settings the options ask for: the named locale's or the user's environment's,
@@ -148,13 +150,14 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  std::optional<CellSheet> sheet;
+  std::optional<CellSheet> sheet;  // none without --cells
   if (!options.CellsFile.empty()) {
-    std::string error;
-    if (!LoadCells(options, settings, sheet, error)) {
-      std::fprintf(stderr, "velkaro2-cli: %s\n", TerminalText(error).c_str());
+    std::variant<CellSheet, CellsError> loaded = LoadCells(options, settings);
+    if (const auto* error = std::get_if<CellsError>(&loaded)) {
+      std::fprintf(stderr, "velkaro2-cli: %s\n", TerminalText(error->Message).c_str());
       return 2;
     }
+    sheet = std::move(std::get<CellSheet>(loaded));
   }
 
   Calculator calculator(options, settings, sheet ? &*sheet : nullptr);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "cli/separator_choice.h"
 #include "display/res_digits.h"
 
 const char kHelpText[] =
@@ -107,19 +108,8 @@ std::optional<int> Number(std::string_view text, int low, int high) {
 // returns what is wrong with it. The option's name comes along for the message.
 
 std::string ReadDisplay(std::string_view, std::string_view value, CliOptions& options) {
-  // clang-format off
-  constexpr struct {
-    std::string_view ShortName, LongName;
-  } kModes[] = {  // ORDER: DisplayLayout
-    {"--", "general"},
-    {"ex", "exponent"},
-    {"fx", "fixed"},
-    {"nu", "number"},
-    {"cu", "currency"},
-  };
-  // clang-format on
-  for (std::size_t item = 0; item < std::size(kModes); ++item) {
-    if (value == kModes[item].ShortName || value == kModes[item].LongName) {
+  for (std::size_t item = 0; item < std::size(kDisplayLayoutNames); ++item) {
+    if (value == kDisplayLayoutNames[item].Caption || value == kDisplayLayoutNames[item].Word) {
       options.Display = static_cast<DisplayLayout>(item);
       return {};
     }

@@ -1,5 +1,5 @@
 // velkaro2-cli's standard streams on POSIX systems: arguments are bytes already, closed streams
-// are taken, and a reader that goes away ends the program.
+// are taken, a reader that goes away ends the program, and a file-size limit fails a write.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +20,9 @@ void SetUpStandardStreams() {
   // A reader that goes away (| head) ends the program quietly, as it ends any other filter,
   // even when the parent started it with SIGPIPE ignored.
   std::signal(SIGPIPE, SIG_DFL);
+  // Under a file-size limit (ulimit -f) a write then fails with EFBIG and is reported like a
+  // full disk, instead of the signal killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -25,5 +25,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QT_HOST_PATH /usr CACHE PATH "Where the host's Qt 6 tools live")
 
 # -L: the target's dynamic loader and C library, for the programs that link them dynamically.
+# Multiarch's (libc6:arm64, which the arm64 packages of install-deps.sh bring) where it is
+# installed: under qemu-user the cross compiler tree's C library (2.36-8cross1) hangs in a
+# program's first pthread_create or fork, while the multiarch one runs threads, fork and
+# forkpty as it should.
+if(EXISTS /lib/ld-linux-aarch64.so.1)
+  set(VELKARO_QEMU_ROOT /)
+else()
+  set(VELKARO_QEMU_ROOT ${VELKARO_TARGET_ROOT})
+endif()
 find_program(VELKARO_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_QEMU} -L ${VELKARO_TARGET_ROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VELKARO_QEMU} -L ${VELKARO_QEMU_ROOT})

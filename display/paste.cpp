@@ -6,12 +6,11 @@
 
 #include "display/entry_limits.h"
 #include "display/result_display.h"
+#include "engine/characters.h"
 #include "engine/evaluate.h"
 #include "text/cp1252.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Reader {
  public:
@@ -121,25 +120,13 @@ bool IsErrorAsItStands(std::string_view pasted) {
   return status != 1;
 }
 
-std::string_view TrimWhitespace(std::string_view text) {
-  constexpr std::string_view kWhitespace = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(kWhitespace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
-}
-
 }  // namespace
 
 std::string PastedEntryText(std::string_view pasted, const NumberSettings& settings,
                             DisplayLayout layout, bool swapCommas) {
-  std::string text(TrimWhitespace(pasted));
+  std::string text(TrimPastedWhitespace(pasted));
   // The exchange was the last step in writing the result line, so it is the first undone.
-  if (swapCommas) {
-    for (char& c : text) {
-      if (c == ',') c = '.';
-      else if (c == '.') c = ',';
-    }
-  }
+  if (swapCommas) SwapCommasAndDots(text);
   if (const auto plain = PlainNumber(text, settings, layout); plain && IsErrorAsItStands(pasted)) {
     return *plain;
   }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/result_display.h"
-#include "text/blanks.h"
+#include "engine/characters.h"
 
 namespace {
 

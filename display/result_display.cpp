@@ -194,6 +194,13 @@ DecimalForm ToDecimalForm(Ext80 value) {
   return form;
 }
 
+void SwapCommasAndDots(std::string& text) {
+  for (char& c : text) {
+    if (c == ',') c = '.';
+    else if (c == '.') c = ',';
+  }
+}
+
 std::string FormatValueText(Ext80 value, DisplayLayout format, std::int32_t precision,
                             std::int32_t digits, const NumberSettings& settings) {
   std::string out;

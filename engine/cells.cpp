@@ -18,9 +18,12 @@ Ext80 CellValue(CellLookup& cells, CellRef cell) {
   if (cells.Grid == nullptr) return 0;
   // "@" or row 0 with no current cell set can name a position outside the table: nothing is
   // read there, and it counts as a missing cell.
-  const CellRecord* record = InsideTable(static_cast<unsigned char>(cell.Column), cell.Row)
-                                 ? (*cells.Grid)[CellSlot(cell.Column, cell.Row)]
-                                 : nullptr;
+  const CellRecord* record = nullptr;
+  if (InsideTable(static_cast<unsigned char>(cell.Column), cell.Row)) {
+    const int slot = CellSlot(cell.Column, cell.Row);
+    cells.LookedUp.Add(slot);
+    record = (*cells.Grid)[slot];
+  }
   if (record == nullptr) {
     ++cells.EmptyCellCount;
     return 0;

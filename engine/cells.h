@@ -8,13 +8,16 @@
 //     being evaluated ("@" and row numbers 0 or above 99 stand for them);
 //   - the CellsReady flag passed to Evaluate is true; the host reads it afterwards;
 //   - EmptyCellCount counts lookups that found no record or an empty one; the engine only adds
-//     to it, and a host counts one call's lookups as the difference over it.
+//     to it, and a host counts one call's lookups as the difference over it;
+//   - after the call, the engine's LookedUpCells names the cells of the table it looked up.
 // Every slot of the table stays either null or pointing at a valid CellRecord during the call.
 // A position outside A..Z and 1..99 is never read: it counts as a missing cell.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <span>
 
 #include "engine/number/ext80.h"
 
@@ -33,6 +36,8 @@ inline constexpr int kCellRows = 99;     // 1..99
 using CellTable = std::array<const CellRecord*, kCellColumns * kCellRows>;
 
 constexpr int CellSlot(char column, int row) { return (column - 'A') * kCellRows + (row - 1); }
+constexpr char CellSlotColumn(int slot) { return static_cast<char>('A' + slot / kCellRows); }
+constexpr int CellSlotRow(int slot) { return slot % kCellRows + 1; }
 
 // A cell reference as the lexer reads it: "@" and out-of-range rows already replaced.
 struct CellRef {
@@ -40,13 +45,38 @@ struct CellRef {
   std::uint8_t Row = 0;
 };
 
-// The host's cells as one evaluation sees them, and the two things a lookup reports back.
+// The cells of the table one evaluation looked up, each once, in the order first looked up (a
+// range's column by column), so that a host can say which of them held no number. Fixed
+// memory: a lookup adds to it without allocating, whatever the expression names.
+class CellsLookedUp {
+ public:
+  void Clear() {
+    for (int i = 0; i < Count; ++i) Seen.reset(Slots[static_cast<std::size_t>(i)]);
+    Count = 0;
+  }
+  void Add(int slot) {
+    if (Seen.test(static_cast<std::size_t>(slot))) return;
+    Seen.set(static_cast<std::size_t>(slot));
+    Slots[static_cast<std::size_t>(Count++)] = static_cast<std::uint16_t>(slot);
+  }
+  std::span<const std::uint16_t> InOrder() const {
+    return {Slots.data(), static_cast<std::size_t>(Count)};
+  }
+
+ private:
+  std::array<std::uint16_t, kCellColumns * kCellRows> Slots{};  // CellSlot values, first Count
+  std::bitset<kCellColumns * kCellRows> Seen;                   // by slot: among the first Count
+  int Count = 0;
+};
+
+// The host's cells as one evaluation sees them, and the three things a lookup reports back.
 struct CellLookup {
-  const CellTable* Grid;  // nullptr: every reference gives 0 and counts nothing
+  const CellTable* Grid;  // nullptr: every reference gives 0, counts nothing, records nothing
   char CurrentColumn;
   std::int32_t CurrentRow;
   std::int32_t& EmptyCellCount;  // += 1 for a missing or empty cell
   bool& CellsReady;              // cleared by a cell that is not ready
+  CellsLookedUp& LookedUp;       // every cell of the table looked up
 };
 
 Ext80 CellValue(CellLookup& cells, CellRef cell);

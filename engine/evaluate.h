@@ -52,9 +52,12 @@ class Engine {
 
   // Lookups that found no cell or an empty one, over every call so far.
   std::int32_t EmptyCellCount() const { return EmptyCells; }
+  // The cells of the table the last call looked up (none without a table).
+  const CellsLookedUp& LookedUpCells() const;
 
  private:
-  struct Stages;                  // the error sink, the lexer and the parser with its stack
+  struct Stages;                  // the error sink, the lexer, the parser with its stack, the
+                                  // cells looked up
   std::unique_ptr<Stages> Parts;  // made once, in the constructor
   AngleMode Mode = AngleMode::kDegrees;
   Ext80 Last = 0;

@@ -60,7 +60,7 @@ inline constexpr Keyword KeywordTable[kKeywordCount] = {
   FunctionWord("SIGN",   Function::kSign),
   FunctionWord("PLUS",   Function::kPlus),
   FunctionWord("INT",    Function::kInt),
-  NumberWord  ("PI",     kPi),
+  NumberWord  ("PI",     Pi),
   OperatorWord("AND",    tkAnd,   Operator::kAnd),
   OperatorWord("OR",     tkOr,    Operator::kOr),
   OperatorWord("DIAG",   tkDiag,  Operator::kDiag),
@@ -72,7 +72,7 @@ inline constexpr Keyword KeywordTable[kKeywordCount] = {
   OperatorWord("IMAG",   tkImag,  Operator::kImag),
   OperatorWord("PHI",    tkPhi,   Operator::kPhi),
   NumberWord  ("RT2",    Sqrt2),
-  NumberWord  ("RT3",    kSqrt3),
+  NumberWord  ("RT3",    Sqrt3),
   NumberWord  ("BEF",    MakeExt80(0x4004, 0xA15C0EBEDFA43FE6)),  // 40.3399
   NumberWord  ("LUF",    MakeExt80(0x4004, 0xA15C0EBEDFA43FE6)),  // 40.3399
   NumberWord  ("DEM",    MakeExt80(0x3FFF, 0xFA58A32F44912989)),  // 1.95583

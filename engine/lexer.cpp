@@ -1,6 +1,7 @@
 // The lexer: one table tells what each byte begins, and each kind of token has its reader.
 #include "engine/lexer.h"
 
+#include "engine/characters.h"
 #include "engine/number/constants.h"
 #include "engine/number/floating_point.h"
 #include "engine/keywords.h"
@@ -77,14 +78,12 @@ struct ByteTable {
 };
 constexpr ByteTable kBytes;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 void Lexer::Start(std::string_view expression, const LexerContext& context) {
   Context = context;
   CellRefSeen = false;
-  expression = expression.substr(0, 255);
+  expression = expression.substr(0, kInputLength);
   Begin = kSpare;
   End = static_cast<std::uint16_t>(kSpare + expression.size());
   for (std::size_t i = 0; i < expression.size(); ++i)
@@ -127,7 +126,7 @@ const Token& Lexer::NextToken(const Ext80Slot& carried) {
       // "3²5" must read as 3 ^ 2 followed by 5: the blank keeps the 2 apart from a digit.
       if (++Begin != End) InputText[--Begin] = ' ';
       InputText[--Begin] = '2';
-      if (End - Begin > 255) End = static_cast<std::uint16_t>(Begin + 255);
+      if (End - Begin > kInputLength) End = static_cast<std::uint16_t>(Begin + kInputLength);
       Give(tkPower);
       break;
     case Begins::kUnknown:
@@ -143,7 +142,7 @@ const Token& Lexer::NextToken(const Ext80Slot& carried) {
 void Lexer::ReadNumber(const Ext80Slot& carried) {
   const Literal literal = ScanLiteral(Rest());
   if (!literal.Converted) {
-    char quoted[255 + 2];
+    char quoted[kInputLength + 2];
     quoted[0] = '"';
     for (std::size_t i = 0; i < literal.Length; ++i) {
       const char c = InputText[Begin + i];

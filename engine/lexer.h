@@ -52,10 +52,12 @@ class Lexer {
   Token Current;  // the token just read
   LexerContext Context;
   bool CellRefSeen = false;
+  // The characters of an expression that count, as many as a short string holds.
+  static constexpr int kInputLength = 255;
   // The upper-case expression, consumed from the front. Two spare places before the text let
   // the rewrite of a squared sign put "2 " in front of the rest.
   static constexpr int kSpare = 2;
-  char InputText[kSpare + 255] = {};
+  char InputText[kSpare + kInputLength] = {};
   std::uint16_t Begin = kSpare;  // first unread byte
   std::uint16_t End = kSpare;    // one past the last byte
 };

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/characters.h"
+
 // A mutable text handed to an operation together with its capacity, whatever its owner.
 class TextRef {
  public:
@@ -84,12 +86,8 @@ ShortString<Capacity> UpperCopy(const ShortString<Capacity>& text) {
   return copy;
 }
 
-// Removes every character of code 0 to 32 from the end, then from the start.
+// Removes the blanks around an entry (every character of code 0 to 32) at both ends.
 template <std::size_t Capacity>
 void TrimText(ShortString<Capacity>& text) {
-  std::string_view v = text.view();
-  auto blankish = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!v.empty() && blankish(v.back())) v.remove_suffix(1);
-  while (!v.empty() && blankish(v.front())) v.remove_prefix(1);
-  text.Assign(v);
+  text.Assign(TrimBlanks(text.view()));
 }

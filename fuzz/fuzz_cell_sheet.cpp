@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "cli/cell_sheet.h"
 #include "engine/evaluate.h"
@@ -56,17 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = kPieces[(data[0] / 25) % std::size(kPieces)];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  std::string error;
-  auto sheet = ParseCellSheet(bytes, separators.Decimal, separators.Thousands, error, asked);
+  auto result = ParseCellSheet(bytes, separators.Decimal, separators.Thousands, asked);
+  CellSheet* sheet = std::get_if<CellSheet>(&result);
+  const CellsError* error = std::get_if<CellsError>(&result);
 
   // In pieces: the very same outcome.
   {
     CellSheetReader reader(separators.Decimal, separators.Thousands, asked);
     for (std::size_t at = 0; at < bytes.size(); at += piece) reader.Feed(bytes.substr(at, piece));
-    std::string piecesError;
-    const auto pieces = reader.Finish(piecesError);
-    Require(pieces.has_value() == sheet.has_value(), "pieces parse as the whole does");
-    Require(piecesError == error, "pieces give the whole's reason");
+    const auto piecesResult = reader.Finish();
+    const CellSheet* pieces = std::get_if<CellSheet>(&piecesResult);
+    const CellsError* piecesError = std::get_if<CellsError>(&piecesResult);
+    Require((pieces == nullptr) == (sheet == nullptr), "pieces parse as the whole does");
+    Require(piecesError == nullptr || piecesError->Message == error->Message,
+            "pieces give the whole's reason");
     if (pieces) {
       Require(pieces->Separator == sheet->Separator, "pieces find the whole's separator");
       Require(pieces->Clipped == sheet->Clipped, "pieces clip as the whole does");
@@ -93,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(HeapNow() <= before + 4096, "reading more of a file allocates nothing");
   }
 
-  if (!sheet) {
-    Require(!error.empty(), "a refused file has a reason");
+  if (sheet == nullptr) {
+    Require(!error->Message.empty(), "a refused file has a reason");
     return 0;
   }
   Require(sheet->Records.size() <= std::size_t{kCellColumns * kCellRows},
@@ -141,14 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(value && *value == ReadDecimal(digits), "digits read as the engine reads them");
   }
 
-  // The bytes as an expression: the cells it names lie in the table, each once.
-  bool named[kCellColumns * kCellRows] = {};
-  for (const CellName& cell : CellsNamedIn(bytes.substr(0, 255), 'C', 7)) {
-    Require(cell.Column >= 'A' && cell.Column <= 'Z' && cell.Row >= 1 && cell.Row <= kCellRows,
-            "a named cell lies in the table");
-    bool& seen = named[CellSlot(cell.Column, cell.Row)];
-    Require(!seen, "a cell is named once");
-    seen = true;
+  // The bytes as an expression: the cells it looked up lie in the table, each once.
+  Text255 named(bytes.substr(0, 255));
+  try {
+    (void)engine.Evaluate(named.Ref(), status, ready);
+  } catch (const FloatingPointFault&) {
+  }
+  bool seen[kCellColumns * kCellRows] = {};
+  for (const int slot : engine.LookedUpCells().InOrder()) {
+    Require(slot >= 0 && slot < kCellColumns * kCellRows, "a looked-up cell lies in the table");
+    Require(!seen[slot], "a cell is looked up once");
+    seen[slot] = true;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,13 +15,22 @@
 // How long the saver gathers a burst of entries before it saves them together.
 inline constexpr std::chrono::milliseconds kHistorySaveDelay{300};
 
+// Where a test stands in for the clock and watches the background saves: each runs on the
+// saver's thread with no lock held. Unset, the saver waits its delay and watches nothing.
+struct HistorySaverHooks {
+  std::function<void()> Gather;                          // in place of the delay; the save follows
+  std::function<void(const HistoryList& batch)> Saving;  // before a background save writes batch
+  std::function<void(SaveResult)> Saved;                 // after it, with what it gave
+};
+
 // Each addition reaches the file within about kHistorySaveDelay plus one save, by the same
 // read-merge-replace as closing, on a thread of its own: the key that entered it never waits for
 // the disk. A save that fails meanwhile says nothing; its additions stay pending and go with the
 // next addition's save, or with Flush, which reports.
 class HistorySaver {
  public:
-  explicit HistorySaver(HistoryPlace place, std::chrono::milliseconds delay = kHistorySaveDelay);
+  explicit HistorySaver(HistoryPlace place, std::chrono::milliseconds delay = kHistorySaveDelay,
+                        HistorySaverHooks hooks = {});
   HistorySaver(const HistorySaver&) = delete;
   HistorySaver& operator=(const HistorySaver&) = delete;
   // Waits for a save under way; what is still pending is lost unless Flush ran first.
@@ -39,10 +49,12 @@ class HistorySaver {
 
  private:
   void Run();
-  CloseOutcome SavePending();  // with SaveMutex held
+  bool GatherBurst(std::unique_lock<std::mutex>& lock);  // true when the saver is to stop
+  CloseOutcome SavePending(bool background);              // with SaveMutex held
 
   const HistoryPlace Where;
   const std::chrono::milliseconds Delay;
+  const HistorySaverHooks Hooks;
   mutable std::mutex StateMutex;  // guards the fields below
   std::condition_variable Wake;
   HistoryList Additions;          // oldest first, not yet in the file

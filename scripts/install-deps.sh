@@ -14,6 +14,7 @@ packages=(
   libedit-dev                                       # line editing in the interactive CLI
   qt6-base-dev                                      # the window (Widgets, Test)
   xvfb xauth xdotool imagemagick x11-utils twm      # screenshots and typing into the real window
+  openbox                                           # a window manager that offers maximise anyway
   at-spi2-core python3-pyatspi dbus-daemon          # the screen-reader test: accessibility bus and a client
   weston xwayland qt6-wayland                       # the Wayland test: a headless compositor, XWayland
   fonts-liberation2 fonts-dejavu-core fontconfig    # metric-compatible "Courier New" and a sans serif
@@ -42,6 +43,9 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     "${sudo_cmd[@]}" dpkg --add-architecture arm64
   fi
   packages+=(libmpfr-dev:arm64 libgmp-dev:arm64)
+  # What the ARM64 programs run on under qemu-aarch64 -L / (cmake/aarch64-linux-gnu.cmake): the
+  # C library and C++ run-time, and the prompt's line editor, which velkaro2-cli loads.
+  packages+=(libc6:arm64 libstdc++6:arm64 libedit2:arm64)
 fi
 
 missing=()

@@ -8,8 +8,9 @@ source scripts/lib.sh
 velkaro_deps
 velkaro_configure arm64 "$@"
 velkaro_build arm64
-# qemu-user now and then leaves a guest thread waiting forever (a join, or a child that never
-# returns from the C library's fork): the preset stops a test that hangs after a minute and
-# runs it once more (--timeout 60 --repeat after-timeout:2). A test that fails, fails; one that
-# hangs twice, fails too.
+# Every test runs here, the saver's thread, the prompt on a pseudo-terminal and its signals
+# included: the programs run on multiarch's C library and line editor (install-deps.sh), since
+# the cross compiler's own C library hangs under qemu-user in the first thread or fork. Should a
+# test hang all the same, the preset stops it after a minute and runs it once more (--timeout 60
+# --repeat after-timeout:2); one that fails, fails, and one that hangs twice fails too.
 velkaro_test arm64

@@ -4,17 +4,6 @@
 #include "display/entry_limits.h"
 #include "text/cp1252.h"
 
-namespace {
-
-void SwapCommasAndDots(std::string& text) {
-  for (char& c : text) {
-    if (c == ',') c = '.';
-    else if (c == '.') c = ',';
-  }
-}
-
-}  // namespace
-
 std::string FaultMessage(FloatingPointFault::Kind kind) {
   switch (kind) {
     case FloatingPointFault::kOverflow: return "Überlauf bei Fließkommaoperation.";

@@ -62,7 +62,7 @@ var VelkaroLocale = (() => {
     return [csPrecedes, spaced, signPosn];
   }
 
-  // The settings of a locale name as eight lines: the decimal separator, the thousands
+  // The settings of a locale name as nine lines: the decimal separator, the thousands
   // separator, the currency symbol, then p_cs_precedes, p_sep_by_space, p_sign_posn,
   // n_cs_precedes, n_sep_by_space, n_sign_posn; null when Intl does not know the locale.
   function describe(name) {

@@ -9,18 +9,21 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <initializer_list>
+#include <iterator>
 
-#include "window/main_window.h"
+#include "display/result_display.h"
 #include "window/radio_group.h"
 
 namespace {
 
 // The captions are abbreviations and the symbols are what a screen reader spells out letter by
-// letter ("°", "pi", "--"): each control gets words. The descriptions are the controls' hints.
+// letter ("°", "pi", "--"): each control gets words. A control with a hint is described by it,
+// as the window gives it; the others by their own words here. The check box's hint is misspelt,
+// as it always was on screen, and read aloud it would be heard so: it is described anew.
 struct ControlWords {
   const char* ObjectName;
   const char* Name;
-  const char* Description;
+  const char* Description;  // nullptr: the control's hint
 };
 
 // clang-format off
@@ -28,21 +31,19 @@ constexpr ControlWords kControls[] = {
   // ObjectName        Name                         Description
   {"ComboBox1",        "expression",                "type an expression and press Enter; Up and Down step through the history, F1 opens the help"},
   {"Edit1",            "result",                    "the result of the last expression, grey once the expression has changed"},
-  {"RadioGroup1",      "trig",                      "trigonometrics, 360degree / 2pi-mode"},
-  {"ResultDisplay",    "result display",            "display modes"},
-  {"ResultDigits",     "result digits",             "result digits displayed 2 ..18"},
+  {"RadioGroup1",      "trig",                      nullptr},
+  {"ResultDisplay",    "result display",            nullptr},
+  {"ResultDigits",     "result digits",             nullptr},
   {"CheckBoxKomma1",   "exchange commas and dots",  "exchange commas with dots in the result"},
 };
 
-// ORDER: the items as the angle-mode and display-mode selectors create them.
+// ORDER: the items as the angle-mode selector creates them.
 constexpr const char* kAngleItems[] = {"degrees", "radians"};
-constexpr const char* kDisplayItems[] = {"general", "exponent", "fixed", "number", "currency"};
 // clang-format on
 
-template <std::size_t N>
-void NameItems(RadioGroup* group, const char* const (&names)[N]) {
-  for (int i = 0; i < group->Count() && i < static_cast<int>(N); ++i) {
-    group->Item(i)->setAccessibleName(names[i]);
+void NameItems(RadioGroup* group, int count, const auto& nameOf) {
+  for (int i = 0; i < group->Count() && i < count; ++i) {
+    group->Item(i)->setAccessibleName(nameOf(i));
     group->Item(i)->setAccessibleDescription(group->accessibleDescription());
   }
 }
@@ -67,11 +68,12 @@ QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object
 
 }  // namespace
 
-void DescribeControls(MainWindow& form) {
+void DescribeControls(QWidget& form) {
   for (const ControlWords& words : kControls) {
     if (auto* control = form.findChild<QWidget*>(words.ObjectName)) {
       control->setAccessibleName(words.Name);
-      control->setAccessibleDescription(words.Description);
+      control->setAccessibleDescription(words.Description != nullptr ? QString(words.Description)
+                                                                     : control->toolTip());
     }
   }
   // An editable combo box's accessible name is its text on Linux; its name comes from a label
@@ -86,8 +88,11 @@ void DescribeControls(MainWindow& form) {
   entry->lineEdit()->setAccessibleDescription(entry->accessibleDescription());
   entry->view()->setAccessibleName("history");
   entry->view()->setAccessibleDescription("the expressions entered before, the latest first");
-  NameItems(form.findChild<RadioGroup*>("RadioGroup1"), kAngleItems);
-  NameItems(form.findChild<RadioGroup*>("ResultDisplay"), kDisplayItems);
+  NameItems(form.findChild<RadioGroup*>("RadioGroup1"), static_cast<int>(std::size(kAngleItems)),
+            [](int i) { return kAngleItems[i]; });
+  NameItems(form.findChild<RadioGroup*>("ResultDisplay"),
+            static_cast<int>(std::size(kDisplayLayoutNames)),
+            [](int i) { return kDisplayLayoutNames[i].Word; });
   new ResultAnnouncer(&form);
 }
 

@@ -6,11 +6,9 @@
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
-
-// Names and describes the window's controls from their captions and hints, and gives the
-// window its ResultAnnouncer.
-void DescribeControls(MainWindow& form);
+// Names and describes the main window's controls, found by their object names, from their
+// captions and hints, and gives the window its ResultAnnouncer.
+void DescribeControls(QWidget& form);
 
 // Has the window's ResultAnnouncer speak a new result or error.
 void AnnounceResult(QWidget& form, const QString& text);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 
 #include "history/history_place.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char* argv[]) {
   SetUpFloatingPointUnit();
+  // Under a file-size limit (ulimit -f) a save's write then fails with EFBIG and is reported
+  // like a full disk, instead of the signal ending the program with the entries unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   const NumberSettings settings = UserNumberSettings();
 
   // The window stays above others only where the display server lets a client ask for it:
@@ -31,21 +35,15 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(kAppId);
   QApplication::setWindowIcon(QIcon::fromTheme(kAppId, QIcon(":/icons/velkaro2.png")));
 
-  int status = 0;
-  int endingSignal = 0;
-  {
-    MainWindow mainWindow(
-        settings, ChooseHistoryPlace(
-                      QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
-    mainWindow.show();
-    // No one can answer a question at a logout: a failure goes to standard error.
-    SessionEnd sessionEnd([&mainWindow] {
-      const std::string message = mainWindow.SaveHistoryNow();
-      if (!message.empty()) std::fprintf(stderr, "Velkaro2: %s\n", message.c_str());
-    });
-    status = app.exec();
-    endingSignal = sessionEnd.Signal();
-  }
-  SessionEnd::EndAsSignalled(endingSignal);
-  return status;
+  // An ending signal ends the program from inside the event loop, once its save is done.
+  MainWindow mainWindow(
+      settings, ChooseHistoryPlace(
+                    QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
+  mainWindow.show();
+  // No one can answer a question at a logout: a failure goes to standard error.
+  SessionEnd sessionEnd([&mainWindow] {
+    const std::string message = mainWindow.SaveHistoryNow();
+    if (!message.empty()) std::fprintf(stderr, "Velkaro2: %s\n", message.c_str());
+  });
+  return app.exec();
 }

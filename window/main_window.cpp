@@ -14,11 +14,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QValidator>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include "display/entry_limits.h"
 #include "display/paste.h"
+#include "display/result_display.h"
 #include "session/session.h"
 #include "text/cp1252.h"
 #include "window/accessibility.h"
@@ -72,6 +78,36 @@ class UpperCaseValidator : public QValidator {
   }
 };
 
+// The entry line's limit bounds what the user types and pastes, not a history item put there
+// whole: an item from a history file may be longer, and an Enter then reads its first
+// kEntryReadLength characters. A length limit of the line edit's own would cut such an item as
+// it is picked. A change that leaves the text over the limit and longer than before is refused,
+// unless it is the picking of an item.
+class TypingLimit : public QValidator {
+ public:
+  TypingLimit(QComboBox* entry, int limit)
+      : QValidator(entry->lineEdit()), Entry(entry), Limit(limit) {
+    connect(entry->lineEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { Length = static_cast<int>(text.size()); });
+  }
+  State validate(QString& input, int&) const override {
+    const auto size = static_cast<int>(input.size());
+    if (size <= Limit || size <= Length) return Acceptable;
+    return Entry->findText(input, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ? Acceptable
+                                                                                   : Invalid;
+  }
+  // How many characters a paste may add in place of the selection.
+  int Room() const {
+    const QLineEdit* line = Entry->lineEdit();
+    return std::max(0, Limit - static_cast<int>(line->text().size() - line->selectedText().size()));
+  }
+
+ private:
+  const QComboBox* Entry;
+  const int Limit;
+  int Length = 0;  // of the text as it stands
+};
+
 bool IsEnterKey(const QEvent& event) {
   if (event.type() != QEvent::KeyPress) return false;
   const int key = static_cast<const QKeyEvent&>(event).key();
@@ -93,7 +129,7 @@ MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWi
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      CalcSession(settings),
+      Calc(settings),
       HistoryFilePlace(ResolveHistoryPlace(std::move(history))),
       Saver(std::make_unique<HistorySaver>(HistoryFilePlace)) {
   setObjectName("Form1");
@@ -106,6 +142,8 @@ MainWindow::MainWindow(const NumberSettings& settings, HistoryPlace history, QWi
 
   connect(EntryLine, &QComboBox::editTextChanged, this, &MainWindow::ComboBox1Change);
   connect(EntryLine, &QComboBox::activated, this, &MainWindow::ComboBox1Change);
+  // An item the user picks is where Up and Down go on from.
+  connect(EntryLine, &QComboBox::currentIndexChanged, this, [this] { ListFromTop = false; });
   connect(AngleModeSelector, &RadioGroup::ItemClicked, this, &MainWindow::RadioGroup1Click);
   for (QObject* watched :
        {static_cast<QObject*>(EntryLine), static_cast<QObject*>(ResultLine),
@@ -152,6 +190,10 @@ void MainWindow::CreateControls() {
   EntryLine->setEditable(true);
   EntryLine->setInsertPolicy(QComboBox::NoInsert);  // only a success enters the history
   EntryLine->setCompleter(nullptr);  // it would rewrite a typed "1" into an item "12+34"
+  // Without a placeholder the combo box makes the first item that comes into an empty list its
+  // current one and puts that item's text into the line, over what the user typed. An editable
+  // combo box never shows the placeholder itself.
+  EntryLine->setPlaceholderText("Enter an expression");
   // Whenever its line loses the focus (a click elsewhere, Tab, F1, the list opening, another
   // window) the combo box looks the text up in the list, makes the match its current item and
   // signals "activated" as if the user had picked it: a fresh result, whose text is always in
@@ -160,13 +202,15 @@ void MainWindow::CreateControls() {
   EntryLine->setItemDelegate(new EntryRowDelegate(EntryLine));
   EntryLine->setMaxVisibleItems(8);
   EntryLine->setFont(CourierFont(13));
-  EntryLine->lineEdit()->setMaxLength(kEntryLineLength);
+  auto* limit = new TypingLimit(EntryLine, static_cast<int>(kEntryLineLength));
+  EntryLine->lineEdit()->setValidator(limit);
   // A result copied from the result line, grouping marks and currency symbol included, pastes
-  // back as its plain number; typing goes its own way.
-  new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this](const QString& pasted) {
-    return QString::fromStdString(PastedEntryText(pasted.toStdString(), CalcSession.Numbers(),
-                                                  CalcSession.Format().DisplayMode,
-                                                  SwapCommasBox->isChecked()));
+  // back as its plain number; typing goes its own way. What does not fit is cut off.
+  new ConvertingPaste(EntryLine->lineEdit(), EntryLine, [this, limit](const QString& pasted) {
+    return QString::fromStdString(PastedEntryText(pasted.toStdString(), Calc.Numbers(),
+                                                  Calc.Format().DisplayMode,
+                                                  SwapCommasBox->isChecked()))
+        .left(limit->Room());
   });
 
   ResultLine = new QLineEdit("result", this);
@@ -187,8 +231,21 @@ void MainWindow::CreateControls() {
   DigitsBox->setValidator(new UpperCaseValidator(DigitsBox));
   DigitsBox->setFont(CourierFont(11));
   DigitsBox->setMaxLength(kDigitsBoxLength);
+  // The digits box has no caption on screen and is no tab stop, so a keyboard reaches it by
+  // its caption's mnemonic, Alt+D. The caption stays hidden like the entry line's, and a hidden
+  // label's own mnemonic never fires: the window takes the key for it.
+  auto* digitsCaption = new QLabel("result &digits", this);
+  digitsCaption->setObjectName("DigitsCaption");
+  digitsCaption->setBuddy(DigitsBox);
+  digitsCaption->hide();
+  auto* digitsKey = new QShortcut(QKeySequence::mnemonic(digitsCaption->text()), this);
+  connect(digitsKey, &QShortcut::activated, this, [this] {
+    if (DigitsBox->isVisible()) DigitsBox->setFocus(Qt::ShortcutFocusReason);
+  });
 
-  DisplayModeSelector = new RadioGroup("ResultDisplay", {"--", "ex", "fx", "nu", "cu"}, 5, this);
+  QStringList displayCaptions;
+  for (const DisplayLayoutName& name : kDisplayLayoutNames) displayCaptions << name.Caption;
+  DisplayModeSelector = new RadioGroup("ResultDisplay", displayCaptions, 5, this);
   DisplayModeSelector->setObjectName("ResultDisplay");
   DisplayModeSelector->setGeometry(365, 26, 172, 30);
   DisplayModeSelector->setToolTip("display modes");
@@ -204,14 +261,19 @@ void MainWindow::FormCreate() {
   RadioGroup1Click();  // the engine counts in degrees, as the selector shows
   DisplayModeSelector->SetItemIndex(0);
   // A file that cannot be read gives an empty list here; closing then leaves it untouched.
-  CalcSession.SetHistory(LoadHistory(HistoryFilePlace).Items);
-  EntryLine->setEditText("Enter an expression");
+  Calc.SetHistory(LoadHistory(HistoryFilePlace).Items);
   ShowHistory(std::nullopt);
+  EntryLine->setEditText("Enter an expression");
 }
 
 void MainWindow::FormResize() {
   const QSize frame = FrameAtScaleOne(FrameExtent(*this), ApplicationScaleFactor());
-  if (frame != Frame) {
+  // A maximised window's frame is thinner (no borders): taken as the frame, it would leave the
+  // window wider and taller than before once maximise is refused. Until the frame is as it was,
+  // what comes in is still the maximised window's, whatever state the window already has.
+  if (RefusingMaximise && frame == Frame) RefusingMaximise = false;
+  const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (frame != Frame && normal && !RefusingMaximise) {
     // The frame has just become known (or changed): the minimum is an outer size, and a
     // window the user has not resized yet gets its initial outer size.
     Frame = frame;
@@ -238,10 +300,10 @@ void MainWindow::FormResize() {
 void MainWindow::ExprKeypress() {
   const std::string entry = Utf8ToCp1252(EntryLine->lineEdit()->text().toStdString());
   EntryLine->hidePopup();
-  CalcSession.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
-  CalcSession.SetDigitsText(DigitsBox->text().toStdString());
-  CalcSession.SetSwapCommas(SwapCommasBox->isChecked());
-  const EnterOutcome outcome = CalcSession.Enter(entry);
+  Calc.SetDisplayItem(SelectedLayout(DisplayModeSelector->ItemIndex()));
+  Calc.SetDigitsText(DigitsBox->text().toStdString());
+  Calc.SetSwapCommas(SwapCommasBox->isChecked());
+  const EnterOutcome outcome = Calc.Enter(entry);
   if (outcome.Fault) {
     QMessageBox::critical(this, kCaption, QString::fromStdString(FaultMessage(*outcome.Fault)));
     return;
@@ -253,7 +315,7 @@ void MainWindow::ExprKeypress() {
                 outcome.Colour == ResultColour::kBlack ? QColor(Qt::black) : QColor(Qt::red));
   AnnounceResult(*this, ResultLine->text());  // the focus stays in the entry line
   if (outcome.Colour != ResultColour::kBlack) return;
-  DigitsBox->setText(QString::fromStdString(CalcSession.DigitsText()));
+  DigitsBox->setText(QString::fromStdString(Calc.DigitsText()));
   if (outcome.SelectFirstDisplayItem) DisplayModeSelector->SetItemIndex(0);
   if (outcome.Added.Inserted) Saver->Add(outcome.Trimmed);
   ShowHistory(outcome.Added);
@@ -262,8 +324,8 @@ void MainWindow::ExprKeypress() {
 void MainWindow::ComboBox1Change() { SetTextColour(ResultLine, kGrey); }
 
 void MainWindow::RadioGroup1Click() {
-  CalcSession.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
-                                                               : AngleMode::kRadians);
+  Calc.SetAngleMode(AngleModeSelector->ItemIndex() == 0 ? AngleMode::kDegrees
+                                                        : AngleMode::kRadians);
 }
 
 std::string MainWindow::SaveHistoryNow() {
@@ -294,26 +356,65 @@ bool MainWindow::KeyDown(const QKeyEvent& event) {
   return true;
 }
 
-// The list mirrors the history, while the entry line keeps what the user typed. No item is
-// current afterwards, so Down in the entry line starts at the top. An Enter changes at most the
-// top row and the row of the item it pushed out, so only those are touched: a long history from
-// the file does not slow down each Enter.
+// The list mirrors the history, while the entry line keeps what the user typed, its cursor and
+// its selection untouched: a screen reader reads the line again whenever its text is replaced,
+// even by the same text. An Enter changes at most the top row and the row of the item it pushed
+// out, so only those are touched: a long history from the file does not slow down each Enter.
+// Down in the entry line then starts at the top; the item picked before may still be the combo
+// box's current one, since dropping it would empty the line (ListStepFromTop).
 void MainWindow::ShowHistory(const std::optional<HistoryAddition>& addition) {
   QLineEdit* line = EntryLine->lineEdit();
   const QString entry = line->text();
   const int cursor = line->cursorPosition();
+  const int selectionStart = line->selectionStart();
+  const int selectionLength = line->selectionLength();
   const QSignalBlocker blocker(EntryLine);
   auto shown = [](const std::string& item) { return QString::fromStdString(Cp1252ToUtf8(item)); };
   if (!addition) {
     EntryLine->clear();
-    for (const std::string& item : CalcSession.History()) EntryLine->addItem(shown(item));
+    for (const std::string& item : Calc.History()) EntryLine->addItem(shown(item));
   } else if (addition->Inserted) {
-    EntryLine->insertItem(0, shown(CalcSession.History().front()));
+    EntryLine->insertItem(0, shown(Calc.History().front()));
     if (addition->Dropped) EntryLine->removeItem(static_cast<int>(addition->DroppedIndex));
   }
-  EntryLine->setCurrentIndex(-1);
-  line->setText(entry);
-  line->setCursorPosition(cursor);
+  // Only when the item pushed out was the current one does the combo box put another item's
+  // text into the line; the user's text then goes back.
+  if (line->text() != entry) {
+    line->setText(entry);
+    if (selectionLength > 0) {
+      const bool cursorAtStart = cursor == selectionStart;
+      line->setSelection(cursorAtStart ? selectionStart + selectionLength : selectionStart,
+                         cursorAtStart ? -selectionLength : selectionLength);
+    } else {
+      line->setCursorPosition(cursor);
+    }
+  }
+  ListFromTop = EntryLine->currentIndex() >= 0;
+}
+
+// Up and Down after an Enter, while the combo box still has the item picked before as current:
+// Down and Page Down take the top item, Up and Page Up find nothing above.
+bool MainWindow::ListStepFromTop(const QEvent& event) {
+  if (!ListFromTop || EntryLine->view()->isVisible()) return false;
+  bool down = false;
+  if (event.type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
+    if (key.key() != Qt::Key_Down && key.key() != Qt::Key_PageDown && key.key() != Qt::Key_Up &&
+        key.key() != Qt::Key_PageUp)
+      return false;
+    down = key.key() == Qt::Key_Down || key.key() == Qt::Key_PageDown;
+  } else if (event.type() == QEvent::Wheel) {
+    down = static_cast<const QWheelEvent&>(event).angleDelta().y() < 0;
+  } else {
+    return false;
+  }
+  ListFromTop = false;
+  if (down && EntryLine->count() > 0) {
+    EntryLine->setCurrentIndex(0);
+    ComboBox1Change();  // picked, as the combo box's own step signals it
+  }
+  return true;
 }
 
 // Enter in the open list closes it and evaluates the item the user moved to, or the entry
@@ -346,6 +447,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     EntryLine->showPopup();
     return true;
   }
+  if (entryLine && ListStepFromTop(*event)) return true;
   if (watched == EntryLine->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
     HelpScreen();
     return false;
@@ -393,5 +495,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LocaleChange) CalcSession.SetNumberSettings(UserNumberSettings());
+  if (event->type() == QEvent::LocaleChange) Calc.SetNumberSettings(UserNumberSettings());
+  // The window has no maximise box, yet some window managers (openbox) offer maximise in the
+  // title bar all the same, whatever the hints say. A maximised window is made normal again:
+  // the window manager then gives back the size it had.
+  if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+    RefusingMaximise = !Frame.isEmpty();
+    QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+  }
 }

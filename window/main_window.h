@@ -32,7 +32,7 @@ class MainWindow : public QWidget {
   // can answer (a signal, the session's end). The message for a failure, empty when none.
   std::string SaveHistoryNow();
 
-  Session CalcSession;  // the window's own engine, number settings, format and history
+  Session Calc;  // the window's own engine, number settings, format and history
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,19 +49,29 @@ class MainWindow : public QWidget {
   static constexpr int kMinOuterHeight = 84;
   static constexpr int kEntryMargin = 8;
 
+  // The handlers, named as the window's layout names them.
+  // Start-up: degrees and the general display selected, the history file loaded into the list.
   void FormCreate();
+  // The entry line follows the width; the controls beside the result line show once widened.
   void FormResize();
+  // Enter: the entry line through the session's Enter, its result, colour and history shown.
   void ExprKeypress();
+  // The entry line's text changed (typed, pasted, an item taken): the result line goes grey.
   void ComboBox1Change();
+  // The angle-mode selector clicked: the session counts in degrees or radians as it shows.
   void RadioGroup1Click();
+  // Asked to close: saves the history, and after a failure asks whether to end all the same.
   bool FormCloseQuery();
+  // F1 or a double click in the entry line: the help window opens.
   void HelpScreen();
+  // A key the window takes for itself (F1); true when it took it.
   bool KeyDown(const QKeyEvent& event);
 
   void CreateControls();
   // Mirrors what one Enter did to the history into the list, or (nullopt) the whole history.
   void ShowHistory(const std::optional<HistoryAddition>& addition);
   void EnterFromPopup();
+  bool ListStepFromTop(const QEvent& event);
 
   // The controls, each also findable by its object name (given first), as tests and
   // accessibility tools find them.
@@ -80,4 +90,6 @@ class MainWindow : public QWidget {
   QSize Frame;             // outer size minus client size, once the platform knows it
   QSize InitialClient;     // the client size the window was given before any resize
   bool ShownOnce = false;
+  bool ListFromTop = false;  // Up and Down start from the top, whatever item is current
+  bool RefusingMaximise = false;  // maximised, not yet back in its frame
 };

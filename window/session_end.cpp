@@ -6,14 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -21,6 +20,9 @@ namespace {
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int signalPipe[2] = {-1, -1};
+
+// The signal being answered, for the save's time limit.
+volatile std::sig_atomic_t endingSignal = 0;
 
 // A lost display ends the program from inside the toolkit with exit(1): the save runs from
 // exit's handlers then.
@@ -35,6 +37,20 @@ void OnEndingSignal(int ending) {
 
 void SaveAtExit() {
   if (saveAtExit != nullptr) (*saveAtExit)();
+}
+
+// Whoever sent the signal sees the program end by it, as it would have without the save. Sent
+// to the process rather than the thread: the time limit may strike on any thread.
+[[noreturn]] void EndBySignal(int ending) {
+  ::signal(ending, SIG_DFL);
+  ::kill(::getpid(), ending);
+  ::_exit(128 + ending);  // only if the signal could not be delivered
+}
+
+void OnSaveOverdue(int) {
+  constexpr char kNote[] = "Velkaro2: Der Verlauf konnte nicht rechtzeitig gespeichert werden.\n";
+  (void)!::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+  EndBySignal(endingSignal);
 }
 
 }  // namespace
@@ -63,18 +79,21 @@ SessionEnd::~SessionEnd() {
   for (const int ending : kEndingSignals) std::signal(ending, SIG_DFL);
 }
 
+// One save, then the end, whatever the save gave: no closing code runs, so nothing asks a
+// question that no one at a logout can answer, and nothing saves twice. The save may be the one
+// that hangs (a lock kept, a slow disk), so from here a second ending signal ends the program
+// at once, and so does the time limit.
 void SessionEnd::OnSignal() {
   char byte = 0;
-  while (::read(signalPipe[0], &byte, 1) == 1) {
-    if (Received != 0) continue;  // a second signal while ending changes nothing
-    Received = static_cast<unsigned char>(byte);
-    Save();
-    QCoreApplication::quit();
-  }
-}
-
-void SessionEnd::EndAsSignalled(int ending) {
-  if (ending == 0) return;
-  std::signal(ending, SIG_DFL);
-  ::raise(ending);
+  if (::read(signalPipe[0], &byte, 1) != 1) return;
+  const int ending = static_cast<unsigned char>(byte);
+  for (const int other : kEndingSignals) std::signal(other, SIG_DFL);
+  endingSignal = ending;
+  struct sigaction overdue {};
+  overdue.sa_handler = OnSaveOverdue;
+  sigemptyset(&overdue.sa_mask);
+  ::sigaction(SIGALRM, &overdue, nullptr);
+  ::alarm(static_cast<unsigned>(kSignalSaveLimit.count()));
+  Save();
+  EndBySignal(ending);
 }

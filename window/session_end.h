@@ -4,9 +4,14 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 
 class QSocketNotifier;
+
+// How long an ending signal lets the save run before the program ends regardless: one wait
+// for another process's lock on the history's folder, and a little for the write.
+inline constexpr std::chrono::seconds kSignalSaveLimit{5};
 
 class SessionEnd : public QObject {
   Q_OBJECT
@@ -17,16 +22,9 @@ class SessionEnd : public QObject {
   explicit SessionEnd(std::function<void()> save, QObject* parent = nullptr);
   ~SessionEnd() override;
 
-  // The signal that ended the event loop, or 0. Once the window is gone, main ends with it
-  // (EndAsSignalled) so that whoever sent it sees the program end by it, as it would have
-  // without the save.
-  int Signal() const { return Received; }
-  static void EndAsSignalled(int ending);
-
  private:
   void OnSignal();
 
   std::function<void()> Save;
   QSocketNotifier* Notifier = nullptr;
-  int Received = 0;
 };

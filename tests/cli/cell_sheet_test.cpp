@@ -1,6 +1,5 @@
-// The CSV table lent to the engine: cell names, the numbers of fields and why a field is none,
-// the file's records, the separator the whole file settles, the encoding, the cells an
-// expression names, and the file's bounds and memory.
+// The CSV table lent to the engine: cell names, each field at its cell, the encoding, the
+// clipping to the table, the rounding mark, and the file's bounds and memory.
 #include "cli/cell_sheet.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cell_sheet_support.h"
 #include "tests/support/case_name.h"
 #include "engine/number/number_reader.h"
 #include "testkit/host_long_double.h"
@@ -43,6 +43,8 @@ void operator delete(void* block, std::size_t) noexcept { GiveBlock(block); }
 void operator delete[](void* block, std::size_t) noexcept { GiveBlock(block); }
 
 namespace {
+
+using enum NumberProblem;
 
 struct NameCase {
   const char* Name;
@@ -81,119 +83,6 @@ TEST_P(CellNames, AreALetterAndARowOfTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellNames, testing::ValuesIn(kNameCases), CaseName<NameCase>);
-
-struct NumberCase {
-  const char* Name;
-  const char* Field;
-  const char* Decimal;    // the locale's decimal separator
-  const char* Thousands;  // and its thousands separator
-  const char* Literal;    // the engine literal it must equal (with a sign); nullptr: text
-  NumberProblem Problem = NumberProblem::kNone;  // why it is text
-};
-
-using enum NumberProblem;
-
-// clang-format off
-const NumberCase kNumberCases[] = {
-  {"Integer",              "42",             ".", ",",          "42"},
-  {"Negative",             "-12.5",          ".", ",",          "-12.5"},
-  {"PlusSign",             "+7",             ".", ",",          "7"},
-  {"Blanks",               "  3.25 ",        ".", ",",          "3.25"},
-  {"DecimalComma",         "1,5",            ".", ",",          "1.5"},
-  {"LeadingPoint",         ".5",             ".", ",",          "0.5"},
-  {"TrailingPoint",        "5.",             ".", ",",          "5"},
-  {"Exponent",             "1.5E3",          ".", ",",          "1500"},
-  {"ExponentLowerSigned",  "2,5e-3",         ".", ",",          "0.0025"},
-  {"EnglishGrouping",      "1,234,567.89",   ".", ",",          "1234567.89"},
-  {"EnglishGroupedInt",    "1,234",          ".", ",",          "1234"},
-  {"GermanGrouping",       "1.234.567,89",   ",", ".",          "1234567.89"},
-  {"GermanGroupedInt",     "1.234",          ",", ".",          "1234"},
-  {"GermanPointDecimal",   "1234.5",         ",", ".",          "1234.5"},
-  {"GermanShortGroup",     "1.5",            ",", ".",          "1.5"},
-  {"FrenchNarrowSpace",    "1\u202F234,5",   ",", "\u202F",     "1234.5"},
-  {"SwissApostrophe",      "1\u2019234.5",   ".", "\u2019",     "1234.5"},
-  {"NoThousandsInC",       "1,234",          ".", "",           "1.234"},
-  {"LongLiteralExact",     "0.1000000000000000000000000000001", ".", ",",
-                           "0.1000000000000000000000000000001"},
-  {"ForeignGrouping",      "1.234,5",        ".", ",",          nullptr, kMarks},
-  {"TwoDecimalMarks",      "1.2.3",          ".", ",",          nullptr, kMarks},
-  {"BadGroup",             "12,34,567",      ".", ",",          nullptr, kMarks},
-  {"Word",                 "total",          ".", ",",          nullptr, kText},
-  {"Currency",             "12 EUR",         ".", ",",          nullptr, kText},
-  {"SignOnly",             "-",              ".", ",",          nullptr, kNoDigits},
-  {"PointOnly",            ".",              ".", ",",          nullptr, kNoDigits},
-  {"ExponentOnly",         "E5",             ".", ",",          nullptr, kNoDigits},
-  {"ExponentTooLong",      "1E123456",       ".", ",",          nullptr, kExponent},
-  {"ExponentMissing",      "1E",             ".", ",",          nullptr, kExponent},
-  {"ExponentNotDigits",    "1E5x",           ".", ",",          nullptr, kText},
-  {"Overflow",             "1E99999",        ".", ",",          nullptr, kRange},
-  {"BeyondTheRange",       "1e5000",         ".", ",",          nullptr, kRange},
-  {"NegativeBeyond",       "-2,5E4932",      ".", ",",          nullptr, kRange},
-  {"InnerBlank",           "1 2",            ".", ",",          nullptr, kText},
-  {"AtTheLengthLimit",     "         1",     ".", ",",          "1"},
-};
-// clang-format on
-
-class CellNumbers : public testing::TestWithParam<NumberCase> {};
-
-TEST_P(CellNumbers, AreReadExactlyOrLeftAsTextWithTheReason) {
-  const NumberCase& c = GetParam();
-  NumberProblem problem = kText;
-  const auto value = ReadCellNumber(c.Field, c.Decimal, c.Thousands, &problem);
-  if (c.Literal == nullptr) {
-    EXPECT_FALSE(value.has_value()) << static_cast<double>(AsLongDouble(*value));
-    EXPECT_EQ(problem, c.Problem);
-    return;
-  }
-  ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(problem, kNone);
-  std::string_view literal = c.Literal;
-  const bool negative = literal.starts_with('-');
-  if (negative) literal.remove_prefix(1);
-  const Ext80 expected = negative ? -ReadDecimal(literal) : ReadDecimal(literal);
-  EXPECT_EQ(SignExponentOf(*value), SignExponentOf(expected));
-  EXPECT_EQ(SignificandOf(*value), SignificandOf(expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CellNumbers, testing::ValuesIn(kNumberCases),
-                         CaseName<NumberCase>);
-
-TEST(CellNumberLength, AFieldLongerThanTheLimitIsText) {
-  const std::string digits(kCellFieldLimit, '7');
-  EXPECT_TRUE(ReadCellNumber("  " + digits + "\t", ".", ",").has_value());
-  NumberProblem problem = kNone;
-  EXPECT_FALSE(ReadCellNumber(digits + "7", ".", ",", &problem).has_value());
-  EXPECT_EQ(problem, kTooLong);
-}
-
-TEST(CellNumberProblems, SayWhatIsWrong) {
-  EXPECT_EQ(NumberProblemText(kRange, ".", ","), "beyond the range of numbers (about 1.19E4932)");
-  EXPECT_EQ(NumberProblemText(kMarks, ".", ","),
-            "its marks do not fit the decimal separator \".\" and the thousands separator \",\" "
-            "(see --locale)");
-  EXPECT_EQ(NumberProblemText(kMarks, ".", ""),
-            "its marks do not fit the decimal separator \".\" and no thousands separator "
-            "(see --locale)");
-  EXPECT_EQ(NumberProblemText(kTooLong, ".", ","), "longer than 1024 characters");
-}
-
-// A cell's value, or a mark for a missing (no record) or an empty (text) cell.
-std::string Cell(const CellSheet& sheet, char column, int row) {
-  const CellRecord* record = sheet.Grid[CellSlot(column, row)];
-  if (record == nullptr) return "missing";
-  if (record->Kind == 0) return "text";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6Lg", AsLongDouble(record->Value));
-  return buffer;
-}
-
-CellSheet Parse(std::string_view bytes, const char* decimal = ".", const char* thousands = ",",
-                char separator = 0) {
-  std::string error;
-  auto sheet = ParseCellSheet(bytes, decimal, thousands, error, separator);
-  EXPECT_TRUE(sheet.has_value()) << error;
-  return sheet ? std::move(*sheet) : CellSheet{};
-}
 
 struct SheetCase {
   const char* Name;
@@ -248,9 +137,9 @@ TEST_P(CellSheets, AreTheSameReadInPieces) {
   const CellSheet whole = Parse(c.Bytes, ".", ",", c.Asked);
   CellSheetReader reader(".", ",", c.Asked);
   for (const char byte : std::string_view(c.Bytes)) reader.Feed(std::string_view(&byte, 1));
-  std::string error;
-  const auto pieces = reader.Finish(error);
-  ASSERT_TRUE(pieces.has_value()) << error;
+  const auto result = reader.Finish();
+  const CellSheet* pieces = std::get_if<CellSheet>(&result);
+  ASSERT_NE(pieces, nullptr) << ErrorOf(result);
   EXPECT_EQ(pieces->Separator, whole.Separator);
   for (const char column : {'A', 'B', 'C'})
     for (int row = 1; row <= 3; ++row)
@@ -258,107 +147,6 @@ TEST_P(CellSheets, AreTheSameReadInPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellSheets, testing::ValuesIn(kSheetCases), CaseName<SheetCase>);
-
-// The separator the whole file settles, or the file refused where the comma could be either a
-// separator or a decimal mark: never a guess that changes the numbers.
-struct DecisionCase {
-  const char* Name;
-  const char* Bytes;
-  const char* Decimal;
-  const char* Thousands;
-  char Separator;          // the one decided; 0 one field a line
-  const char* Refused;     // nullptr: read; else the start of the error
-  std::vector<std::pair<const char*, const char*>> Cells = {};  // cell, what it holds
-};
-
-const std::string kCommaAmbiguous = "the comma may separate fields or be a decimal mark";
-
-const DecisionCase kDecisionCases[] = {
-  {"OneColumnOfDecimalCommas", "Betrag\r\n3,20\r\n4,15\r\n", ",", ".", 0, nullptr,
-   {{"A1", "text"}, {"A2", "3.2"}, {"A3", "4.15"}, {"B2", "missing"}}},
-  {"OneColumnInAnEnglishLocale", "Betrag\r\n3,20\r\n4,15\r\n", ".", ",", 0, nullptr,
-   {{"A2", "3.2"}, {"A3", "4.15"}}},
-  {"OneColumnWithGrouping", "Betrag\n1.234,50\n2.000,00\n", ",", ".", 0, nullptr,
-   {{"A2", "1234.5"}, {"A3", "2000"}}},
-  {"OneColumnQuoted", "\"3,20\"\n\"4,15\"\n", ",", ".", 0, nullptr, {{"A1", "3.2"}}},
-  {"OneColumnQuotedHeader", "\"Betrag, EUR\"\n3,20\n4,15\n", ",", ".", 0, nullptr,
-   {{"A1", "text"}, {"A2", "3.2"}}},
-  {"RaggedSemicolonRows", "1,5;2;3\n4,5", ",", ".", ';', nullptr,
-   {{"A1", "1.5"}, {"B1", "2"}, {"C1", "3"}, {"A2", "4.5"}, {"B2", "missing"}}},
-  {"SemicolonTextWithCommas", "Name;Betrag\nM\u00FCller, Hans;3,20\n", ",", ".", ';', nullptr,
-   {{"A2", "text"}, {"B2", "3.2"}}},
-  {"CommaTextWithSemicolons", "id,text\n1,a;b\n2,c\n", ".", ",", ',', nullptr,
-   {{"A2", "1"}, {"B2", "text"}, {"A3", "2"}}},
-  {"QuotedSemicolonsBetweenCommas", "a,\"x;y\"\n1,2\n", ".", ",", ',', nullptr,
-   {{"B1", "text"}, {"A2", "1"}, {"B2", "2"}}},
-  {"CommaWithDecimalPoints", "x,y\n1.5,2\n3,4\n", ".", ",", ',', nullptr,
-   {{"A2", "1.5"}, {"B2", "2"}, {"A3", "3"}, {"B3", "4"}}},
-  {"CommaWithTextAndPoints", "item,net\ntea,3.20\ncake,4.15\n", ".", ",", ',', nullptr,
-   {{"B2", "3.2"}, {"B3", "4.15"}}},
-  {"CommaOfThreeColumns", "1,2,3\n4,5,6\n", ",", ".", ',', nullptr, {{"C2", "6"}}},
-  {"QuotedFieldBesideAComma", "\"a\",3,20\n", ",", ".", ',', nullptr,
-   {{"A1", "text"}, {"B1", "3"}, {"C1", "20"}}},
-  {"RowOfCommasIsAnEmptyRow", "1,2\n,\n", ",", ".", ',', nullptr, {{"A1", "1"}, {"B1", "2"}}},
-  {"TabWithEnglishGrouping", "1,234.5\t2\n", ".", ",", '\t', nullptr, {{"A1", "1234.5"}}},
-  {"TabWithDecimalCommas", "1,5\t2,5\n3\t4\n", ",", ".", '\t', nullptr, {{"B1", "2.5"}}},
-  {"TabOverSemicolonInText", "a;b\t1\nc\t2\n", ".", ",", '\t', nullptr, {{"B2", "2"}}},
-  {"TwoColumnsOfIntegers", "1,2\n3,4\n", ".", ",", 0, "the comma may separate fields"},
-  {"OneLineOfADecimalComma", "7,8\n", ",", ".", 0, "the comma may separate fields"},
-  {"DecimalCommasWithoutHeader", "3,20\r\n4,15\r\n", ",", ".", 0,
-   "the comma may separate fields or be a decimal mark (line 1: \"3,20\"), and the file does "
-   "not settle which: say --separator comma, or --separator semicolon for a single column"},
-  {"HeaderWithAComma", "a,b\n1,2\n3,4\n", ".", ",", 0, "the comma may separate fields"},
-  {"EnglishThousands", "1,234\n5,678\n", ".", ",", 0, "the comma may separate fields"},
-  {"CommaAgainstSemicolon", "a,b;c\n1,5\n", ",", ".", 0,
-   "the comma and the semicolon may each be the separator (line 2: \"1,5\"), and the file does "
-   "not settle which: say --separator comma or --separator semicolon"},
-};
-
-void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.Name; }
-
-class SeparatorDecisions : public testing::TestWithParam<DecisionCase> {};
-
-TEST_P(SeparatorDecisions, ComeFromTheWholeFile) {
-  const DecisionCase& c = GetParam();
-  std::string error;
-  const auto sheet = ParseCellSheet(c.Bytes, c.Decimal, c.Thousands, error);
-  if (c.Refused != nullptr) {
-    EXPECT_FALSE(sheet.has_value());
-    EXPECT_TRUE(error.starts_with(c.Refused)) << error;
-    return;
-  }
-  ASSERT_TRUE(sheet.has_value()) << error;
-  EXPECT_EQ(sheet->Separator, c.Separator);
-  for (const auto& [name, held] : c.Cells) {
-    const CellName cell = *ParseCellName(name);
-    EXPECT_EQ(Cell(*sheet, cell.Column, cell.Row), held) << name;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SeparatorDecisions, testing::ValuesIn(kDecisionCases),
-                         CaseName<DecisionCase>);
-
-// A refused file reads as the user says.
-TEST(SeparatorDecisions, TheSeparatorAskedForSettlesAnAmbiguousFile) {
-  const CellSheet column = Parse("3,20\n4,15\n", ",", ".", ';');
-  EXPECT_EQ(Cell(column, 'A', 1), "3.2");
-  EXPECT_EQ(Cell(column, 'B', 1), "missing");
-  const CellSheet split = Parse("3,20\n4,15\n", ",", ".", ',');
-  EXPECT_EQ(Cell(split, 'A', 1), "3");
-  EXPECT_EQ(Cell(split, 'B', 1), "20");
-}
-
-TEST(SeparatorNames, AreTheWordsOrTheCharacters) {
-  EXPECT_EQ(ParseCellSeparator("comma"), ',');
-  EXPECT_EQ(ParseCellSeparator(","), ',');
-  EXPECT_EQ(ParseCellSeparator("semicolon"), ';');
-  EXPECT_EQ(ParseCellSeparator(";"), ';');
-  EXPECT_EQ(ParseCellSeparator("tab"), '\t');
-  EXPECT_EQ(ParseCellSeparator("\t"), '\t');
-  EXPECT_FALSE(ParseCellSeparator("").has_value());
-  EXPECT_FALSE(ParseCellSeparator("|").has_value());
-  EXPECT_FALSE(ParseCellSeparator("Comma").has_value());
-}
 
 // Text that is no number keeps a piece of itself and the reason, for the message that names it.
 TEST(CellSheet, KeepsWhyAFieldIsNoNumber) {
@@ -412,13 +200,10 @@ TEST(CellSheet, NamesAnEncodingThatIsNotUtf8) {
        "a NUL byte on line 2: not UTF-8 text (UTF-16 without a byte-order mark?); save it as UTF-8"},
   };
   for (const auto& [bytes, message] : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseCellSheet(bytes, ".", ",", error).has_value()) << message;
-    EXPECT_EQ(error, message);
+    EXPECT_EQ(ErrorOf(ParseCellSheet(bytes, ".", ",")), message);
     CellSheetReader reader(".", ",");
     for (const char byte : bytes) reader.Feed(std::string_view(&byte, 1));
-    EXPECT_FALSE(reader.Finish(error).has_value()) << message;
-    EXPECT_EQ(error, message) << "in pieces";
+    EXPECT_EQ(ErrorOf(reader.Finish()), message) << "in pieces";
   }
 }
 
@@ -433,30 +218,12 @@ TEST(CellSheet, ReadingAllocatesNothingAfterTheStart) {
   const long before = gAllocations;
   for (int round = 0; round < 200; ++round) reader.Feed(block);
   EXPECT_EQ(gAllocations - before, 0);
-  std::string error;
-  const auto sheet = reader.Finish(error);
-  ASSERT_TRUE(sheet.has_value()) << error;
+  const auto result = reader.Finish();
+  const CellSheet* sheet = std::get_if<CellSheet>(&result);
+  ASSERT_NE(sheet, nullptr) << ErrorOf(result);
   EXPECT_EQ(sheet->Separator, ';');
   EXPECT_EQ(Cell(*sheet, 'B', 99), "1.5");
   EXPECT_TRUE(sheet->Clipped);
-}
-
-// The cells an expression names: single cells, every cell of a range, "@" and row 0 as the
-// current cell's; words such as RND2 and literals such as 2E5 name none.
-TEST(CellsNamed, AreThoseTheEngineLooksUp) {
-  const auto names = [](const char* expression) {
-    std::string text;
-    for (const CellName& cell : CellsNamedIn(expression, 'C', 7))
-      text.append(text.empty() ? "" : " ").append(1, cell.Column).append(std::to_string(cell.Row));
-    return text;
-  };
-  EXPECT_EQ(names("A1+b2:C3*2"), "A1 B2 B3 C2 C3");
-  EXPECT_EQ(names("C3:B2"), "B2 B3 C2 C3");
-  EXPECT_EQ(names("@1+A0+A100"), "C1 A7");
-  EXPECT_EQ(names("RND2(2E5+E5)"), "E5");
-  EXPECT_EQ(names("A1+A1"), "A1");
-  EXPECT_EQ(names("1+2;A1"), "");
-  EXPECT_EQ(names("1E4000*1E4000+B1"), "B1");
 }
 
 TEST(CellSheet, KeepsTwentySixColumnsAndNinetyNineRowsOfALargerTable) {
@@ -500,35 +267,6 @@ TEST(CellSheet, RoundingToCentsMarksTheCurrentCellEvenWhereItHasNoRecord) {
   EXPECT_EQ(Cell(sheet, 'A', 1), "1.005");  // the earlier record did not move
 }
 
-struct MalformedCase {
-  const char* Name;
-  const char* Bytes;
-  const char* Error;
-};
-
-// clang-format off
-constexpr MalformedCase kMalformedCases[] = {
-  {"NeverClosed",     "1,\"abc\n2,3\n",   "a quoted field opened on line 1 never ends"},
-  {"TextAfterQuote",  "1,2\n\"ab\"c,3\n", "text after the closing quote of a field on line 2"},
-  {"LineCountsInside","\"a\nb\nc\"x\n",   "text after the closing quote of a field on line 3"},
-  {"InASemicolonFile", "a;\"b\n1;2\n",     "a quoted field opened on line 1 never ends"},
-  {"InASemicolonFileWithDecimalCommas", "1,5;\"abc\n2,5;3\n",
-                                           "a quoted field opened on line 1 never ends"},
-  {"AfterAComma",     "1,5\n2,\"x\"y\n",    "text after the closing quote of a field on line 2"},
-};
-// clang-format on
-
-class MalformedSheets : public testing::TestWithParam<MalformedCase> {};
-
-TEST_P(MalformedSheets, AreRefusedWithTheLine) {
-  std::string error;
-  EXPECT_FALSE(ParseCellSheet(GetParam().Bytes, ".", ",", error).has_value());
-  EXPECT_EQ(error, GetParam().Error);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedSheets, testing::ValuesIn(kMalformedCases),
-                         CaseName<MalformedCase>);
-
 class CellFiles : public testing::Test {
  protected:
   void SetUp() override {
@@ -546,39 +284,36 @@ class CellFiles : public testing::Test {
 };
 
 TEST_F(CellFiles, AreReadUpToTheBoundAndRefusedBeyondIt) {
-  std::string error;
-  const auto at = ReadCellFile(Write("at.csv", kCellFileLimit), ".", ",", 0, error);
-  ASSERT_TRUE(at.has_value()) << error;
+  const auto result = ReadCellFile(Write("at.csv", kCellFileLimit), ".", ",", 0);
+  const CellSheet* at = std::get_if<CellSheet>(&result);
+  ASSERT_NE(at, nullptr) << ErrorOf(result);
   ASSERT_NE(at->TextOf('A', 1), nullptr);
   EXPECT_EQ(at->TextOf('A', 1)->Problem, NumberProblem::kTooLong);
 
   const std::string over = Write("over.csv", kCellFileLimit + 1);
-  EXPECT_FALSE(ReadCellFile(over, ".", ",", 0, error).has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + over + ": larger than 16 MiB");
+  EXPECT_EQ(ErrorOf(ReadCellFile(over, ".", ",", 0)),
+            "cannot read the cells file " + over + ": larger than 16 MiB");
 }
 
 TEST_F(CellFiles, NameTheReasonTheyCannotBeRead) {
-  std::string error;
-  EXPECT_FALSE(ReadCellFile(TestFolder + "/none.csv", ".", ",", 0, error).has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + TestFolder + "/none.csv: No such file or directory");
-  EXPECT_FALSE(ReadCellFile(TestFolder, ".", ",", 0, error).has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + TestFolder + ": Is a directory");
+  EXPECT_EQ(ErrorOf(ReadCellFile(TestFolder + "/none.csv", ".", ",", 0)),
+            "cannot read the cells file " + TestFolder + "/none.csv: No such file or directory");
+  EXPECT_EQ(ErrorOf(ReadCellFile(TestFolder, ".", ",", 0)),
+            "cannot read the cells file " + TestFolder + ": Is a directory");
   const std::string ambiguous = TestFolder + "/ambiguous.csv";
   std::ofstream(ambiguous, std::ios::binary) << "3,20\n4,15\n";
-  EXPECT_FALSE(ReadCellFile(ambiguous, ",", ".", 0, error).has_value());
+  const std::string error = ErrorOf(ReadCellFile(ambiguous, ",", ".", 0));
   EXPECT_TRUE(error.starts_with("the cells file " + ambiguous + ": " + kCommaAmbiguous)) << error;
-  EXPECT_TRUE(ReadCellFile(ambiguous, ",", ".", ';', error).has_value()) << error;
+  EXPECT_EQ(ErrorOf(ReadCellFile(ambiguous, ",", ".", ';')), "");
 }
 
 // Memory that runs out is an error with the reason, never an exception out of the reader.
 TEST_F(CellFiles, AFailedAllocationIsAnError) {
   const std::string path = Write("commas.csv", 100000, ',');
-  std::string error;
   gRefuseFrom = 4096;
-  const auto sheet = ReadCellFile(path, ".", ",", 0, error);
+  const auto result = ReadCellFile(path, ".", ",", 0);
   gRefuseFrom = 0;
-  EXPECT_FALSE(sheet.has_value());
-  EXPECT_EQ(error, "cannot read the cells file " + path + ": out of memory");
+  EXPECT_EQ(ErrorOf(result), "cannot read the cells file " + path + ": out of memory");
 }
 
 }  // namespace

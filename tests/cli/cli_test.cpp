@@ -414,7 +414,12 @@ TEST(CliLimits, StreamsAHundredMegabytesInBoundedMemory) {
   const std::string line = "123456789*987654321+1;" + std::string(77, 'x') + "\n";
   std::string block;
   for (int i = 0; i < 1000; ++i) block += line;
+#ifdef VELKARO_EMULATED
+  // Memory is not measured under the emulator, and 100 MB would take it most of a minute.
+  const std::size_t blocks = 100, lines = blocks * 1000;
+#else
   const std::size_t blocks = 1000, lines = blocks * 1000;  // 100 MB in all
+#endif
   const CliRun r = RunCli({}, block, Streams::kPipes, blocks);
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(static_cast<std::size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), lines);
@@ -652,15 +657,20 @@ struct PromptEnd {
   int Signal = 0;          // sent after the last step (the steps then need not end the program)
   off_t FileSizeLimit = 0;  // RLIMIT_FSIZE in bytes (a disk that fills up), 0 for none
   std::string RootHome = {};  // a folder lent to root as its home (root_home.h), "" for none
+  std::vector<std::string> Environment = {};  // more variables for the program
 };
 
 // The program and its environment, made before fork (after it, only exec): this process's
-// environment without the variables named in `dropped`, then `added`.
+// environment without the variables named in `dropped` or set again in `more`, then `added`
+// and `more`.
 struct ChildImage {
   std::vector<std::string> Environment;
   std::vector<char*> Envp, Argv;
 
-  ChildImage(const std::vector<std::string_view>& dropped, const std::string& added) {
+  ChildImage(std::vector<std::string_view> dropped, const std::string& added,
+             const std::vector<std::string>& more = {}) {
+    for (const std::string& variable : more)
+      dropped.push_back(std::string_view(variable).substr(0, variable.find('=') + 1));
     for (char** variable = environ; *variable != nullptr; ++variable) {
       const std::string_view v(*variable);
       if (std::none_of(dropped.begin(), dropped.end(),
@@ -668,6 +678,7 @@ struct ChildImage {
         Environment.emplace_back(v);
     }
     Environment.push_back(added);
+    Environment.insert(Environment.end(), more.begin(), more.end());
     for (std::string& variable : Environment) Envp.push_back(variable.data());
     Envp.push_back(nullptr);
     for (const char* word : kCliCommand) Argv.push_back(const_cast<char*>(word));
@@ -677,7 +688,7 @@ struct ChildImage {
 
 TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
   // No colour, and the editor's plainest output.
-  ChildImage image({"TERM="}, "TERM=dumb");
+  ChildImage image({"TERM="}, "TERM=dumb", end.Environment);
   std::vector<char*>& envp = image.Envp;
   std::vector<char*>& argv = image.Argv;
 
@@ -689,11 +700,11 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
     if (end.FileSizeLimit > 0) {
-      // As on a full disk, a write past the limit fails (the signal it would raise is off).
+      // As on a full disk, a write past the limit fails: the program itself turns off the
+      // signal the limit raises, which would otherwise kill it.
       const rlimit limit{static_cast<rlim_t>(end.FileSizeLimit),
                          static_cast<rlim_t>(end.FileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
     }
     if (!end.RootHome.empty() && !LendRootHome(end.RootHome).empty()) _exit(126);
     execve(argv[0], argv.data(), envp.data());
@@ -877,6 +888,44 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliPromptEnd,
                                          EndCase{"Hangup", SIGHUP}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
+// Each line entered is made to last on the disk after its append, before the next prompt: seen
+// at the system's door, with the C library's fdatasync wrapped by a preloaded record
+// (tests/support/sync_calls.cpp) that notes the file's size at each call.
+TEST_F(CliPrompt, EachLineIsSyncedAfterItsAppend) {
+  const std::string log = StateHome + "/sync-calls";
+#ifdef VELKARO_EMULATED
+  // Preloaded into the program the emulator runs, not into the emulator, a host program.
+  std::vector<std::string> environment = {
+      "QEMU_SET_ENV=LD_PRELOAD=" + std::string(kSyncCallsLibrary), "VELKARO_SYNC_CALLS=" + log};
+#else
+  std::vector<std::string> environment = {"LD_PRELOAD=" + std::string(kSyncCallsLibrary),
+                                          "VELKARO_SYNC_CALLS=" + log};
+#endif
+#ifdef VELKARO_SANITIZED
+  // The sanitizers' run-time library wants to be loaded first; the record does not mind.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                        ":verify_asan_link_order=0");
+#endif
+  const TerminalRun run = RunAtPrompt({{"1+1\r", "2\r\n> "}, {"2*3\r", "6\r\n> "}, {"\x04", ""}},
+                                      {.Environment = environment});
+  EXPECT_EQ(run.ExitCode, 0) << run.Screen;
+  std::ifstream calls(log);
+  std::vector<std::string> synced;  // "<call> <size>" for the history file
+  for (std::string call, path, size; calls >> call;) {
+    if (call == "rename") {
+      calls >> path >> size;  // from, to
+      if (size == HistoryFile()) synced.push_back("rename");
+      continue;
+    }
+    calls >> path >> size;
+    if (path == HistoryFile()) synced.push_back(call + " " + size);
+  }
+  // "_HiStOrY_V2_\n1+1\n" is 17 bytes, then "2*3" as "2*3\n".
+  EXPECT_EQ(synced, (std::vector<std::string>{"fdatasync 17", "fdatasync 21"}));
+  EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"_HiStOrY_V2_", "1+1", "2*3"}));
+}
+
 // An empty file (what a prompt killed while the line editor rewrote it used to leave) is an
 // empty history, not a broken one.
 TEST_F(CliPrompt, EmptyHistoryFileIsAnEmptyHistory) {
@@ -911,9 +960,8 @@ TEST_F(CliPrompt, FullDiskIsNamedAndCutsNoLine) {
 // Another user's state folder or link: root keeps no prompt history there and writes through
 // nothing (a planted link could name /etc/sudoers.d/zz).
 TEST_F(CliPrompt, AnotherUsersFolderOrLinkIsNotUsed) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a folder or a link to another user";
-  }
+  ASSERT_EQ(geteuid(), 0u)
+      << "runs as root, as CI does: only root can give a folder or a link to another user";
   const std::string victim = StateHome + "/victim";
   ASSERT_TRUE(std::filesystem::create_directories(Folder()));
   ASSERT_EQ(chown(Folder().c_str(), 65534, 65534), 0);
@@ -1257,11 +1305,12 @@ TEST_F(CliCells, BadInputIsAUsageError) {
   }
 }
 
-// A comma that could be a decimal mark never splits a number: the separator comes from the whole
-// file, and a single column of decimal commas or ragged semicolon rows keep their numbers.
+// The separator comes from the whole file: a single column of decimal commas or ragged
+// semicolon rows keep their numbers, and uneven rows make every comma a decimal mark.
 TEST_F(CliCells, ACommaThatMayBeADecimalMarkNeverSplitsANumber) {
   Write("betrag.csv", "Betrag\r\n3,20\r\n4,15\r\n");
   Write("ragged.csv", "1,5;2;3\n4,5");
+  Write("pairs.csv", "3,20\n4,15\n5\n");
   const CellsCase cases[] = {
       {"OneColumnGerman", {"--locale", "de_DE.UTF-8", "--cells", File("betrag.csv"), "A2:A3"},
        "7,35\n", 0},
@@ -1270,6 +1319,9 @@ TEST_F(CliCells, ACommaThatMayBeADecimalMarkNeverSplitsANumber) {
       {"RaggedSemicolonRows",
        {"--locale", "de_DE.UTF-8", "--cells", File("ragged.csv"), "A1+A2", "B1+C1", "B2"},
        "6\n5\nErr 1 cell missing or empty\n", 1},
+      // Rows of different lengths decide it, even for what may have been pairs of integers.
+      {"UnevenIntegerPairsAreOneColumn", {"--cells", File("pairs.csv"), "A1+A2+A3", "B1"},
+       "12.35\nErr 1 cell missing or empty\n", 1},
   };
   for (const CellsCase& c : cases) {
     const CliRun r = RunCli(c.Args);

@@ -44,6 +44,8 @@ const PasteCase kPasteCases[] = {
   {"CurrencyWordSymbol",      "CHF -1\u2019234.50",    &kSwiss,      DisplayLayout::kCurrency, false, "-1234.50"},
   {"CurrencySpacedSymbol",    "€ 1.234,50",            &kDutch,      DisplayLayout::kCurrency, false, "1234.50"},
   {"CurrencySmallAmount",     "$0.05",                 &kEnglish,    DisplayLayout::kCurrency, false, "0.05"},
+  {"NumberExponentNegative",  "1,234.5E-7",            &kEnglish,    DisplayLayout::kNumber,   false, "1234.5E-7"},
+  {"NumberExponentPositive",  "-1,234.5E+7",           &kEnglish,    DisplayLayout::kNumber,   false, "-1234.5E7"},
   // Valid expressions stay what they are, even where the result line meant another number.
   {"ValidCommaDecimal",       "1,234",                 &kEnglish,    DisplayLayout::kNumber,   false, "1,234"},
   {"ValidGermanThousand",     "1.234",                 &kGerman,     DisplayLayout::kNumber,   false, "1.234"},

@@ -90,6 +90,34 @@ TEST(LightBackground, DarkensAColourThatFades) {
   EXPECT_TRUE(grey.Red == grey.Green && grey.Green == grey.Blue);
 }
 
+// Where the classic colour is kept and where it darkens, on either side of 3:1: red reads at
+// 3.0004:1 on #dfdfdf and stays, at 2.97:1 on #dedede and darkens. Each darkened colour is the
+// first of the even steps towards black that reads at 4.5:1, exactly.
+struct DarkeningCase {
+  const char* Name;
+  Rgb Classic, Background, Shown;
+};
+// clang-format off
+constexpr DarkeningCase kDarkeningCases[] = {
+  // Name                 Classic  Background          Shown
+  {"RedJustAtThreeToOne",  kRed,   {0xdf, 0xdf, 0xdf}, kRed},
+  {"RedJustBelow",         kRed,   {0xde, 0xde, 0xde}, {0xc7, 0x00, 0x00}},
+  {"RedOnSilver",          kRed,   {0xc0, 0xc0, 0xc0}, {0xa3, 0x00, 0x00}},
+  {"GreyOnSilver",         kGrey,  {0xc0, 0xc0, 0xc0}, {0x4e, 0x4e, 0x4e}},
+};
+// clang-format on
+
+class Darkening : public testing::TestWithParam<DarkeningCase> {};
+
+TEST_P(Darkening, GivesTheFirstReadableStep) {
+  const DarkeningCase& c = GetParam();
+  ASSERT_TRUE(IsLightBackground(c.Background));
+  EXPECT_EQ(ReadableTextColour(c.Classic, c.Background, kBlack), c.Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightBackground, Darkening, testing::ValuesIn(kDarkeningCases),
+                         CaseName<DarkeningCase>);
+
 class DarkBackground : public testing::TestWithParam<BackgroundCase> {};
 
 TEST_P(DarkBackground, EveryColourReadsAndKeepsItsHue) {

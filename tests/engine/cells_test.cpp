@@ -1,6 +1,9 @@
 // Cell references and ranges against a small host table: lookups, counting of missing cells,
-// readiness, rounding by the current cell's flags, corner order and positions off the table.
+// readiness, rounding by the current cell's flags, corner order, positions off the table and
+// the cells a call looked up.
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "tests/engine/engine_test_support.h"
 
@@ -112,6 +115,44 @@ TEST_F(CellHost, PositionsOffTheTableReadNothingAndCountAsMissing) {
   Current(0, 300);  // only the low byte of the row reaches a reference: 44
   EXPECT_TRUE(Near(Eval("A0").value, 0, 0));
   EXPECT_EQ(Eval("@1:A0").status, 2);  // a range from column 0 runs over 65 columns off the table
+}
+
+// The cells a call looked up, as a host names those that held no number: each once, in the
+// order first looked up, a range's column by column.
+TEST_F(CellHost, NameTheCellsTheLastCallLookedUp) {
+  const auto lookedUp = [&](const char* text) {
+    Eval(text);
+    std::string names;
+    for (const int slot : engine_.LookedUpCells().InOrder())
+      names.append(names.empty() ? "" : " ")
+          .append(1, CellSlotColumn(slot))
+          .append(std::to_string(CellSlotRow(slot)));
+    return names;
+  };
+  struct Case {
+    const char* text;
+    const char* names;
+  };
+  Current('C', 7);
+  // clang-format off
+  for (const Case& c : std::initializer_list<Case>{
+      {"A1+b2:C3*2",        "A1 B2 B3 C2 C3"},
+      {"C3:B2",             "B2 B3 C2 C3"},
+      {"B3+A1:B3",          "B3 A1 A2 A3 B1 B2"},    // a cell already looked up is not named again
+      {"@1+A0+A100",        "C1 A7"},                // "@" and rows off the table: the current cell's
+      {"RND2(2E5+E5)",      "E5"},                   // words and exponents name no cell
+      {"A1+A1",             "A1"},
+      {"1+2;A1",            ""},                     // the text after ";" is a note
+      {"Z99",               "Z99"},
+      {"1",                 ""},                     // nothing left from the call before
+  }) {
+    // clang-format on
+    EXPECT_EQ(lookedUp(c.text), c.names) << c.text;
+  }
+  Current(0, 0);  // positions off the table are read nowhere and named nowhere
+  EXPECT_EQ(lookedUp("@1+A0"), "");
+  engine_.LendCells(nullptr, 'C', 7);
+  EXPECT_EQ(lookedUp("A1:B3"), "");
 }
 
 TEST(Cells, WithoutTableReferencesGiveZeroAndCountNothing) {

@@ -101,7 +101,7 @@ TEST(Evaluate, StartUpValues) {
   volatile long double two = 2, three = 3;
   EXPECT_TRUE(Near(Sqrt2, std::sqrt(static_cast<long double>(two)), 0));
   EXPECT_EQ(SignificandOf(Sqrt2), 0xB504F333F9DE6484ull);
-  EXPECT_TRUE(Near(kSqrt3, std::sqrt(static_cast<long double>(three)), 0));
+  EXPECT_TRUE(Near(Sqrt3, std::sqrt(static_cast<long double>(three)), 0));
   EXPECT_EQ(engine.Angles(), AngleMode::kDegrees);
   EXPECT_TRUE(SameBits(engine.AngleFactor(), DegToRad));
   EXPECT_TRUE(SameBits(engine.LastResult(), 0));

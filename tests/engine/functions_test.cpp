@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FunctionCase{"ArcSineOfMinusOne", "ASIN(-1)", 1, -HalfPi, "", 0, true},
                     FunctionCase{"ArcSineBeyondOne", "ASIN(1.5)", 9, 0, " ASIN"},
                     FunctionCase{"ArcCosineBeyondOne", "ACOS(1.5)", 9, 0, " ASIN"},
-                    FunctionCase{"ArcCosineOfMinusOne", "ACOS(-1)", 1, kPi, "", 0, true},
+                    FunctionCase{"ArcCosineOfMinusOne", "ACOS(-1)", 1, Pi, "", 0, true},
                     FunctionCase{"ArcInEitherMode", "ARC(180)", 1, 180 * DegToRad},
-                    FunctionCase{"DegInRadianMode", "DEG(PI)", 1, kPi / DegToRad, "", 0, true},
+                    FunctionCase{"DegInRadianMode", "DEG(PI)", 1, Pi / DegToRad, "", 0, true},
                     FunctionCase{"TangentOfHugeAngle", "TAN(1E19)", 9, 0, " TAN", 0, true},
                     FunctionCase{"CosineOfHugeAngle", "COS(-1E19)", 1, 0, "", 0, true},
                     // The C library reduces exactly; FSIN would be wrong from the 7th digit

@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
     WordsAndCells, Lexing,
     testing::Values(
         LexCase{"LowerCaseWords", "sin(pi)",
-                {F(Function::kSin), K(tkLParen), N(kPi), K(tkRParen)}},
-        LexCase{"NumberThenPi", "2PI", {N(2), N(kPi)}},
+                {F(Function::kSin), K(tkLParen), N(Pi), K(tkRParen)}},
+        LexCase{"NumberThenPi", "2PI", {N(2), N(Pi)}},
         LexCase{"PrefixMatch", "COSINE", {F(Function::kCos), K(tkError)}, " INE"},
         LexCase{"CellReference", "A1", {C('A', 1)}},
         LexCase{"CurrentColumn", "@7", {C(0, 7)}},
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "SINH SIN SQRT SQR TANH TAN COSH COS",
                 {F(Function::kSinh), F(Function::kSin), F(Function::kSqrt), F(Function::kSqr),
                  F(Function::kTanh), F(Function::kTan), F(Function::kCosh), F(Function::kCos)}},
-        LexCase{"Constants", "RT2 RT3 DEM", {N(Sqrt2), N(kSqrt3), N(1.95583L)}}));
+        LexCase{"Constants", "RT2 RT3 DEM", {N(Sqrt2), N(Sqrt3), N(1.95583L)}}));
 
 TEST(LexerState, SixtyMinutesMakeElevenDegrees) {
   EXPECT_TRUE(Near(Lex("10\xB0" "60'").tokens.at(0).Value, 11, 1e-18L));

@@ -89,8 +89,9 @@ struct ParserRun {
   Parser parser{errors};
   std::int32_t emptyCells = 0;
   bool cellsReady = true;
+  CellsLookedUp lookedUp;
   RuleContext context{AngleFactorFor(AngleMode::kRadians),
-                      {nullptr, 0, 0, emptyCells, cellsReady}};
+                      {nullptr, 0, 0, emptyCells, cellsReady, lookedUp}};
 
   bool Parse(std::string_view text) {
     lexer.Start(text, {});

@@ -95,6 +95,18 @@ def main():
             matches = named(nodes, role, name)
             check(len(matches) == 1 and matches[0].description.startswith(description),
                   "%s %r described as %r" % (role, name, description))
+        # Each selector's buttons in their order, each under its own word, and the one checked
+        # at start the first: degrees and the general display.
+        for group, words in [("trig", ["degrees", "radians"]),
+                             ("result display", ["general", "exponent", "fixed", "number",
+                                                 "currency"])]:
+            panel = named(nodes, pyatspi.ROLE_PANEL, group)[0]
+            buttons = [b for b in panel if b is not None and b.getRole() == pyatspi.ROLE_RADIO_BUTTON]
+            check([b.name for b in buttons] == words,
+                  "the %s buttons in order are %r (%r)" % (group, words, [b.name for b in buttons]))
+            checked = [b.name for b in buttons if b.getState().contains(pyatspi.STATE_CHECKED)]
+            check(checked == words[:1], "%r is the %s button checked at start (%r)"
+                  % (words[0], group, checked))
         combos = [n for n in nodes if n.getRole() == pyatspi.ROLE_COMBO_BOX]
         labels = [t.name for c in combos for r in c.getRelationSet()
                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
@@ -111,17 +123,21 @@ def main():
 
         # Each Enter's outcome is announced by a notification that shows, the same text twice
         # included, and the focus never leaves the entry line.
-        shown, focused = [], []
+        shown, focused, retyped = [], [], []
 
         def on_event(event):
-            if event.type.startswith("object:state-changed:showing") and event.detail1 == 1 \
+            if event.type.startswith("object:text-changed"):
+                if event.source.getRole() == pyatspi.ROLE_TEXT and event.source.name == "expression":
+                    retyped.append(event.type)
+            elif event.type.startswith("object:state-changed:showing") and event.detail1 == 1 \
                     and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
                 shown.append(event.source.name)
             elif event.type.startswith("object:state-changed:focused") and event.detail1 == 1:
                 focused.append((event.source.getRole(), event.source.name))
 
         pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
-                                               "object:state-changed:focused")
+                                               "object:state-changed:focused",
+                                               "object:text-changed")
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                  str(process.pid)], check=True, capture_output=True,
                                 text=True).stdout.split()[0]
@@ -132,10 +148,18 @@ def main():
             count = len(shown)
             xdotool("key", "ctrl+a")
             xdotool("type", "--delay", "20", typed)
+            # The typing's own text events come before the answer that shows the typed text;
+            # from there on the entry line's text must not change (a screen reader would read
+            # it out again after the result).
+            pump(5, lambda: entry.queryText().getText(0, -1) == typed)
+            pump(0.2)
+            typing = len(retyped)
             xdotool("key", "Return")
             pump(5, lambda: len(shown) > count)
             check(shown[count:] == [announced],
                   "Enter on %r announces %r (%r)" % (typed, announced, shown[count:]))
+            check(retyped[typing:] == [],
+                  "Enter on %r leaves the entry line's text alone (%r)" % (typed, retyped[typing:]))
         check(entry.getState().contains(pyatspi.STATE_FOCUSED),
               "the entry line keeps the focus")
         # The combo box takes the focus with its text box, under its text as its name.

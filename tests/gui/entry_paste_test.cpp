@@ -137,6 +137,28 @@ class EntryPasteTest : public QObject {
     QCOMPARE(Result(*window)->text(), shown);
   }
 
+  // A middle click pastes the X selection (PRIMARY) where it clicks, converted as any paste,
+  // and replaces nothing the line has selected. Where there is no selection (Qt's offscreen
+  // platform) it pastes nothing; gui_entry_paste_x11 runs this on a real X server.
+  void MiddleClickPastesTheSelection() {
+    auto window = Open();
+    QVERIFY(window);
+    EnterIn(*window, "nu", "1234.5");
+    QLineEdit* line = Entry(*window)->lineEdit();
+    line->setText("1+2*3");
+    line->setSelection(2, 1);  // "2", which becomes the X selection in its turn
+    QClipboard* clipboard = QApplication::clipboard();
+    const bool selection = clipboard->supportsSelection();
+    if (selection) {
+      clipboard->setText("1,234.50", QClipboard::Selection);
+      QTRY_COMPARE(clipboard->text(QClipboard::Selection), QString("1,234.50"));
+    }
+    QCOMPARE(QGuiApplication::platformName() == "xcb", selection);
+    const QPoint end(line->width() - 3, line->height() / 2);  // past the text: its end
+    QTest::mouseClick(line, Qt::MiddleButton, {}, end);
+    QCOMPARE(line->text(), selection ? QString("1+2*31234.50") : QString("1+2*3"));
+  }
+
   void TypingIsNeverChanged() {
     auto window = Open();
     QVERIFY(window);

@@ -2,6 +2,7 @@
 // and Enter, the result line's text and colour, the history list and file, the selectors, the
 // window's size rules, help on F1 and the error boxes.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,12 +13,17 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSessionManager>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +34,7 @@
 
 #include "engine/evaluate.h"
 #include "window/main_window.h"
+#include "window/session_end.h"
 #include "window/widget_look.h"
 
 namespace {
@@ -103,6 +110,33 @@ QList<QWidget*> HelpWindows() {
   }
   return windows;
 }
+
+// Records the text changes that a screen reader hears of one line edit while it lives.
+class TextEventRecorder {
+ public:
+  explicit TextEventRecorder(QObject* line) {
+    Line = line;
+    Events.clear();
+    QAccessible::setActive(true);
+    Previous = QAccessible::installUpdateHandler(Record);
+  }
+  ~TextEventRecorder() {
+    QAccessible::installUpdateHandler(Previous);
+    QAccessible::setActive(false);
+  }
+  static inline QList<QAccessible::Event> Events;
+
+ private:
+  static void Record(QAccessibleEvent* event) {
+    const QAccessible::Event type = event->type();
+    if (event->object() == Line && (type == QAccessible::TextInserted ||
+                                    type == QAccessible::TextRemoved ||
+                                    type == QAccessible::TextUpdated))
+      Events << type;
+  }
+  static inline QObject* Line = nullptr;
+  QAccessible::UpdateHandler Previous = nullptr;
+};
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -281,7 +315,7 @@ class MainWindowTest : public QObject {
     const QStringList expected =
         historyTop.isEmpty() ? QStringList{"7*6"} : QStringList{historyTop, "7*6"};
     QCOMPARE(Items(c.Entry), expected);
-    QCOMPARE(window->CalcSession.LastResult() == 42, historyTop.isEmpty());
+    QCOMPARE(window->Calc.LastResult() == 42, historyTop.isEmpty());
   }
 
   // A result longer than the line shows its start, sign and leading digits, after every Enter.
@@ -338,7 +372,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.Result->text(), QString("6"));
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing, not from the Enter
     QCOMPARE(Items(c.Entry), QStringList{"2*3"});
-    QVERIFY(window->CalcSession.LastResult() == 6);
+    QVERIFY(window->Calc.LastResult() == 6);
   }
 
   // Typing or picking an item greys the result without changing it, even a pick of the text
@@ -367,19 +401,23 @@ class MainWindowTest : public QObject {
 
   // Only a real change of the entry greys a fresh result: focus moving away, the list opened
   // and closed or the window losing activation leave it black, and the line's text and item
-  // as they were.
+  // as they were. The cases the page shares come from the one table of the grey rule; the
+  // list and the window's activation are the window's own.
   void OnlyARealChangeGreysTheResult_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("grey");
-    for (const char* action :
-         {"click on the result line", "Tab", "F1", "radio button click", "F4 twice", "F4 then Esc",
-          "window deactivated", "Delete at the end"}) {
+    QFile table(VELKARO_SHARED_CASES "/grey_rule.json");
+    QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(table.fileName()));
+    const QJsonArray cases = QJsonDocument::fromJson(table.readAll())["cases"].toArray();
+    QVERIFY(!cases.isEmpty());
+    for (const QJsonValue& c : cases) {
+      const QByteArray action = c["action"].toString().toUtf8();
+      QTest::newRow(action.constData()) << QString(action) << c["greys"].toBool();
+    }
+    for (const char* action : {"F4 twice", "F4 then Esc", "window deactivated"}) {
       QTest::newRow(action) << action << false;
     }
-    for (const char* action : {"typing", "Backspace", "Delete at the start", "paste", "Down",
-                               "item clicked in the list"}) {
-      QTest::newRow(action) << action << true;
-    }
+    QTest::newRow("item clicked in the list") << "item clicked in the list" << true;
   }
   void OnlyARealChangeGreysTheResult() {
     QFETCH(QString, action);
@@ -437,6 +475,8 @@ class MainWindowTest : public QObject {
                         list->visualRect(list->model()->index(1, 0)).center());
       QTRY_VERIFY(!list->isVisible());
       QCOMPARE(c.Entry->lineEdit()->text(), QString("1+1"));
+    } else {
+      QFAIL(qPrintable("no way to take the action " + action));
     }
     QCOMPARE(c.Result->text(), QString("42"));
     COMPARE_TEXT_COLOUR(c.Result, grey ? kGrey : kBlack);
@@ -581,7 +621,7 @@ class MainWindowTest : public QObject {
     COMPARE_TEXT_COLOUR(c.Result, kGrey);  // from the typing before the Enter
     QCOMPARE(c.Digits->text(), QString("5"));
     QCOMPARE(Items(c.Entry), QStringList{"2+2"});
-    QVERIFY(window->CalcSession.LastResult() == 4);
+    QVERIFY(window->Calc.LastResult() == 4);
     // The window goes on as before, once the box has handed the focus back.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -739,6 +779,8 @@ class MainWindowTest : public QObject {
 
   // At its default and its minimum size the window shows the two lines and nothing of the
   // controls beside the result line; one pixel wider and the angle selector begins to show.
+  // A control beyond the right edge is hidden too, not merely out of sight: a visible one
+  // would still take the focus from Tab and be read out by a screen reader.
   void NothingShowsBesideTheResultLineAtMinimumSize() {
     auto window = Open();
     QVERIFY(window);
@@ -753,9 +795,10 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(window->size(), window->minimumSize());
       }
       for (QWidget* control : beside) {
-        QVERIFY2(!shown(control), qPrintable(QString("%1 shows at the %2 size, client width %3")
-                                                 .arg(control->objectName(), size)
-                                                 .arg(window->width())));
+        QVERIFY2(!control->isVisible(),
+                 qPrintable(QString("%1 is visible at the %2 size, client width %3")
+                                .arg(control->objectName(), size)
+                                .arg(window->width())));
       }
       QVERIFY(c.Entry->isVisible() && c.Result->isVisible());
       QVERIFY(c.Result->geometry().right() < window->width());
@@ -855,8 +898,43 @@ class MainWindowTest : public QObject {
     auto window = Open();
     QVERIFY(window);
     QVERIFY(Type(*window, "1"));
-    QTest::keyClicks(Find(*window).Entry, QString(259, '1'));
-    QCOMPARE(Find(*window).Entry->lineEdit()->text().size(), 250);
+    QComboBox* entry = Find(*window).Entry;
+    QLineEdit* line = entry->lineEdit();
+    QTest::keyClicks(entry, QString(259, '1'));
+    QCOMPARE(line->text(), QString(250, '1'));
+    // A paste goes in as far as it fits, in place of the selection.
+    QApplication::clipboard()->setText("234");
+    QTest::keySequence(entry, QKeySequence::Paste);
+    QCOMPARE(line->text(), QString(250, '1'));
+    line->setSelection(0, 2);
+    QTest::keySequence(entry, QKeySequence::Paste);
+    QCOMPARE(line->text(), "23" + QString(248, '1'));
+  }
+
+  // An item longer than the line takes (from a file written elsewhere) is picked whole, and an
+  // Enter reads its first 253 characters. Typing cannot make it longer; deleting shortens it.
+  void LongItemFromAFileEntersItsFirst253Characters() {
+    QString item = "1";
+    for (int i = 0; i < 129; ++i) item += "+1";  // 259 characters
+    {
+      QFile file(HistoryPath());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(item.toLatin1() + "\r\n");
+    }
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QLineEdit* line = c.Entry->lineEdit();
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QCOMPARE(line->text(), item);
+    QTest::keyClicks(c.Entry, "9");
+    QCOMPARE(line->text(), item);
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    // "1" and 126 times "+1": 252 characters would end in "+", 254 too.
+    QCOMPARE(c.Result->text(), QString("127"));
+    QCOMPARE(c.Entry->itemText(0), item.left(253));
+    QTest::keyClick(c.Entry, Qt::Key_Backspace);
+    QCOMPARE(line->text(), item.left(258));
   }
 
   // The settings are read again when the locale changes.
@@ -1038,6 +1116,138 @@ class MainWindowTest : public QObject {
     QCOMPARE(c.Entry->currentIndex(), -1);
     QVERIFY(window->close());
     QCOMPARE(ReadFile(HistoryPath()).count('\n'), 40);
+  }
+
+  // An Enter updates the list without touching the entry line: no text change reaches a screen
+  // reader (it would read the line out again after the result), the cursor and the selection
+  // stay, and Down then starts at the top. Only where the item pushed out of the list was the
+  // line's current one does the combo box put another item's text there, and the text goes back.
+  void HistoryUpdateLeavesTheEntryLineAlone_data() {
+    QTest::addColumn<int>("before");      // entries 1+1, 1+2, ... made first
+    QTest::addColumn<int>("downs");       // Down presses that pick an item before typing
+    QTest::addColumn<QString>("typed");   // the whole text, or what is added to a picked item
+    QTest::addColumn<int>("selectFrom");  // selected from there to the end; -1 for none
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<QString>("top");  // the item Down then shows
+    QTest::newRow("first entry of an empty list") << 0 << 0 << "  2*3  " << -1 << true << "2*3";
+    QTest::newRow("new entry, its end selected") << 2 << 0 << "2*3" << 1 << true << "2*3";
+    QTest::newRow("entry already in the list") << 2 << 0 << "1+1" << -1 << true << "1+2";
+    QTest::newRow("item picked") << 2 << 2 << "" << -1 << true << "1+2";
+    QTest::newRow("item picked and changed") << 2 << 1 << "0" << -1 << true << "1+20";
+    QTest::newRow("last item picked, changed, pushed out") << 36 << 36 << "*2" << 1 << false
+                                                           << "1+1*2";
+  }
+  void HistoryUpdateLeavesTheEntryLineAlone() {
+    QFETCH(int, before);
+    QFETCH(int, downs);
+    QFETCH(QString, typed);
+    QFETCH(int, selectFrom);
+    QFETCH(bool, quiet);
+    QFETCH(QString, top);
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QLineEdit* line = c.Entry->lineEdit();
+    for (int i = 1; i <= before; ++i) QVERIFY(Enter(*window, QString("1+%1").arg(i)));
+    if (downs == 0) {
+      QVERIFY(Type(*window, typed));
+    } else {
+      for (int i = 0; i < downs; ++i) QTest::keyClick(c.Entry, Qt::Key_Down);
+      QTest::keyClicks(c.Entry, typed);
+    }
+    if (selectFrom >= 0) line->setSelection(selectFrom, line->text().size() - selectFrom);
+    const QString text = line->text();
+    const int cursor = line->cursorPosition();
+    const QString selected = line->selectedText();
+    {
+      const QSignalSpy changed(line, &QLineEdit::textChanged);
+      const TextEventRecorder heard(line);
+      QTest::keyClick(c.Entry, Qt::Key_Return);
+      QCOMPARE(c.Entry->itemText(0), top);
+      if (quiet) {
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(TextEventRecorder::Events.size(), 0);
+      }
+    }
+    QCOMPARE(line->text(), text);
+    QCOMPARE(line->cursorPosition(), cursor);
+    QCOMPARE(line->selectedText(), selected);
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QCOMPARE(line->text(), top);
+    QCOMPARE(c.Entry->currentIndex(), 0);
+  }
+
+  // Up and Down after an Enter of a picked item: Up finds nothing above the top, the wheel
+  // turned down takes the top item, as Down does.
+  void StepsAfterAPickedItemStartAtTheTop() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    for (const char* text : {"1+1", "1+2", "1+3"}) QVERIFY(Enter(*window, text));
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QTest::keyClick(c.Entry, Qt::Key_Down);
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("1+2"));
+    QTest::keyClick(c.Entry, Qt::Key_Up);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("1+2"));
+    QTest::keyClick(c.Entry, Qt::Key_Return);
+    const QPoint middle = c.Entry->rect().center();
+    QWheelEvent wheel(middle, c.Entry->mapToGlobal(middle), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c.Entry, &wheel);
+    QCOMPARE(c.Entry->lineEdit()->text(), QString("1+3"));
+    COMPARE_TEXT_COLOUR(c.Result, kGrey);
+  }
+
+  // The digits box is no tab stop, but Alt+D, its caption's mnemonic, takes the focus there
+  // once it shows; at the default width, where it is hidden, the focus stays where it is.
+  void DigitsBoxByItsMnemonic() {
+    auto window = Open();
+    QVERIFY(window);
+    const Controls c = Find(*window);
+    QTest::keyClick(c.Entry, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), c.Entry);
+    Widen(*window);
+    QTRY_VERIFY(c.Digits->isVisible());
+    QTest::keyClick(c.Entry, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), c.Digits);
+    QCOMPARE(c.Digits->selectedText(), QString("18"));  // as a tab stop would, typing replaces it
+    QTest::keyClicks(c.Digits, "12");
+    QCOMPARE(c.Digits->text(), QString("12"));
+    const auto* caption = window->findChild<QLabel*>("DigitsCaption");
+    QVERIFY(caption);
+    QCOMPARE(caption->buddy(), c.Digits);
+  }
+
+  // Whatever maximises the window (a window manager's title bar offers it though the window
+  // has no maximise box), it goes back to its size.
+  void MaximiseIsRefused() {
+    auto window = Open();
+    QVERIFY(window);
+    const QSize normal = window->size();
+    window->setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!window->isMaximized());
+    QTRY_COMPARE(window->size(), normal);
+  }
+
+  // The session manager's end-of-session request saves what the history holds back, once and
+  // without a question, as a signal's end does.
+  void SessionManagerRequestSaves() {
+    auto window = Open();
+    QVERIFY(window);
+    int saves = 0;
+    std::string message = "not saved";
+    const SessionEnd end([&] {
+      ++saves;
+      message = window->SaveHistoryNow();
+    });
+    QVERIFY(Enter(*window, "1+2"));
+    auto* manager = qApp->findChild<QSessionManager*>();
+    QVERIFY(manager);
+    emit qApp->commitDataRequest(*manager);
+    QCOMPARE(saves, 1);
+    QCOMPARE(message, std::string());
+    QCOMPARE(ReadFile(HistoryPath()), QByteArray("1+2\r\n"));
   }
 };
 

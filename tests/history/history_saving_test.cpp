@@ -4,16 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +30,94 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// How long a test waits for something that must happen: reached only when it never does.
+constexpr auto kPatience = 20s;
+
+// Stands in for the saver's clock: each burst gathers until the test lets it end, and each
+// background save is seen as it starts and ends, and held when the test asks.
+class SaveControl {
+ public:
+  struct Seen {
+    int Gatherings = 0;               // bursts that began to gather
+    std::vector<HistoryList> Batches;  // what each background save took, in order
+    std::vector<SaveResult> Results;   // what each that ended gave
+  };
+
+  explicit SaveControl(bool holdSaves) : HoldSaves(holdSaves) {}
+
+  HistorySaverHooks Hooks() {
+    return {.Gather = [this] { Pass(&Seen::Gatherings, GatheringsLet); },
+            .Saving =
+                [this](const HistoryList& batch) {
+                  std::unique_lock lock(Mutex);
+                  Now.Batches.push_back(batch);
+                  Changed.notify_all();
+                  if (HoldSaves)
+                    Changed.wait_for(lock, kPatience, [&] { return SavesLet > 0 || All; });
+                  if (SavesLet > 0) --SavesLet;
+                },
+            .Saved =
+                [this](SaveResult result) {
+                  const std::lock_guard lock(Mutex);
+                  Now.Results.push_back(result);
+                  Changed.notify_all();
+                }};
+  }
+
+  // Lets one more burst end, or one more held save go on.
+  void EndGathering() { Let(GatheringsLet); }
+  void LetSave() { Let(SavesLet); }
+  // Nothing waits any more: every gathering ends and every save goes on at once.
+  void LetAll() {
+    const std::lock_guard lock(Mutex);
+    All = true;
+    Changed.notify_all();
+  }
+
+  // Waits until what was seen fulfils done; false when it never did.
+  template <typename Done>
+  bool Await(Done done, std::chrono::milliseconds bound = kPatience) {
+    std::unique_lock lock(Mutex);
+    return Changed.wait_for(lock, bound, [&] { return done(Now); });
+  }
+  Seen Snapshot() {
+    const std::lock_guard lock(Mutex);
+    return Now;
+  }
+
+ private:
+  void Pass(int Seen::*count, int& let) {
+    std::unique_lock lock(Mutex);
+    ++(Now.*count);
+    Changed.notify_all();
+    Changed.wait_for(lock, kPatience, [&] { return let > 0 || All; });
+    if (let > 0) --let;
+  }
+  void Let(int& let) {
+    const std::lock_guard lock(Mutex);
+    ++let;
+    Changed.notify_all();
+  }
+
+  const bool HoldSaves;
+  std::mutex Mutex;  // guards the fields below
+  std::condition_variable Changed;
+  Seen Now;
+  int GatheringsLet = 0;
+  int SavesLet = 0;
+  bool All = false;
+};
+
+// A window's saver whose clock is the test's. Whatever the test left waiting goes on before the
+// saver ends, so that its thread is never left in a hook.
+struct ControlledSaver {
+  explicit ControlledSaver(HistoryPlace place, bool holdSaves = false)
+      : Control(holdSaves), Saver(std::move(place), kHistorySaveDelay, Control.Hooks()) {}
+  ~ControlledSaver() { Control.LetAll(); }
+  SaveControl Control;
+  HistorySaver Saver;
+};
 
 // A fresh folder per test under /tmp, so that an unprivileged user can be let in.
 class Saving : public testing::Test {
@@ -57,15 +148,27 @@ class Saving : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // Waits until the file holds bytes, at most `limit`; true when it did.
-  static bool Holds(const std::string& path, const std::string& bytes,
-                    std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+  // Waits until the file holds bytes; false only when it never does (the bound is patience,
+  // not a timing goal).
+  static bool Holds(const std::string& path, const std::string& bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
       if (ReadBytes(path) == bytes) return true;
       std::this_thread::sleep_for(10ms);
     }
     return ReadBytes(path) == bytes;
+  }
+
+  // A window whose state folder is not there yet, once its background save of "1+2" has failed;
+  // each of its bursts ends at once.
+  std::string LaterFolder() const { return TestFolder + "/later"; }
+  std::unique_ptr<ControlledSaver> AfterAFailedSave() const {
+    auto window = std::make_unique<ControlledSaver>(HistoryPlace{LaterFolder() + "/Velkaro2.SAV"});
+    window->Control.LetAll();
+    window->Saver.Add("1+2");
+    EXPECT_TRUE(window->Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+    EXPECT_EQ(window->Control.Snapshot().Results, std::vector{SaveResult::kCannotCreate});
+    return window;
   }
 
   std::string TestFolder;
@@ -74,45 +177,57 @@ class Saving : public testing::Test {
 
 // While the window runs
 
-TEST_F(Saving, EachEntryIsInTheFileWithinASecond) {
+// Through the real clock: each entry reaches the file on its own, without closing.
+TEST_F(Saving, EachEntryReachesTheFileWhileTheWindowRuns) {
   HistorySaver saver(HistoryPlace{FilePath});
   saver.Add("1+2");
-  EXPECT_TRUE(Holds(FilePath, "1+2\r\n", 1500ms)) << ReadBytes(FilePath);
+  EXPECT_TRUE(Holds(FilePath, "1+2\r\n")) << ReadBytes(FilePath);
   saver.Add("3*4");
-  EXPECT_TRUE(Holds(FilePath, "3*4\r\n1+2\r\n", 1500ms)) << ReadBytes(FilePath);
+  EXPECT_TRUE(Holds(FilePath, "3*4\r\n1+2\r\n")) << ReadBytes(FilePath);
   // Closing waits for a save under way, then finds nothing left: nothing is applied twice.
   EXPECT_EQ(saver.Flush().Result, SaveResult::kNothingToSave);
   EXPECT_EQ(saver.Pending(), 0u);
   EXPECT_EQ(ReadBytes(FilePath), "3*4\r\n1+2\r\n");
 }
 
-// A burst of entries is one save, or a few, not one per entry: counted as the renames that put
-// a new file in place.
-TEST_F(Saving, BurstIsGatheredIntoFewSaves) {
-  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watcher, 0);
-  ASSERT_GE(::inotify_add_watch(watcher, TestFolder.c_str(), IN_MOVED_TO), 0);
-  std::string expected;
-  {
-    HistorySaver saver(HistoryPlace{FilePath});
-    for (int i = 0; i < 30; ++i) {
-      saver.Add("1+" + std::to_string(i));
-      expected.insert(0, "1+" + std::to_string(i) + "\r\n");
-    }
-    EXPECT_TRUE(Holds(FilePath, expected, 2000ms));
+// The first entry of a burst waits for the rest: thirty entries, one save.
+TEST_F(Saving, BurstIsGatheredIntoOneSave) {
+  ControlledSaver window(HistoryPlace{FilePath});
+  window.Saver.Add("1+0");
+  ASSERT_TRUE(window.Control.Await(
+      [](const SaveControl::Seen& seen) { return seen.Gatherings + seen.Batches.size() > 0; }));
+  EXPECT_EQ(window.Control.Snapshot().Batches.size(), 0u) << "saved before the burst gathered";
+  HistoryList burst{"1+0"};
+  std::string expected = "1+0\r\n";
+  for (int i = 1; i < 30; ++i) {
+    burst.push_back("1+" + std::to_string(i));
+    window.Saver.Add(burst.back());
+    expected.insert(0, burst.back() + "\r\n");
   }
-  int renames = 0;
-  alignas(inotify_event) char buffer[4096];
-  for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;) {
-    for (char* at = buffer; at < buffer + n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      renames += event->len > 0 && std::string(event->name) == "Velkaro2.SAV";
-      at += sizeof(inotify_event) + event->len;
-    }
-  }
-  ::close(watcher);
-  EXPECT_GE(renames, 1);
-  EXPECT_LE(renames, 3);
+  window.Control.EndGathering();
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  const SaveControl::Seen seen = window.Control.Snapshot();
+  EXPECT_EQ(seen.Batches, std::vector<HistoryList>{burst});
+  EXPECT_EQ(seen.Results, std::vector<SaveResult>{SaveResult::kSaved});
+  EXPECT_EQ(ReadBytes(FilePath), expected);
+  EXPECT_EQ(window.Saver.Pending(), 0u);
+}
+
+// An Enter while the file is being written waits for the next save; the save under way takes
+// away only what it wrote.
+TEST_F(Saving, EntryAddedDuringASaveGoesWithTheNext) {
+  ControlledSaver window(HistoryPlace{FilePath}, /*holdSaves=*/true);
+  window.Saver.Add("1+2");
+  window.Control.EndGathering();
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Batches.empty(); }));
+  window.Saver.Add("3*4");  // while the save of "1+2" is held
+  window.Control.LetSave();
+  ASSERT_TRUE(window.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\n");
+  EXPECT_EQ(window.Saver.Pending(), 1u);
+  EXPECT_EQ(window.Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "3*4\r\n1+2\r\n");
+  EXPECT_EQ(window.Control.Snapshot().Batches, std::vector<HistoryList>{{"1+2"}});
 }
 
 TEST_F(Saving, NothingAddedWritesNothing) {
@@ -125,34 +240,90 @@ TEST_F(Saving, NothingAddedWritesNothing) {
 // A save that fails during the run says nothing and loses nothing: closing tries again, and
 // only closing reports.
 TEST_F(Saving, FailedSaveDuringTheRunIsRetriedAtClose) {
-  const std::string folder = TestFolder + "/later";
-  HistorySaver saver(HistoryPlace{folder + "/Velkaro2.SAV"});
-  saver.Add("1+2");
-  std::this_thread::sleep_for(kHistorySaveDelay + 300ms);
-  EXPECT_EQ(saver.Pending(), 1u);
-  EXPECT_EQ(saver.Flush().Result, SaveResult::kCannotCreate);
-  ASSERT_TRUE(fs::create_directory(folder));
-  EXPECT_EQ(saver.Flush().Result, SaveResult::kSaved);
-  EXPECT_EQ(ReadBytes(folder + "/Velkaro2.SAV"), "1+2\r\n");
-  EXPECT_EQ(saver.Pending(), 0u);
+  const auto window = AfterAFailedSave();
+  EXPECT_EQ(window->Saver.Pending(), 1u);
+  EXPECT_EQ(window->Saver.Flush().Result, SaveResult::kCannotCreate);
+  ASSERT_TRUE(fs::create_directory(LaterFolder()));
+  EXPECT_EQ(window->Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(LaterFolder() + "/Velkaro2.SAV"), "1+2\r\n");
+  EXPECT_EQ(window->Saver.Pending(), 0u);
 }
 
+// A file that cannot be written now is not tried again and again: the saver waits for the next
+// entry. Gathering ends at once here, so a saver that retried would retry without pause.
+TEST_F(Saving, FailedSaveIsNotRetriedWithoutANewEntry) {
+  const auto window = AfterAFailedSave();
+  // Seeing nothing happen takes a while; the saver's thread needs a fraction of it to retry.
+  EXPECT_FALSE(window->Control.Await([](const auto& seen) { return seen.Gatherings > 1; }, 200ms))
+      << "retried without a new entry";
+  window->Saver.Add("3*4");
+  ASSERT_TRUE(window->Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
+  EXPECT_EQ(window->Control.Snapshot().Batches,
+            (std::vector<HistoryList>{{"1+2"}, {"1+2", "3*4"}}));
+}
+
+// Once a save has worked again, the next entry is saved as any other: the failure before it
+// holds nothing back.
+TEST_F(Saving, AfterAFailedSaveAndAGoodOneTheNextEntryIsSaved) {
+  const auto window = AfterAFailedSave();
+  ASSERT_TRUE(fs::create_directory(LaterFolder()));
+  window->Saver.Add("3*4");
+  ASSERT_TRUE(window->Control.Await([](const auto& seen) { return seen.Results.size() == 2; }));
+  window->Saver.Add("5-6");
+  ASSERT_TRUE(window->Control.Await([](const auto& seen) { return seen.Results.size() == 3; }))
+      << "the entry after the good save was never saved";
+  EXPECT_EQ(window->Control.Snapshot().Results,
+            (std::vector{SaveResult::kCannotCreate, SaveResult::kSaved, SaveResult::kSaved}));
+  EXPECT_EQ(ReadBytes(LaterFolder() + "/Velkaro2.SAV"), "5-6\r\n3*4\r\n1+2\r\n");
+}
+
+// Two windows on one file: one window's background save, then each closes, and each merges
+// onto what the other wrote.
 TEST_F(Saving, TwoWindowsRunningKeepEachOthersEntries) {
-  HistorySaver first(HistoryPlace{FilePath});
-  HistorySaver second(HistoryPlace{FilePath});
-  first.Add("a");
-  second.Add("b");
-  first.Add("c");
-  // Whatever the background has saved already, closing saves the rest.
-  for (HistorySaver* saver : {&first, &second}) {
-    const SaveResult result = saver->Flush().Result;
-    EXPECT_TRUE(result == SaveResult::kSaved || result == SaveResult::kNothingToSave);
-    EXPECT_EQ(saver->Pending(), 0u);
+  ControlledSaver first(HistoryPlace{FilePath});
+  ControlledSaver second(HistoryPlace{FilePath});
+  first.Saver.Add("a");
+  first.Control.EndGathering();
+  ASSERT_TRUE(first.Control.Await([](const auto& seen) { return !seen.Results.empty(); }));
+  second.Saver.Add("b");  // both gather until they close
+  first.Saver.Add("c");
+  EXPECT_EQ(second.Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(first.Saver.Flush().Result, SaveResult::kSaved);
+  EXPECT_EQ(first.Saver.Pending() + second.Saver.Pending(), 0u);
+  EXPECT_EQ(ReadBytes(FilePath), "c\r\nb\r\na\r\n");
+  EXPECT_EQ(first.Control.Snapshot().Results, std::vector{SaveResult::kSaved});
+}
+
+// A save makes the new file's bytes last before the rename puts it in place, then the rename
+// itself: otherwise a crash soon after could leave the history's name on a file whose bytes
+// never reached the disk. Seen at the system's door (tests/support/sync_calls.cpp), through the
+// window's own save.
+TEST_F(Saving, NewFileLastsBeforeItReplacesTheEarlier) {
+  WriteBytes(FilePath, "x\r\n");
+  const std::string log = TestFolder + ".sync-calls";  // beside the folder, not in it
+  ControlledSaver window(HistoryPlace{FilePath});
+  window.Saver.Add("1+2");
+  ASSERT_EQ(::setenv("VELKARO_SYNC_CALLS", log.c_str(), 1), 0);
+  const SaveResult result = window.Saver.Flush().Result;
+  ::unsetenv("VELKARO_SYNC_CALLS");
+  ASSERT_EQ(result, SaveResult::kSaved);
+  std::vector<std::vector<std::string>> calls;  // the words of each line about the folder
+  std::istringstream lines(ReadBytes(log));
+  fs::remove(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(TestFolder) == std::string::npos) continue;
+    std::istringstream words(line);
+    calls.emplace_back(std::istream_iterator<std::string>(words),
+                       std::istream_iterator<std::string>());
   }
-  const HistoryList items = LoadHistory(FilePath).Items;
-  EXPECT_EQ(items.size(), 3u);
-  for (const char* entry : {"a", "b", "c"})
-    EXPECT_NE(std::find(items.begin(), items.end(), entry), items.end()) << entry;
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  const std::string temporary = calls[0].at(1);
+  EXPECT_TRUE(temporary.starts_with(FilePath + ".tmp-")) << temporary;
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"fsync", temporary, "8"}))
+      << "the whole new file, \"1+2\" and \"x\"";
+  EXPECT_EQ(calls[1], (std::vector<std::string>{"rename", temporary, FilePath}));
+  ASSERT_EQ(calls[2].size(), 3u);
+  EXPECT_EQ(calls[2][0] + " " + calls[2][1], "fsync " + TestFolder);
 }
 
 // Windows that close at the same instant (a window manager closes them all at a logout) take
@@ -245,9 +416,8 @@ TEST_F(Saving, NextSaveRemovesWhatAKilledSaveLeft) {
 
 // Another user's temporary of the same name is that user's business: it stays.
 TEST_F(Saving, AnotherUsersTemporaryStays) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a file to another user";
-  }
+  ASSERT_EQ(::geteuid(), 0u)
+      << "runs as root, as CI does: only root can give a file to another user";
   const std::string theirs = TestFolder + "/Velkaro2.SAV.tmp-abc123";
   WriteBytes(theirs, "theirs\r\n");
   ASSERT_EQ(::chown(theirs.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
@@ -282,8 +452,9 @@ class StateFolderTrust : public Saving, public testing::WithParamInterface<Folde
 // The state folder is used only when it is the user's own and nobody else may write into it:
 // otherwise, one message, and the run goes on without the file.
 TEST_P(StateFolderTrust, UsedOnlyWhenPrivate) {
-  if (GetParam().OtherOwner && ::geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a folder to another user";
+  if (GetParam().OtherOwner) {
+    ASSERT_EQ(::geteuid(), 0u)
+        << "runs as root, as CI does: only root can give a folder to another user";
   }
   const std::string state = TestFolder + "/velkaro2";
   ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
@@ -341,9 +512,8 @@ const LinkCase kForeignLinkCases[] = {
 class ForeignLink : public Saving, public testing::WithParamInterface<LinkCase> {};
 
 TEST_P(ForeignLink, NeverWrittenThrough) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "only root can plant another user's link";
-  }
+  ASSERT_EQ(::geteuid(), 0u)
+      << "runs as root, as CI does: only root can plant another user's link";
   const std::string victim = TestFolder + "/victim";
   WriteBytes(victim, "root:x:0:0\n");
   if (GetParam().TargetIsTheirs) {
@@ -375,9 +545,8 @@ INSTANTIATE_TEST_SUITE_P(History, ForeignLink, testing::ValuesIn(kForeignLinkCas
 // The same seen from the other side: a user without privileges never writes through root's link
 // in a folder the user was let into.
 TEST_F(Saving, UnprivilegedUserIgnoresAnotherUsersLink) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "needs root to plant a link of another user";
-  }
+  ASSERT_EQ(::geteuid(), 0u)
+      << "runs as root, as CI does: needs root to plant a link of another user";
   ASSERT_EQ(::chown(TestFolder.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
   const std::string victim = TestFolder + "/victim";
   WriteBytes(victim, "unchanged\n");

@@ -287,6 +287,11 @@ const AddCase kAddCases[] = {
   {"UmlautSameByte",        {"f\xFCr"},             "F\xFCR",     {"f\xFCr"}},
   {"DuplicateKeepsPlace",   {"3*4", "1+2"},         "1+2",        {"3*4", "1+2"}},
   {"DuplicateOfLast",       {"a", "b", "c"},        "C",          {"a", "b", "c"}},
+  // Exactly a..z fold: the ends of the range do, the neighbours "`{" of "@[" do not.
+  {"FoldsTheEndsLower",     {"a+z"},                "A+Z",        {"a+z"}},
+  {"FoldsTheEndsUpper",     {"A+Z"},                "a+z",        {"A+Z"}},
+  {"NeighboursOfALower",    {"`{"},                 "@[",         {"@[", "`{"}},
+  {"NeighboursOfAUpper",    {"@["},                 "`{",         {"`{", "@["}},
   {"PrefixIsDistinct",      {"1+23"},               "1+2",        {"1+2", "1+23"}},
   {"LongerIsDistinct",      {"1+2"},                "1+23",       {"1+23", "1+2"}},
   {"CommentCounts",         {"1+2"},                "1+2 ;sum",   {"1+2 ;sum", "1+2"}},
@@ -646,6 +651,17 @@ TEST_F(HistoryFiles, ClosingNeverWritesBeyondTheBounds) {
   AddToHistory(items, "1+2");  // 1+2 on top, the item pushed to position 37 gone
   items.pop_back();            // and the oldest, for room for the CR LF line ends
   EXPECT_EQ(loaded.Items, items);
+}
+
+// A NUL byte ends the list as it ends a text: what follows it is not read, and the next save
+// writes the list without it.
+TEST_F(HistoryFiles, ANulEndsTheListAndTheNextSaveDropsTheRest) {
+  WriteBytes(FilePath, std::string("a\r\nb\0c\r\nd\r\n", 11));
+  const LoadedHistory loaded = LoadHistory(FilePath);
+  EXPECT_EQ(loaded.Status, LoadStatus::kLoaded);
+  EXPECT_EQ(loaded.Items, (HistoryList{"a", "b"}));
+  ASSERT_EQ(SaveAdditions({"1+2"}, {FilePath}).Result, SaveResult::kSaved);
+  EXPECT_EQ(ReadBytes(FilePath), "1+2\r\na\r\nb\r\n");
 }
 
 // A window that added nothing writes nothing, whatever the file is like.

@@ -1,8 +1,10 @@
-// The blanks around an entry: bytes 0 to 32 go at both ends, every other byte stays.
-#include "text/blanks.h"
+// The trimming rules: the blanks around an entry (bytes 0 to 32), a CSV field's padding and a
+// pasted text's whitespace go at both ends, every other byte stays.
+#include "engine/characters.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string_view>
 
 #include "tests/support/case_name.h"
@@ -40,5 +42,24 @@ TEST_P(Blanks, GoAtBothEndsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Blanks, testing::ValuesIn(kCases), CaseName<TrimCase>);
+
+// The narrower rules keep what the blanks' rule takes: a field keeps its line ends and control
+// characters, a pasted text its control characters other than line ends.
+TEST(NarrowerTrims, KeepWhatTheirRuleDoesNotName) {
+  // clang-format off
+  struct Case { std::string_view Text, Field, Pasted; };
+  for (const Case& c : std::initializer_list<Case>{
+      // text                 field padding gone       pasted whitespace gone
+      {" \t1,5\t ",           "1,5",                   "1,5"},
+      {"\r\n 2 \r\n",         "\r\n 2 \r\n",           "2"},
+      {"\x01" "3\x0B",        "\x01" "3\x0B",          "\x01" "3\x0B"},
+      {" \xA0" "4 ",          "\xA0" "4",              "\xA0" "4"},
+      {"",                    "",                      ""},
+  }) {
+    // clang-format on
+    EXPECT_EQ(TrimFieldPadding(c.Text), c.Field) << c.Text;
+    EXPECT_EQ(TrimPastedWhitespace(c.Text), c.Pasted) << c.Text;
+  }
+}
 
 }  // namespace
