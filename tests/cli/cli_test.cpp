@@ -706,7 +706,16 @@ TerminalRun RunAtPrompt(const std::vector<Keys>& steps, PromptEnd end = {}) {
                          static_cast<rlim_t>(end.FileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (!end.RootHome.empty() && !LendRootHome(end.RootHome).empty()) _exit(126);
+    char programByDescriptor[32];
+    if (!end.RootHome.empty()) {
+      // The lent home hides root's real one, and the program may be built below it (a clone in
+      // /root): it is opened first and started through its descriptor.
+      const int program = open(argv[argv.size() - 2], O_RDONLY);
+      if (program < 0) _exit(126);
+      std::snprintf(programByDescriptor, sizeof programByDescriptor, "/proc/self/fd/%d", program);
+      argv[argv.size() - 2] = programByDescriptor;
+      if (!LendRootHome(end.RootHome).empty()) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -1,5 +1,6 @@
 // The widened window's controls: the angle mode, the five display modes, the digits box with
 // the window's correction, and the comma swap; each read on the next Enter, as in the window.
+import {readFileSync} from 'node:fs';
 import {after, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {choose, enter, openPage, setDigits, useSiteAndBrowser} from './harness.mjs';
@@ -44,6 +45,23 @@ describe('display modes', () => {
   after(async () => {
     await choose(page, 'display', 0);
     await setDigits(page, '18');
+  });
+});
+
+describe('display selector', () => {
+  // The captions and the words for screen readers have their one home in the display library's
+  // table (kDisplayLayoutNames, in the selector's order); the page writes them into its HTML so
+  // that they are there even when the engine cannot start, and must write them as the table does.
+  test("its captions and words are the display library's", async () => {
+    const header = readFileSync(new URL('../../display/result_display.h', import.meta.url), 'utf8');
+    const table = header.slice(header.indexOf('kDisplayLayoutNames[]'));
+    const rows = [...table.slice(0, table.indexOf('};')).matchAll(/\{"([^"]*)",\s*"([^"]*)"\}/g)]
+                     .map(([, caption, word]) => ({caption, word}));
+    assert.equal(rows.length, 5);
+    const shown = await page.$$eval('input[name="display"]', (radios) =>
+      radios.map((radio) => ({caption: radio.parentElement.textContent.trim(),
+                              word: radio.getAttribute('aria-label')})));
+    assert.deepEqual(shown, rows);
   });
 });
 
