@@ -73,7 +73,7 @@ bool SameBits(Ext80 a, Ext80 b) {
   return SignExponentOf(a) == SignExponentOf(b) && SignificandOf(a) == SignificandOf(b);
 }
 
-std::uint64_t Ext80Sampler::Significand() {
+std::uint64_t Ext80Sampler::RandomSignificand() {
   const std::uint64_t top = std::uint64_t{1} << 63;
   switch (rng() % 8) {
     case 0: {  // a few bits
@@ -90,7 +90,7 @@ std::uint64_t Ext80Sampler::Significand() {
 }
 
 Ext80 Ext80Sampler::WithBiasedExponent(int biased, bool negative) {
-  std::uint64_t significand = Significand();
+  std::uint64_t significand = RandomSignificand();
   if (biased == 0) significand &= ~(std::uint64_t{1} << 63);
   if (significand == 0) significand = 1;
   return MakeExt80(static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0)), significand);

@@ -77,7 +77,7 @@ struct Ext80Sampler {
 
   // A significand with the integer bit set; now and then a sparse one (few bits, or a run of
   // ones) where carries and exact cases hide.
-  std::uint64_t Significand();
+  std::uint64_t RandomSignificand();
   // sign, biased exponent (1..0x7FFE gives a normal value, 0 a subnormal) and a significand.
   Ext80 WithBiasedExponent(int biased, bool negative);
   Ext80 Normal(int lowBiased, int highBiased);  // random sign

@@ -259,7 +259,7 @@ struct WriteCase {
 // Random positive bit patterns over the whole range, a tenth of them denormal.
 Ext80Bits AnyValue(Ext80Sampler& s) {
   if (s.Uniform(0, 9) == 0) return {0, s.Bits() >> s.Uniform(1, 63)};
-  return {static_cast<std::uint16_t>(s.Uniform(1, 0x7FFE)), s.Significand()};
+  return {static_cast<std::uint16_t>(s.Uniform(1, 0x7FFE)), s.RandomSignificand()};
 }
 
 // Dyadic values whose exact decimal has 2 to 22 digits and ends in 5: cut one digit short, it
