@@ -21,15 +21,14 @@ const Text255& Engine::ErrorText() const { return Parts->Errors.Messages(); }
 
 const CellsLookedUp& Engine::LookedUpCells() const { return Parts->LookedUp; }
 
-// The common steps leave their fault flags to one test at the end (and one before any cell
-// lookup). A pass that finds a fault so is taken again, testing after every step: that pass ends
-// at the first fault, with its kind (a later step could raise another: an overflow's infinity
-// minus itself is invalid), the error text, the cell counts and the cells looked up as they
-// stood then.
+// Every step tests its fault flags after itself, so an evaluation ends at the first fault, with
+// its kind, the error text, the cell counts and the cells looked up as they stood then. The
+// parser can also leave the common steps' flags to one test at the end (FaultTests::kDeferred),
+// but a step that tests after itself may then throw on a flag a deferred step left where testing
+// each step finds no fault, and the exception's own allocation would break the promise that an
+// evaluation that returns allocates nothing: until that case is told apart, every step tests.
 Ext80 Engine::Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady) {
   Stages& stages = *Parts;
-  const std::int32_t emptyCellsBefore = EmptyCells;
-  const bool cellsReadyBefore = cellsReady;
   // false when a deferred test found a fault; nothing the caller sees is written before.
   const auto pass = [&](FaultTests tests, Ext80& value) {
     stages.Errors.Clear();
@@ -58,13 +57,6 @@ Ext80 Engine::Evaluate(TextRef exprText, EvalStatus& status, bool& cellsReady) {
   };
 
   Ext80 value = 0;
-  try {
-    if (pass(FaultTests::kDeferred, value)) return value;
-  } catch (const FloatingPointFault&) {
-    // A step that tests after itself found the fault first: the same again.
-  }
-  EmptyCells = emptyCellsBefore;
-  cellsReady = cellsReadyBefore;
   pass(FaultTests::kEachStep, value);
   return value;
 }
